@@ -1,0 +1,35 @@
+#include "cli/CliCommand.h"
+
+#include "store/RecordSet.h"
+
+#include <iostream>
+
+namespace kelvane {
+
+namespace {
+
+std::int64_t countRows(CustomerDatabase& db, const char* sql)
+{
+    auto records = db.openRecordSet(sql);
+    if (!records || !records->next())
+        return -1;
+    return records->integer(1);
+}
+
+} // namespace
+
+int runInfoCommand(CliContext& context)
+{
+    if (!context.args.empty())
+        return kExitUsage;
+    const std::int64_t customers = countRows(context.state.database, "SELECT count(*) FROM main_vexa");
+    const std::int64_t orders = countRows(context.state.database, "SELECT count(*) FROM vexa_com");
+    if (customers < 0 || orders < 0) {
+        std::cerr << "记录集没打开！\n";
+        return kExitFailed;
+    }
+    std::cout << "客户：" << customers << "\n订单：" << orders << '\n';
+    return kExitOk;
+}
+
+} // namespace kelvane

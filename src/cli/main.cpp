@@ -1,0 +1,67 @@
+// kelvane-cli: the core without a window, for scripted imports, exports, listings and statistics.
+#include "cli/CliCommand.h"
+#include "store/FileIo.h"
+
+#include <functional>
+#include <iostream>
+#include <map>
+
+using namespace kelvane;
+
+namespace {
+
+const char* const kUsage =
+    "用法：kelvane-cli [--home DIR] COMMAND ...\n"
+    "  info\n";
+
+using Command = std::function<int(CliContext&)>;
+
+const std::map<std::string, Command>& commands()
+{
+    static const std::map<std::string, Command> table = {
+        {"info", runInfoCommand},
+    };
+    return table;
+}
+
+std::filesystem::path executableFolder(const char* argv0)
+{
+    std::error_code error;
+    auto exe = std::filesystem::canonical("/proc/self/exe", error);
+    if (error)
+        exe = std::filesystem::absolute(FileIo::pathFromUtf8(argv0), error);
+    return exe.parent_path();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<std::filesystem::path> home;
+    if (args.size() >= 2 && args[0] == "--home") {
+        home = FileIo::pathFromUtf8(args[1]);
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty()) {
+        std::cerr << kUsage;
+        return kExitUsage;
+    }
+    const auto command = commands().find(args[0]);
+    if (command == commands().end()) {
+        std::cerr << kUsage;
+        return kExitUsage;
+    }
+
+    AppState state;
+    state.paths = home ? AppPaths{*home} : AppPaths::resolve(executableFolder(argv[0]));
+    CliHost host;
+    if (!openDatabaseAtStart(state, host))
+        return kExitFailed;
+    CliContext context{state, host, std::vector<std::string>(args.begin() + 1, args.end())};
+    const int result = command->second(context);
+    if (result == kExitUsage)
+        std::cerr << kUsage;
+    releaseAppState(state);
+    return result;
+}

@@ -1,0 +1,27 @@
+#include "store/AppState.h"
+
+#include "store/Host.h"
+#include "store/TemplateDatabase.h"
+
+namespace kelvane {
+
+bool openDatabaseAtStart(AppState& state, Host& host)
+{
+    const auto file = state.paths.databaseFile();
+    // A file that is not a database, or one locked by another program, fails the first read;
+    // finding that out here gives the user the one clear message instead of later failures.
+    const bool opened = TemplateDatabase::writeIfMissing(file) && state.database.open(file) &&
+                        state.database.execute("SELECT count(*) FROM sqlite_master");
+    if (!opened) {
+        state.database.close();
+        host.notice("数据库打开失败！");
+    }
+    return opened;
+}
+
+void releaseAppState(AppState& state)
+{
+    state.database.close();
+}
+
+} // namespace kelvane

@@ -1,0 +1,142 @@
+#include "store/CustomerDatabase.h"
+
+#include "store/RecordSet.h"
+#include "store/Statement.h"
+
+#include <sqlite3.h>
+
+#include <fstream>
+
+namespace kelvane {
+
+namespace {
+
+bool isReadableFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return file.good();
+}
+
+} // namespace
+
+CustomerDatabase::~CustomerDatabase()
+{
+    close();
+}
+
+bool CustomerDatabase::open(const std::filesystem::path& path, bool createIfMissing)
+{
+    Lock guard = lock();
+    close();
+    if (!createIfMissing && !isReadableFile(path))
+        return false;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (createIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    const std::u8string utf8 = path.u8string();
+    if (sqlite3_open_v2(reinterpret_cast<const char*>(utf8.c_str()), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // Another program holding the file briefly should not fail a statement at once.
+    sqlite3_busy_timeout(db, 2000);
+    db_ = db;
+    path_ = path;
+    return true;
+}
+
+bool CustomerDatabase::isOpen() const
+{
+    Lock guard = lock();
+    return db_ != nullptr;
+}
+
+bool CustomerDatabase::close()
+{
+    Lock guard = lock();
+    if (!db_)
+        return true;
+    if (sqlite3_close(db_) != SQLITE_OK)
+        return false;
+    db_ = nullptr;
+    path_.clear();
+    return true;
+}
+
+bool CustomerDatabase::execute(std::string_view sql, const SqlParams& params)
+{
+    Lock guard = lock();
+    if (!db_)
+        return false;
+    Statement statement(*this, sql);
+    return statement.ok() && statement.run(params);
+}
+
+std::unique_ptr<RecordSet> CustomerDatabase::openRecordSet(std::string_view sql, const SqlParams& params)
+{
+    Lock guard = lock();
+    if (!db_)
+        return nullptr;
+    auto statement = std::make_unique<Statement>(*this, sql);
+    if (!statement->ok() || !statement->bind(params))
+        return nullptr;
+    return std::make_unique<RecordSet>(*this, std::move(statement));
+}
+
+std::int64_t CustomerDatabase::lastInsertRowId() const
+{
+    Lock guard = lock();
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+int CustomerDatabase::changes() const
+{
+    Lock guard = lock();
+    return db_ ? sqlite3_changes(db_) : 0;
+}
+
+std::int64_t CustomerDatabase::totalChanges() const
+{
+    Lock guard = lock();
+    return db_ ? sqlite3_total_changes64(db_) : 0;
+}
+
+std::string CustomerDatabase::lastError() const
+{
+    Lock guard = lock();
+    return db_ ? sqlite3_errmsg(db_) : "database not open";
+}
+
+std::filesystem::path CustomerDatabase::path() const
+{
+    Lock guard = lock();
+    return path_;
+}
+
+Transaction::Transaction(CustomerDatabase& db) : db_(db), lock_(db.lock())
+{
+    active_ = db_.execute("BEGIN");
+}
+
+Transaction::~Transaction()
+{
+    if (active_)
+        db_.execute("ROLLBACK");
+}
+
+bool Transaction::commit()
+{
+    if (!active_)
+        return false;
+    if (!db_.execute("COMMIT")) {
+        db_.execute("ROLLBACK");
+        active_ = false;
+        return false;
+    }
+    active_ = false;
+    return true;
+}
+
+} // namespace kelvane

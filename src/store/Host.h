@@ -1,0 +1,77 @@
+// What the core needs from the screen: messages, questions, file dialogs, clipboard, shell, status.
+// The GUI implements it with Qt, the command line with the terminal, the tests with a script.
+// Every operation may be called from any thread; an implementation hands it to its UI thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kelvane {
+
+// Message box styles, as the Windows flags they stand for.
+namespace MessageStyle {
+inline constexpr int Ok = 0x0;
+inline constexpr int OkCancel = 0x1;
+inline constexpr int AbortRetryIgnore = 0x2;
+inline constexpr int YesNoCancel = 0x3;
+inline constexpr int YesNo = 0x4;
+inline constexpr int RetryCancel = 0x5;
+inline constexpr int IconError = 0x10;
+inline constexpr int IconQuestion = 0x20;
+inline constexpr int IconWarning = 0x30;
+inline constexpr int IconInformation = 0x40;
+inline constexpr int SystemModal = 0x1000;
+inline constexpr int ButtonMask = 0xF;
+inline constexpr int IconMask = 0xF0;
+} // namespace MessageStyle
+
+enum class MessageResult { Ok = 0, Cancel = 1, Abort = 2, Retry = 3, Ignore = 4, Yes = 5, No = 6 };
+
+// The program's own notices, questions and refusals.
+inline constexpr const char* kNoticeCaption = "lumora提醒您：";
+// What a message box shows when no caption is given.
+inline constexpr const char* kDefaultCaption = "信息：";
+
+struct FileDialogRequest {
+    std::string title;
+    std::string filter;           // "description|pattern", e.g. "*.csv|*.csv"
+    std::string defaultExtension; // e.g. ".csv"
+    std::filesystem::path initialFolder;
+    std::string initialName;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // An empty caption shows kDefaultCaption.
+    virtual MessageResult message(const std::string& text, int style = MessageStyle::Ok,
+                                  const std::string& caption = {}) = 0;
+    virtual std::optional<std::filesystem::path> openFileDialog(const FileDialogRequest& request) = 0;
+    virtual std::optional<std::filesystem::path> saveFileDialog(const FileDialogRequest& request) = 0;
+    virtual void setClipboardText(const std::string& text) = 0;
+    // Opens a URL or a document with the shell's "open" verb; false when nothing could open it.
+    virtual bool openWithShell(const std::string& target) = 0;
+    // Part 0 says what the list shows, part 1 gives counts and results.
+    virtual void setStatusText(int part, const std::string& text) = 0;
+    // Progress of long work; a total of 0 hides the progress display.
+    virtual void setProgress(std::int64_t done, std::int64_t total) = 0;
+
+    // A notice with the program's caption.
+    void notice(const std::string& text) { message(text, MessageStyle::Ok, kNoticeCaption); }
+    // A yes/no question with the program's caption; true when the user says yes.
+    bool ask(const std::string& text)
+    {
+        return message(text, MessageStyle::YesNo | MessageStyle::IconQuestion, kNoticeCaption) ==
+               MessageResult::Yes;
+    }
+};
+
+inline std::string effectiveCaption(const std::string& caption)
+{
+    return caption.empty() ? std::string(kDefaultCaption) : caption;
+}
+
+} // namespace kelvane

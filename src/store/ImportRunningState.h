@@ -1,0 +1,42 @@
+// "开" while an import stores rows, "关" after it, empty before the first import.
+// The toolbar reads it on the UI thread while an import thread writes it, hence the atomic.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+namespace kelvane {
+
+class ImportRunningState {
+public:
+    std::string text() const;
+    bool isRunning() const { return state_.load() == State::On; }
+
+    // Marks an import as running unless one already is; false when another import holds it.
+    bool tryStart();
+    void finish();
+
+    // Holds the state from construction to destruction when it could be taken.
+    class Hold {
+    public:
+        explicit Hold(ImportRunningState& state) : state_(state), held_(state.tryStart()) {}
+        ~Hold()
+        {
+            if (held_)
+                state_.finish();
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        bool held() const { return held_; }
+
+    private:
+        ImportRunningState& state_;
+        bool held_;
+    };
+
+private:
+    enum class State { Unset, On, Off };
+    std::atomic<State> state_{State::Unset};
+};
+
+} // namespace kelvane

@@ -1,0 +1,143 @@
+#include "store/Statement.h"
+
+#include "store/CustomerDatabase.h"
+
+#include <sqlite3.h>
+
+namespace kelvane {
+
+namespace {
+
+bool bindValue(sqlite3_stmt* stmt, int index, const SqlValue& value)
+{
+    struct Binder {
+        sqlite3_stmt* stmt;
+        int index;
+        int operator()(std::nullptr_t) const { return sqlite3_bind_null(stmt, index); }
+        int operator()(std::int64_t v) const { return sqlite3_bind_int64(stmt, index, v); }
+        int operator()(double v) const { return sqlite3_bind_double(stmt, index, v); }
+        int operator()(const std::string& v) const
+        {
+            return sqlite3_bind_text64(stmt, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+    };
+    return std::visit(Binder{stmt, index}, value) == SQLITE_OK;
+}
+
+} // namespace
+
+Statement::Statement(CustomerDatabase& db, std::string_view sql) : db_(db)
+{
+    auto guard = db_.lock();
+    if (!db_.handle())
+        return;
+    if (sqlite3_prepare_v2(db_.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+}
+
+Statement::~Statement()
+{
+    auto guard = db_.lock();
+    sqlite3_finalize(stmt_);
+}
+
+bool Statement::bind(const SqlParams& params)
+{
+    if (!stmt_)
+        return false;
+    auto guard = db_.lock();
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    if (static_cast<int>(params.size()) > sqlite3_bind_parameter_count(stmt_))
+        return false;
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        if (!bindValue(stmt_, static_cast<int>(i + 1), params[i]))
+            return false;
+    }
+    return true;
+}
+
+Statement::Step Statement::step()
+{
+    if (!stmt_)
+        return Step::Error;
+    auto guard = db_.lock();
+    switch (sqlite3_step(stmt_)) {
+    case SQLITE_ROW:
+        return Step::Row;
+    case SQLITE_DONE:
+        return Step::Done;
+    default:
+        return Step::Error;
+    }
+}
+
+void Statement::reset()
+{
+    if (!stmt_)
+        return;
+    auto guard = db_.lock();
+    sqlite3_reset(stmt_);
+}
+
+bool Statement::run(const SqlParams& params)
+{
+    auto guard = db_.lock();
+    if (!bind(params))
+        return false;
+    Step result = step();
+    while (result == Step::Row)
+        result = step();
+    sqlite3_reset(stmt_);
+    return result == Step::Done;
+}
+
+bool Statement::hasRow(const SqlParams& params)
+{
+    auto guard = db_.lock();
+    if (!bind(params))
+        return false;
+    const bool found = step() == Step::Row;
+    sqlite3_reset(stmt_);
+    return found;
+}
+
+int Statement::columnCount() const
+{
+    return stmt_ ? sqlite3_column_count(stmt_) : 0;
+}
+
+std::string Statement::columnName(int index) const
+{
+    const char* name = stmt_ ? sqlite3_column_name(stmt_, index) : nullptr;
+    return name ? name : "";
+}
+
+bool Statement::isNull(int index) const
+{
+    return !stmt_ || sqlite3_column_type(stmt_, index) == SQLITE_NULL;
+}
+
+std::string Statement::text(int index) const
+{
+    if (!stmt_)
+        return {};
+    const auto* data = sqlite3_column_text(stmt_, index);
+    if (!data)
+        return {};
+    return std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+}
+
+std::int64_t Statement::integer(int index) const
+{
+    return stmt_ ? sqlite3_column_int64(stmt_, index) : 0;
+}
+
+double Statement::real(int index) const
+{
+    return stmt_ ? sqlite3_column_double(stmt_, index) : 0.0;
+}
+
+} // namespace kelvane

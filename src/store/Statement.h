@@ -1,0 +1,48 @@
+// A prepared statement for loops: prepare once, then bind, step and reset per row.
+#pragma once
+
+#include "store/SqlValue.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct sqlite3_stmt;
+
+namespace kelvane {
+
+class CustomerDatabase;
+
+class Statement {
+public:
+    enum class Step { Row, Done, Error };
+
+    Statement(CustomerDatabase& db, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return stmt_ != nullptr; }
+
+    // Resets the statement and binds the values by position.
+    bool bind(const SqlParams& params);
+    Step step();
+    void reset();
+    // Reset, bind and step to the end; true when the statement finished without error.
+    bool run(const SqlParams& params);
+    // Reset, bind and step once; true when the query gives at least one row.
+    bool hasRow(const SqlParams& params);
+
+    int columnCount() const;
+    std::string columnName(int index) const;
+    bool isNull(int index) const;
+    std::string text(int index) const;
+    std::int64_t integer(int index) const;
+    double real(int index) const;
+
+private:
+    CustomerDatabase& db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+} // namespace kelvane

@@ -1,0 +1,41 @@
+#include "store/FileIo.h"
+#include "store/GbkCodec.h"
+#include "store/IniFile.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvane;
+using namespace kelvane::test;
+
+TEST(IniFile, missingFileOrKeyReadsEmpty)
+{
+    TempFolder folder;
+    const auto file = folder.path() / "set.ini";
+    EXPECT_EQ(IniFile::read(file, "客户管理", "最后导入"), "");
+    ASSERT_TRUE(FileIo::writeAll(file, utf8ToGbk("[客户管理]\r\n其他=1\r\n")));
+    EXPECT_EQ(IniFile::read(file, "客户管理", "最后导入"), "");
+}
+
+TEST(IniFile, roundTripIsGbkAndKeepsOtherLines)
+{
+    TempFolder folder;
+    const auto file = folder.path() / "set.ini";
+    ASSERT_TRUE(FileIo::writeAll(file, utf8ToGbk("; 注释\r\n[其他]\r\nk=v\r\n")));
+    ASSERT_TRUE(IniFile::write(file, "客户管理", "最后导入", "D:\\报表\\订单.csv"));
+    EXPECT_EQ(IniFile::read(file, "客户管理", "最后导入"), "D:\\报表\\订单.csv");
+    ASSERT_TRUE(IniFile::write(file, "客户管理", "最后导入", "E:\\新"));
+    EXPECT_EQ(*FileIo::readAll(file), utf8ToGbk("; 注释\r\n[其他]\r\nk=v\r\n[客户管理]\r\n最后导入=E:\\新\r\n"));
+    EXPECT_EQ(IniFile::read(file, "其他", "k"), "v");
+}
+
+TEST(IniFile, fileInAnotherEncodingIsNeitherReadNorOverwritten)
+{
+    TempFolder folder;
+    const auto file = folder.path() / "set.ini";
+    const std::string utf16 = std::string("\xFF\xFE[\0a\0]\0", 8);
+    ASSERT_TRUE(FileIo::writeAll(file, utf16));
+    EXPECT_EQ(IniFile::read(file, "客户管理", "最后导入"), "");
+    EXPECT_FALSE(IniFile::write(file, "客户管理", "最后导入", "x"));
+    EXPECT_EQ(*FileIo::readAll(file), utf16);
+}
