@@ -54,6 +54,9 @@ void CliHost::setStatusText(int part, const std::string& text)
 
 void CliHost::setProgress(std::int64_t, std::int64_t) {}
 
+// A command that prints the list runs its fill itself; others have no list to refresh.
+void CliHost::requestListFill() {}
+
 void CliHost::setDialogAnswer(const std::filesystem::path& path)
 {
     std::lock_guard guard(mutex_);

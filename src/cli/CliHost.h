@@ -20,6 +20,7 @@ public:
     bool openWithShell(const std::string& target) override;
     void setStatusText(int part, const std::string& text) override;
     void setProgress(std::int64_t done, std::int64_t total) override;
+    void requestListFill() override;
 
     // The file every following open or save dialog answers with.
     void setDialogAnswer(const std::filesystem::path& path);

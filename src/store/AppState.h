@@ -4,6 +4,10 @@
 #include "store/AppPaths.h"
 #include "store/CustomerDatabase.h"
 #include "store/ImportRunningState.h"
+#include "list/ListQueryState.h"
+#include "list/SelectedCustomer.h"
+
+#include <mutex>
 
 namespace kelvane {
 
@@ -13,6 +17,13 @@ struct AppState {
     AppPaths paths;
     CustomerDatabase database;
     ImportRunningState importRunning;
+
+    // The list's query, the editor's mode and the picked customer are read by worker threads too:
+    // take sharedMutex to read or change them.
+    mutable std::mutex sharedMutex;
+    ListQueryState listQuery;
+    std::string editorMode;
+    SelectedCustomer selectedCustomer;
 };
 
 // Writes the template database when data.vorn is missing and opens it.

@@ -58,6 +58,9 @@ public:
     virtual void setStatusText(int part, const std::string& text) = 0;
     // Progress of long work; a total of 0 hides the progress display.
     virtual void setProgress(std::int64_t done, std::int64_t total) = 0;
+    // Rebuilds the customer list from ListQueryState (the list's fill). The GUI queues it so fills
+    // never interleave and runs it off the UI thread; a host without a list may do nothing.
+    virtual void requestListFill() = 0;
 
     // A notice with the program's caption.
     void notice(const std::string& text) { message(text, MessageStyle::Ok, kNoticeCaption); }

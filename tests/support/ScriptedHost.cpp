@@ -58,6 +58,18 @@ void ScriptedHost::setProgress(std::int64_t, std::int64_t total)
     progressTotal_ = total;
 }
 
+void ScriptedHost::requestListFill()
+{
+    std::lock_guard guard(mutex_);
+    ++listFills_;
+}
+
+int ScriptedHost::listFillRequests() const
+{
+    std::lock_guard guard(mutex_);
+    return listFills_;
+}
+
 void ScriptedHost::answerNext(MessageResult answer)
 {
     std::lock_guard guard(mutex_);

@@ -31,6 +31,7 @@ public:
     bool openWithShell(const std::string& target) override;
     void setStatusText(int part, const std::string& text) override;
     void setProgress(std::int64_t done, std::int64_t total) override;
+    void requestListFill() override;
 
     // Script: answers given in order; a question without a scripted answer gets Yes,
     // a dialog without one is cancelled.
@@ -45,6 +46,7 @@ public:
     std::vector<std::string> openedTargets() const;
     std::vector<FileDialogRequest> dialogRequests() const;
     std::int64_t lastProgressTotal() const;
+    int listFillRequests() const;
 
 private:
     mutable std::mutex mutex_;
@@ -56,6 +58,7 @@ private:
     std::vector<std::string> opened_;
     std::vector<FileDialogRequest> dialogs_;
     std::int64_t progressTotal_ = 0;
+    int listFills_ = 0;
 };
 
 } // namespace kelvane::test

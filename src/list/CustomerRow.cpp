@@ -1,0 +1,33 @@
+#include "list/CustomerRow.h"
+
+namespace kelvane {
+
+std::string CustomerRow::cell(int column, std::size_t rowIndex) const
+{
+    switch (column) {
+    case 0:
+        return std::to_string(id);
+    case 1:
+        return std::to_string(rowIndex + 1);
+    case 2:
+        return qq;
+    case 3:
+        return ww;
+    case 4:
+        return zfb;
+    case 5:
+        return tel;
+    case 6:
+        return xm;
+    case 7:
+        return wx;
+    case 8:
+        return blacklisted() ? "是" : "-";
+    case 9:
+        return bs;
+    default:
+        return {};
+    }
+}
+
+} // namespace kelvane

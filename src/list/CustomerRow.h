@@ -1,0 +1,27 @@
+// One row of the customer list: a customer as the list shows it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kelvane {
+
+inline constexpr int kCustomerListColumnCount = 10;
+
+// Column titles without sort arrows, and designed widths; column 0 holds the hidden id.
+inline constexpr std::array<const char*, kCustomerListColumnCount> kCustomerListTitles = {
+    "id", "编号", "QQ号", "淘宝账号", "支付宝", "手机", "姓名", "微信", "黑名单", "备注"};
+inline constexpr std::array<int, kCustomerListColumnCount> kCustomerListWidths = {0,  70, 85, 150, 150,
+                                                                                   95, 60, 100, 75, 185};
+
+struct CustomerRow {
+    std::int64_t id = 0;
+    std::string qq, ww, zfb, tel, xm, wx, yn, bs;
+
+    bool blacklisted() const { return yn == "true"; }
+    // The text of a list cell; `rowIndex` is the 0-based position in the list (column 1 shows it plus 1).
+    std::string cell(int column, std::size_t rowIndex) const;
+};
+
+} // namespace kelvane

@@ -1,0 +1,22 @@
+// The view, search and sort of the customer list.
+#pragma once
+
+#include <string>
+
+namespace kelvane {
+
+struct ListQueryState {
+    std::string searchMode;    // "" all, "黑名单", "白名单", a field name, "交易时间", "高级搜索"
+    std::string searchKeyword; // field search keyword, or the whole advanced-search text
+    int sortColumn = 0;        // 2..9 sorts by that list column; 0 or 1 = no sort column
+    bool sortAscending = false;
+    std::string sortDirectionSql; // " asc" / " desc"
+    std::string sortArrow;        // " ↑" / " ↓"
+    std::string orderByClause;    // the ORDER BY of the last fill
+    bool exportPending = false;
+    // Days of the trade-time search, "YYYY-MM-DD", taken from the date pickers when it was started.
+    std::string tradeFirstDay;
+    std::string tradeLastDay;
+};
+
+} // namespace kelvane
