@@ -1,6 +1,7 @@
 #include "store/AppState.h"
 
 #include "store/Host.h"
+#include "store/Indexes.h"
 #include "store/TemplateDatabase.h"
 
 namespace kelvane {
@@ -15,8 +16,10 @@ bool openDatabaseAtStart(AppState& state, Host& host)
     if (!opened) {
         state.database.close();
         host.notice("数据库打开失败！");
+        return false;
     }
-    return opened;
+    ensureIndexes(state.database);
+    return true;
 }
 
 void releaseAppState(AppState& state)
