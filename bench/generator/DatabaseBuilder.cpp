@@ -17,7 +17,7 @@ namespace {
 // Rows per transaction: large enough to be fast, small enough to keep the journal small.
 constexpr std::uint64_t kBatchRows = 50000;
 
-SqlValue textOrNull(const std::string& text)
+SqlValue textOrNull(const std::string &text)
 {
     return text.empty() ? SqlValue(nullptr) : SqlValue(text);
 }
@@ -55,7 +55,7 @@ SqlParams orderValues(std::uint64_t seed, std::uint64_t index, std::uint64_t cus
 }
 
 template <typename MakeValues>
-bool insertRows(CustomerDatabase& db, const char* sql, std::uint64_t count, MakeValues makeValues)
+bool insertRows(CustomerDatabase &db, const char *sql, std::uint64_t count, MakeValues makeValues)
 {
     Statement insert(db, sql);
     if (!insert.ok())
@@ -76,7 +76,7 @@ bool insertRows(CustomerDatabase& db, const char* sql, std::uint64_t count, Make
 
 } // namespace
 
-std::string buildDatabase(const DatabaseOptions& options, const std::filesystem::path& target)
+std::string buildDatabase(const DatabaseOptions &options, const std::filesystem::path &target)
 {
     std::error_code error;
     const std::filesystem::path out = std::filesystem::absolute(target, error);
@@ -89,15 +89,17 @@ std::string buildDatabase(const DatabaseOptions& options, const std::filesystem:
         return "无法打开数据库";
     // Only this process uses the file while it is built; a crash leaves a file to throw away.
     db.execute("PRAGMA synchronous=OFF");
-    const bool customers = insertRows(
-        db, "INSERT INTO main_vexa (qq, ww, zfb, tel, xm, yn, bs, wx) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-        options.customers, [&](std::uint64_t index) { return customerValues(options.seed, index); });
+    const bool customers =
+        insertRows(db, "INSERT INTO main_vexa (qq, ww, zfb, tel, xm, yn, bs, wx) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                   options.customers, [&](std::uint64_t index) { return customerValues(options.seed, index); });
     if (!customers)
         return "写入客户失败：" + db.lastError();
     const std::uint64_t buyers = std::max<std::uint64_t>(1, options.customers);
-    const bool orders = insertRows(
-        db, "INSERT INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh, ww) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        options.orders, [&](std::uint64_t index) { return orderValues(options.seed, index, buyers); });
+    const bool orders =
+        insertRows(db,
+                   "INSERT INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh, ww) VALUES (?, ?, ?, ?, ?, "
+                   "?, ?, ?, ?, ?)",
+                   options.orders, [&](std::uint64_t index) { return orderValues(options.seed, index, buyers); });
     if (!orders)
         return "写入订单失败：" + db.lastError();
     return db.close() ? std::string() : "关闭数据库失败";

@@ -14,6 +14,6 @@ struct DatabaseOptions {
 };
 
 // Replaces any file at `out`. An empty text on success, else what went wrong.
-std::string buildDatabase(const DatabaseOptions& options, const std::filesystem::path& out);
+std::string buildDatabase(const DatabaseOptions &options, const std::filesystem::path &out);
 
 } // namespace kelvane::gen

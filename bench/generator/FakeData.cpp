@@ -27,14 +27,14 @@ std::string scatteredTail(std::uint64_t index, std::uint64_t seed, std::uint64_t
     return text;
 }
 
-std::string chineseName(GenRandom& random)
+std::string chineseName(GenRandom &random)
 {
     std::string name(random.pick(kSurnames));
     name += random.pick(kGivenNames);
     return name;
 }
 
-std::string buyerAccount(GenRandom& random, std::uint64_t index, std::uint64_t seed)
+std::string buyerAccount(GenRandom &random, std::uint64_t index, std::uint64_t seed)
 {
     if (index < std::size(kSpecialAccounts))
         return std::string(kSpecialAccounts[index]);
@@ -46,17 +46,17 @@ std::string buyerAccount(GenRandom& random, std::uint64_t index, std::uint64_t s
     return std::string(random.pick(kLatinAccountWords)) + std::to_string(index);
 }
 
-std::string buyerPhone(GenRandom& random, std::uint64_t index, std::uint64_t seed)
+std::string buyerPhone(GenRandom &random, std::uint64_t index, std::uint64_t seed)
 {
     static const std::string_view prefixes[] = {"130", "131", "132", "135", "136", "137", "138", "139",
                                                 "150", "151", "155", "158", "177", "186", "187", "188"};
     return std::string(random.pick(prefixes)) + scatteredTail(index, seed, 2);
 }
 
-std::string makeAddress(GenRandom& random, std::string& city)
+std::string makeAddress(GenRandom &random, std::string &city)
 {
-    const Region& region = random.pick(regions());
-    const City& place = cityNamed(region.cities[random.below(region.cities.size())]);
+    const Region &region = random.pick(regions());
+    const City &place = cityNamed(region.cities[random.below(region.cities.size())]);
     city = std::string(place.name);
     std::string address(region.province);
     address += ' ';
@@ -70,12 +70,12 @@ std::string makeAddress(GenRandom& random, std::string& city)
         address += std::to_string(random.between(1, 30)) + "幢" + std::to_string(random.between(1, 6)) + "单元" +
                    std::to_string(random.between(101, 2802)) + "室";
     if (random.chance(50))
-        address += std::string("(") + std::string(region.postcodePrefix) + random.digits(1) + std::to_string(random.between(10, 99)) +
-                   ")";
+        address += std::string("(") + std::string(region.postcodePrefix) + random.digits(1) +
+                   std::to_string(random.between(10, 99)) + ")";
     return address;
 }
 
-void setStatus(GenRandom& random, FakeOrder& order, std::int64_t createdSecond)
+void setStatus(GenRandom &random, FakeOrder &order, std::int64_t createdSecond)
 {
     const auto roll = random.below(100);
     bool paid = true;

@@ -8,30 +8,30 @@
 namespace kelvane::gen {
 
 struct FakeBuyer {
-    std::string account;  // 买家会员名 / ww
-    std::string alipay;   // a phone number, a mail address or empty
+    std::string account; // 买家会员名 / ww
+    std::string alipay;  // a phone number, a mail address or empty
     bool alipayIsNumber = false;
-    std::string name;     // 收货人姓名 / xm
-    std::string phone;    // 联系手机 / tel
+    std::string name;  // 收货人姓名 / xm
+    std::string phone; // 联系手机 / tel
 };
 
 struct FakeOrder {
-    std::string number;   // 16 to 19 digits
+    std::string number; // 16 to 19 digits
     std::string shop;
     std::string shopId;
     std::string status;
-    std::string created;  // "YYYY-MM-DD HH:MM:SS"
-    std::string paid;     // empty when the buyer never paid
+    std::string created; // "YYYY-MM-DD HH:MM:SS"
+    std::string paid;    // empty when the buyer never paid
     std::int64_t goodsCents = 0;
     std::int64_t postageCents = 0;
     std::string title;
     int titleIndex = 0;
     int quantity = 1;
     int kinds = 1;
-    std::string address;  // "省 市 区 街道..." with a postcode in parentheses in some orders
-    std::string city;     // the city token of the address, e.g. "杭州市"
+    std::string address; // "省 市 区 街道..." with a postcode in parentheses in some orders
+    std::string city;    // the city token of the address, e.g. "杭州市"
     std::string logistics;
-    std::string tracking; // without any prefix; empty when not shipped
+    std::string tracking;      // without any prefix; empty when not shipped
     bool trackingAsNo = false; // written as "No:..." rather than with the text prefix
     std::string message;
     std::string remark;

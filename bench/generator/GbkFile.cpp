@@ -10,7 +10,7 @@ constexpr std::size_t kChunkBytes = 1 << 22;
 
 } // namespace
 
-GbkFile::GbkFile(const std::filesystem::path& path) : stream_(path, std::ios::binary | std::ios::trunc)
+GbkFile::GbkFile(const std::filesystem::path &path) : stream_(path, std::ios::binary | std::ios::trunc)
 {
     pending_.reserve(kChunkBytes + 4096);
 }
@@ -35,7 +35,7 @@ bool GbkFile::finish()
     return !stream_.fail();
 }
 
-void appendCell(std::string& line, std::string_view text, bool first, bool prefixed)
+void appendCell(std::string &line, std::string_view text, bool first, bool prefixed)
 {
     if (!first)
         line += ',';

@@ -20,14 +20,13 @@ using namespace kelvane::gen;
 
 namespace {
 
-const char* const kUsage =
-    "用法：\n"
-    "  kelvane-gen orders --rows N [--buyers B] [--seed S] OUT.csv\n"
-    "  kelvane-gen items --rows N [--orders-from REPORT.csv | --seed S] OUT.csv\n"
-    "  kelvane-gen qq --lines N [--from-db DB | --buyers B] [--seed S] OUT.txt\n"
-    "  kelvane-gen db --customers N --orders M [--seed S] OUT.vorn\n"
-    "  kelvane-gen check orders FILE ROWS | items FILE ROWS [ORDERS.csv] | qq FILE LINES [DB] |"
-    " db FILE CUSTOMERS ORDERS\n";
+const char *const kUsage = "用法：\n"
+                           "  kelvane-gen orders --rows N [--buyers B] [--seed S] OUT.csv\n"
+                           "  kelvane-gen items --rows N [--orders-from REPORT.csv | --seed S] OUT.csv\n"
+                           "  kelvane-gen qq --lines N [--from-db DB | --buyers B] [--seed S] OUT.txt\n"
+                           "  kelvane-gen db --customers N --orders M [--seed S] OUT.vorn\n"
+                           "  kelvane-gen check orders FILE ROWS | items FILE ROWS [ORDERS.csv] | qq FILE LINES [DB] |"
+                           " db FILE CUSTOMERS ORDERS\n";
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
@@ -40,7 +39,7 @@ struct Arguments {
     bool valid = true;
 };
 
-Arguments parseArguments(const std::vector<std::string>& args)
+Arguments parseArguments(const std::vector<std::string> &args)
 {
     Arguments parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -68,7 +67,7 @@ std::optional<std::uint64_t> parseNumber(std::string_view text)
 }
 
 // Reads the numeric option `name` into `value`; false when present but not a number.
-bool numberOption(const Arguments& args, const std::string& name, std::uint64_t& value)
+bool numberOption(const Arguments &args, const std::string &name, std::uint64_t &value)
 {
     const auto found = args.options.find(name);
     if (found == args.options.end())
@@ -79,7 +78,7 @@ bool numberOption(const Arguments& args, const std::string& name, std::uint64_t&
     return number.has_value();
 }
 
-std::optional<std::filesystem::path> pathOption(const Arguments& args, const std::string& name)
+std::optional<std::filesystem::path> pathOption(const Arguments &args, const std::string &name)
 {
     const auto found = args.options.find(name);
     if (found == args.options.end())
@@ -87,16 +86,16 @@ std::optional<std::filesystem::path> pathOption(const Arguments& args, const std
     return FileIo::pathFromUtf8(found->second);
 }
 
-bool onlyOptions(const Arguments& args, std::initializer_list<const char*> allowed)
+bool onlyOptions(const Arguments &args, std::initializer_list<const char *> allowed)
 {
-    for (const auto& [name, value] : args.options) {
-        if (std::find_if(allowed.begin(), allowed.end(), [&](const char* a) { return name == a; }) == allowed.end())
+    for (const auto &[name, value] : args.options) {
+        if (std::find_if(allowed.begin(), allowed.end(), [&](const char *a) { return name == a; }) == allowed.end())
             return false;
     }
     return args.valid && args.words.size() == 1;
 }
 
-int finish(const std::string& error)
+int finish(const std::string &error)
 {
     if (error.empty())
         return kExitOk;
@@ -104,7 +103,7 @@ int finish(const std::string& error)
     return kExitFailed;
 }
 
-int runOrders(const Arguments& args)
+int runOrders(const Arguments &args)
 {
     OrderReportOptions options;
     if (!onlyOptions(args, {"--rows", "--buyers", "--seed"}) || !args.options.count("--rows") ||
@@ -114,7 +113,7 @@ int runOrders(const Arguments& args)
     return finish(writeOrderReport(options, FileIo::pathFromUtf8(args.words[0])));
 }
 
-int runItems(const Arguments& args)
+int runItems(const Arguments &args)
 {
     ItemReportOptions options;
     if (!onlyOptions(args, {"--rows", "--orders-from", "--seed"}) || !args.options.count("--rows") ||
@@ -124,7 +123,7 @@ int runItems(const Arguments& args)
     return finish(writeItemReport(options, FileIo::pathFromUtf8(args.words[0])));
 }
 
-int runQq(const Arguments& args)
+int runQq(const Arguments &args)
 {
     QqListOptions options;
     if (!onlyOptions(args, {"--lines", "--from-db", "--buyers", "--seed"}) || !args.options.count("--lines") ||
@@ -135,7 +134,7 @@ int runQq(const Arguments& args)
     return finish(writeQqList(options, FileIo::pathFromUtf8(args.words[0])));
 }
 
-int runDatabase(const Arguments& args)
+int runDatabase(const Arguments &args)
 {
     DatabaseOptions options;
     if (!onlyOptions(args, {"--customers", "--orders", "--seed"}) || !args.options.count("--customers") ||
@@ -145,7 +144,7 @@ int runDatabase(const Arguments& args)
     return finish(buildDatabase(options, FileIo::pathFromUtf8(args.words[0])));
 }
 
-int runCheck(const std::vector<std::string>& words)
+int runCheck(const std::vector<std::string> &words)
 {
     if (words.size() < 3)
         return kExitUsage;
@@ -157,7 +156,7 @@ int runCheck(const std::vector<std::string>& words)
         numbers.push_back(parseNumber(words[i]));
     const auto number = [&](std::size_t i) { return i < numbers.size() ? numbers[i] : std::nullopt; };
     std::vector<std::string> problems;
-    const std::string& kind = words[0];
+    const std::string &kind = words[0];
     if (kind == "orders" && words.size() == 3 && number(0))
         problems = checkOrderReport(path(1), *number(0));
     else if (kind == "items" && words.size() <= 4 && number(0))
@@ -168,12 +167,12 @@ int runCheck(const std::vector<std::string>& words)
         problems = checkDatabase(path(1), *number(0), *number(1));
     else
         return kExitUsage;
-    for (const std::string& problem : problems)
+    for (const std::string &problem : problems)
         std::cerr << words[1] << ": " << problem << '\n';
     return problems.empty() ? kExitOk : kExitFailed;
 }
 
-int runCommand(const std::string& command, const std::vector<std::string>& rest)
+int runCommand(const std::string &command, const std::vector<std::string> &rest)
 {
     if (command == "check")
         return runCheck(rest);
@@ -191,7 +190,7 @@ int runCommand(const std::string& command, const std::vector<std::string>& rest)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {

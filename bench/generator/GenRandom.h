@@ -37,7 +37,7 @@ public:
     // `count` decimal digits, the first one not zero.
     std::string digits(int count);
 
-    template <typename Table> const auto& pick(const Table& table) { return table[below(std::size(table))]; }
+    template <typename Table> const auto &pick(const Table &table) { return table[below(std::size(table))]; }
 
 private:
     std::uint64_t state_;

@@ -16,7 +16,7 @@
 
 namespace kelvane::gen {
 
-const char* const kItemReportHeader[10] = {"订单编号", "标题",     "价格", "购买数量", "外部系统编号",
+const char *const kItemReportHeader[10] = {"订单编号", "标题",     "价格", "购买数量", "外部系统编号",
                                            "商品属性", "套餐信息", "备注", "订单状态", "商家编码"};
 
 namespace {
@@ -27,7 +27,7 @@ struct ItemOrder {
     std::string status;
 };
 
-int columnOf(const std::vector<std::string>& header, std::string_view name)
+int columnOf(const std::vector<std::string> &header, std::string_view name)
 {
     const auto found = std::find(header.begin(), header.end(), name);
     return found == header.end() ? -1 : static_cast<int>(found - header.begin());
@@ -43,10 +43,10 @@ public:
             titles_.push_back(utf8ToGbk(title));
     }
 
-    void readHeader(const std::vector<std::string>& cells)
+    void readHeader(const std::vector<std::string> &cells)
     {
         std::vector<std::string> names;
-        for (const std::string& cell : cells)
+        for (const std::string &cell : cells)
             names.push_back(gbkToUtf8(cell));
         number_ = columnOf(names, "订单编号");
         title_ = columnOf(names, "宝贝标题");
@@ -55,7 +55,7 @@ public:
 
     bool hasNumberColumn() const { return number_ >= 0; }
 
-    ItemOrder order(const std::vector<std::string>& cells)
+    ItemOrder order(const std::vector<std::string> &cells)
     {
         ItemOrder order;
         order.number = cellAt(cells, number_);
@@ -70,7 +70,7 @@ public:
     }
 
 private:
-    static std::string cellAt(const std::vector<std::string>& cells, int column)
+    static std::string cellAt(const std::vector<std::string> &cells, int column)
     {
         return column >= 0 && column < static_cast<int>(cells.size()) ? cells[column] : std::string();
     }
@@ -83,14 +83,14 @@ private:
 };
 
 // The distinct orders of an order report, in the order of the file.
-std::string ordersFromReport(const std::filesystem::path& report, std::vector<ItemOrder>& orders)
+std::string ordersFromReport(const std::filesystem::path &report, std::vector<ItemOrder> &orders)
 {
     const auto bytes = FileIo::readAll(report);
     if (!bytes)
         return "无法读取订单报表";
     OrderCells reader;
     std::unordered_set<std::string> seen;
-    const ReportShape shape = readReport(*bytes, [&](std::size_t row, const std::vector<std::string>& cells) {
+    const ReportShape shape = readReport(*bytes, [&](std::size_t row, const std::vector<std::string> &cells) {
         if (row == 0) {
             reader.readHeader(cells);
             return;
@@ -123,7 +123,7 @@ private:
     std::uint64_t index_ = 0;
 };
 
-void appendItemRow(std::string& text, const ItemOrder& order, int titleIndex, std::uint64_t seed, std::uint64_t row)
+void appendItemRow(std::string &text, const ItemOrder &order, int titleIndex, std::uint64_t seed, std::uint64_t row)
 {
     GenRandom random(seed, Stream::ItemRows, row);
     appendCell(text, order.number, true, true);
@@ -141,7 +141,7 @@ void appendItemRow(std::string& text, const ItemOrder& order, int titleIndex, st
 
 } // namespace
 
-std::string writeItemReport(const ItemReportOptions& options, const std::filesystem::path& out)
+std::string writeItemReport(const ItemReportOptions &options, const std::filesystem::path &out)
 {
     std::vector<ItemOrder> fromFile;
     if (options.ordersFrom) {
@@ -153,7 +153,7 @@ std::string writeItemReport(const ItemReportOptions& options, const std::filesys
     if (!file.ok())
         return "无法写入文件";
     bool first = true;
-    for (const char* name : kItemReportHeader) {
+    for (const char *name : kItemReportHeader) {
         appendCell(file.text(), name, first);
         first = false;
     }
@@ -165,7 +165,8 @@ std::string writeItemReport(const ItemReportOptions& options, const std::filesys
         GenRandom random(options.seed, Stream::ItemRows, ~orderIndex);
         const auto items = random.chance(80) ? 1 : random.between(2, 3);
         for (std::int64_t item = 0; item < items && row < options.rows; ++item, ++row) {
-            const int titleIndex = item == 0 ? order.titleIndex : static_cast<int>(random.below(std::size(kItemTitles)));
+            const int titleIndex =
+                item == 0 ? order.titleIndex : static_cast<int>(random.below(std::size(kItemTitles)));
             appendItemRow(file.text(), order, titleIndex, options.seed, row);
         }
         file.flushIfLarge();

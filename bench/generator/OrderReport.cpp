@@ -5,29 +5,29 @@
 
 namespace kelvane::gen {
 
-const char* const kOrderReportHeader[44] = {
-    "订单编号",     "买家会员名",   "买家支付宝账号", "买家应付货款", "买家应付邮费",     "买家支付积分",
-    "总金额",       "返点积分",     "买家实际支付金额", "买家实际支付积分", "订单状态",   "买家留言",
-    "收货人姓名",   "收货地址",     "运送方式",       "联系电话",     "联系手机",         "订单创建时间",
-    "订单付款时间", "宝贝标题",     "宝贝种类",       "物流单号",     "物流公司",         "订单备注",
-    "宝贝总数量",   "店铺Id",       "店铺名称",       "订单关闭原因", "卖家服务费",       "买家服务费",
-    "发票抬头",     "是否手机订单", "分阶段订单信息", "特权订金订单id", "是否上传合同照片", "是否上传小票",
-    "是否代付",     "定金排名",     "修改后的sku",    "修改后的收货地址", "异常信息",       "天猫卡券抵扣",
+const char *const kOrderReportHeader[44] = {
+    "订单编号",     "买家会员名",   "买家支付宝账号",   "买家应付货款",     "买家应付邮费",     "买家支付积分",
+    "总金额",       "返点积分",     "买家实际支付金额", "买家实际支付积分", "订单状态",         "买家留言",
+    "收货人姓名",   "收货地址",     "运送方式",         "联系电话",         "联系手机",         "订单创建时间",
+    "订单付款时间", "宝贝标题",     "宝贝种类",         "物流单号",         "物流公司",         "订单备注",
+    "宝贝总数量",   "店铺Id",       "店铺名称",         "订单关闭原因",     "卖家服务费",       "买家服务费",
+    "发票抬头",     "是否手机订单", "分阶段订单信息",   "特权订金订单id",   "是否上传合同照片", "是否上传小票",
+    "是否代付",     "定金排名",     "修改后的sku",      "修改后的收货地址", "异常信息",         "天猫卡券抵扣",
     "集分宝抵扣",   "是否是O2O交易"};
 
 namespace {
 
-void appendHeader(std::string& text)
+void appendHeader(std::string &text)
 {
     bool first = true;
-    for (const char* name : kOrderReportHeader) {
+    for (const char *name : kOrderReportHeader) {
         appendCell(text, name, first);
         first = false;
     }
     text += "\r\n";
 }
 
-void appendTracking(std::string& line, const FakeOrder& order)
+void appendTracking(std::string &line, const FakeOrder &order)
 {
     if (order.tracking.empty())
         appendCell(line, "");
@@ -37,7 +37,7 @@ void appendTracking(std::string& line, const FakeOrder& order)
         appendCell(line, order.tracking, false, true);
 }
 
-void appendOrderRow(std::string& line, const FakeOrder& order, const FakeBuyer& buyer)
+void appendOrderRow(std::string &line, const FakeOrder &order, const FakeBuyer &buyer)
 {
     const bool paid = !order.paid.empty();
     appendCell(line, order.number, true, true);
@@ -72,14 +72,14 @@ void appendOrderRow(std::string& line, const FakeOrder& order, const FakeBuyer& 
     appendCell(line, "0元");
     appendCell(line, "");
     appendCell(line, order.mobile ? "手机订单" : "");
-    for (const char* rest : {"", "", "否", "否", "否", "", "", "", "", "0.00", "0.00", ""})
+    for (const char *rest : {"", "", "否", "否", "否", "", "", "", "", "0.00", "0.00", ""})
         appendCell(line, rest);
     line += "\r\n";
 }
 
 } // namespace
 
-std::string writeOrderReport(const OrderReportOptions& options, const std::filesystem::path& out)
+std::string writeOrderReport(const OrderReportOptions &options, const std::filesystem::path &out)
 {
     const std::uint64_t buyers = options.buyers ? options.buyers : std::max<std::uint64_t>(1, options.rows * 6 / 10);
     GbkFile file(out);

@@ -16,7 +16,7 @@ namespace kelvane::gen {
 
 namespace {
 
-std::optional<std::string> readGbkText(const std::filesystem::path& file, std::vector<std::string>& problems)
+std::optional<std::string> readGbkText(const std::filesystem::path &file, std::vector<std::string> &problems)
 {
     const auto bytes = FileIo::readAll(file);
     if (!bytes) {
@@ -35,10 +35,10 @@ struct ReportContents {
     std::size_t badRows = 0;
 };
 
-ReportContents readContents(const std::string& text)
+ReportContents readContents(const std::string &text)
 {
     ReportContents contents;
-    contents.shape = readReport(text, [&](std::size_t row, const std::vector<std::string>& cells) {
+    contents.shape = readReport(text, [&](std::size_t row, const std::vector<std::string> &cells) {
         if (row == 0) {
             contents.header = cells;
             return;
@@ -52,8 +52,8 @@ ReportContents readContents(const std::string& text)
 }
 
 template <typename Names>
-void checkReport(const std::string& text, const Names& names, std::string_view marker, std::uint64_t rows,
-                 ReportContents& contents, std::vector<std::string>& problems)
+void checkReport(const std::string &text, const Names &names, std::string_view marker, std::uint64_t rows,
+                 ReportContents &contents, std::vector<std::string> &problems)
 {
     if (text.find(marker) == std::string::npos)
         problems.push_back("marker missing: " + std::string(marker));
@@ -70,13 +70,13 @@ void checkReport(const std::string& text, const Names& names, std::string_view m
         problems.push_back(std::to_string(contents.badRows) + " rows with a wrong number of cells");
 }
 
-std::int64_t countOf(CustomerDatabase& db, const char* sql)
+std::int64_t countOf(CustomerDatabase &db, const char *sql)
 {
     Statement query(db, sql);
     return query.ok() && query.step() == Statement::Step::Row ? query.integer(0) : -1;
 }
 
-void expectCount(CustomerDatabase& db, const char* sql, std::int64_t expected, std::vector<std::string>& problems)
+void expectCount(CustomerDatabase &db, const char *sql, std::int64_t expected, std::vector<std::string> &problems)
 {
     const std::int64_t found = countOf(db, sql);
     if (found != expected)
@@ -85,7 +85,7 @@ void expectCount(CustomerDatabase& db, const char* sql, std::int64_t expected, s
 
 } // namespace
 
-std::vector<std::string> checkOrderReport(const std::filesystem::path& file, std::uint64_t rows)
+std::vector<std::string> checkOrderReport(const std::filesystem::path &file, std::uint64_t rows)
 {
     std::vector<std::string> problems;
     const auto text = readGbkText(file, problems);
@@ -100,8 +100,8 @@ std::vector<std::string> checkOrderReport(const std::filesystem::path& file, std
     return problems;
 }
 
-std::vector<std::string> checkItemReport(const std::filesystem::path& file, std::uint64_t rows,
-                                         const std::filesystem::path& orders)
+std::vector<std::string> checkItemReport(const std::filesystem::path &file, std::uint64_t rows,
+                                         const std::filesystem::path &orders)
 {
     std::vector<std::string> problems;
     const auto text = readGbkText(file, problems);
@@ -115,7 +115,7 @@ std::vector<std::string> checkItemReport(const std::filesystem::path& file, std:
     if (!orderText)
         return problems;
     const ReportContents known = readContents(*orderText);
-    for (const std::string& number : items.orderNumbers) {
+    for (const std::string &number : items.orderNumbers) {
         if (!known.orderNumbers.contains(number)) {
             problems.push_back("order number not in the order report: " + number);
             break;
@@ -124,8 +124,8 @@ std::vector<std::string> checkItemReport(const std::filesystem::path& file, std:
     return problems;
 }
 
-std::vector<std::string> checkQqList(const std::filesystem::path& file, std::uint64_t lines,
-                                     const std::filesystem::path& database)
+std::vector<std::string> checkQqList(const std::filesystem::path &file, std::uint64_t lines,
+                                     const std::filesystem::path &database)
 {
     std::vector<std::string> problems;
     const auto text = readGbkText(file, problems);
@@ -166,8 +166,7 @@ std::vector<std::string> checkQqList(const std::filesystem::path& file, std::uin
     return problems;
 }
 
-std::vector<std::string> checkDatabase(const std::filesystem::path& file, std::uint64_t customers,
-                                       std::uint64_t orders)
+std::vector<std::string> checkDatabase(const std::filesystem::path &file, std::uint64_t customers, std::uint64_t orders)
 {
     std::vector<std::string> problems;
     CustomerDatabase db;
@@ -181,11 +180,11 @@ std::vector<std::string> checkDatabase(const std::filesystem::path& file, std::u
     expectCount(db, "SELECT COUNT(DISTINCT ddh) FROM vexa_com", o, problems);
     if (customers > 0)
         expectCount(db, "SELECT COUNT(*) FROM vexa_com WHERE ww NOT IN (SELECT ww FROM main_vexa)", 0, problems);
-    expectCount(db, "SELECT COUNT(*) FROM vexa_com WHERE addtime<>'' AND addtime NOT GLOB "
-                    "'20[0-9][0-9]-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'",
+    expectCount(db,
+                "SELECT COUNT(*) FROM vexa_com WHERE addtime<>'' AND addtime NOT GLOB "
+                "'20[0-9][0-9]-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'",
                 0, problems);
-    expectCount(db, "SELECT COUNT(*) FROM main_vexa WHERE yn IS NOT NULL AND yn NOT IN ('true','false')", 0,
-                problems);
+    expectCount(db, "SELECT COUNT(*) FROM main_vexa WHERE yn IS NOT NULL AND yn NOT IN ('true','false')", 0, problems);
     if (countOf(db, "PRAGMA page_size") != 1024)
         problems.push_back("page size is not 1024");
     return problems;

@@ -13,7 +13,7 @@ namespace kelvane::gen {
 
 namespace {
 
-std::string phonesFromDatabase(const std::filesystem::path& path, std::vector<std::string>& phones)
+std::string phonesFromDatabase(const std::filesystem::path &path, std::vector<std::string> &phones)
 {
     CustomerDatabase db;
     if (!db.open(path))
@@ -28,7 +28,7 @@ std::string phonesFromDatabase(const std::filesystem::path& path, std::vector<st
     return {};
 }
 
-std::string knownPhone(GenRandom& random, const QqListOptions& options, const std::vector<std::string>& phones)
+std::string knownPhone(GenRandom &random, const QqListOptions &options, const std::vector<std::string> &phones)
 {
     if (options.fromDatabase)
         return phones[random.below(phones.size())];
@@ -38,7 +38,7 @@ std::string knownPhone(GenRandom& random, const QqListOptions& options, const st
 
 } // namespace
 
-std::string writeQqList(const QqListOptions& options, const std::filesystem::path& out)
+std::string writeQqList(const QqListOptions &options, const std::filesystem::path &out)
 {
     std::vector<std::string> phones;
     if (options.fromDatabase) {
@@ -48,14 +48,15 @@ std::string writeQqList(const QqListOptions& options, const std::filesystem::pat
     GbkFile file(out);
     if (!file.ok())
         return "无法写入文件";
-    std::string& text = file.text();
+    std::string &text = file.text();
     text += "手机号----QQ号\r\n";
     for (std::uint64_t line = 0; line < options.lines; ++line) {
         GenRandom random(options.seed, Stream::QqLines, line);
         if (random.chance(4))
             text += "\r\n";
         // "199" is never given to a generated buyer, so these phones match nobody.
-        const std::string phone = random.chance(10) ? std::string("199") + random.digits(8) : knownPhone(random, options, phones);
+        const std::string phone =
+            random.chance(10) ? std::string("199") + random.digits(8) : knownPhone(random, options, phones);
         const std::string qq = random.digits(static_cast<int>(random.between(6, 10)));
         if (random.chance(5))
             text += " " + phone + " ----  " + qq + " ";

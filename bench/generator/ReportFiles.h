@@ -28,12 +28,12 @@ struct QqListOptions {
 };
 
 // Each returns an empty text on success, else what went wrong.
-std::string writeOrderReport(const OrderReportOptions& options, const std::filesystem::path& out);
-std::string writeItemReport(const ItemReportOptions& options, const std::filesystem::path& out);
-std::string writeQqList(const QqListOptions& options, const std::filesystem::path& out);
+std::string writeOrderReport(const OrderReportOptions &options, const std::filesystem::path &out);
+std::string writeItemReport(const ItemReportOptions &options, const std::filesystem::path &out);
+std::string writeQqList(const QqListOptions &options, const std::filesystem::path &out);
 
 // The order report's column names, in order.
-extern const char* const kOrderReportHeader[44];
-extern const char* const kItemReportHeader[10];
+extern const char *const kOrderReportHeader[44];
+extern const char *const kItemReportHeader[10];
 
 } // namespace kelvane::gen

@@ -5,7 +5,7 @@ namespace kelvane::gen {
 namespace {
 
 // Reads one quoted cell starting at `pos` (on the "=" or the opening quote); false when malformed.
-bool readCell(std::string_view text, std::size_t& pos, std::string& cell)
+bool readCell(std::string_view text, std::size_t &pos, std::string &cell)
 {
     cell.clear();
     if (pos < text.size() && text[pos] == '=')
@@ -29,7 +29,7 @@ bool readCell(std::string_view text, std::size_t& pos, std::string& cell)
 
 } // namespace
 
-ReportShape readReport(std::string_view text, const RowVisitor& visit)
+ReportShape readReport(std::string_view text, const RowVisitor &visit)
 {
     ReportShape shape;
     std::vector<std::string> cells;

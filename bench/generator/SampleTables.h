@@ -19,7 +19,7 @@ struct City {
 };
 
 std::span<const Region> regions();
-const City& cityNamed(std::string_view name);
+const City &cityNamed(std::string_view name);
 
 extern const std::string_view kSurnames[40];
 extern const std::string_view kGivenNames[40];
