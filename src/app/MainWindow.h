@@ -1,0 +1,146 @@
+// The main window: toolbar, pop-up menus, search bar, customer list and status bar.
+//
+// Plug-in points for the features (connect them in your connectXxxCommands(MainWindow&), called from
+// connectAllCommands in Commands.cpp):
+// - state(), host(): the shared state and the host every command reports through.
+// - setToolbarCommand(buttonText, command): what a toolbar button does. Every toolbar button first runs the
+//   import guard: while an import runs it shows "正在导入中，请耐心等待！" and starts nothing. The drop-down
+//   buttons ("联系客户", "导入导出", "查看状态", "批量复制") run the guard and then open their menu.
+// - setMenuCommand(itemText, command): what a menu item does; item texts are unique across the four menus.
+//   menuAction(itemText) gives the item itself (the view items of "查看状态" are checkable and exclusive).
+// - menu(name): the pop-up menus "联系客户", "导入导出菜单", "查看状态", "批量复制菜单" (the list's right-click
+//   shows the same "联系客户" object).
+// - customerList(), customerListModel(), selectedRows(), currentRow(): the list and its rows.
+// - fieldSelector(), keywordBox(), dateFromBox(), dateToBox(), searchButton(), advancedSearchButton(),
+//   dateSearchButton(), supportButton(), qqGroupButton(): the search bar.
+// - startWorker(routine): long work off the UI thread; closing the window waits for it.
+// - refuseWhileImporting(): the toolbar's guard, for commands outside the toolbar that want it too.
+// Commands of features not connected yet do nothing.
+#pragma once
+
+#include "list/CustomerRow.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QToolBar;
+class QToolButton;
+class CustomerListModel;
+class QtHost;
+
+namespace kelvane {
+struct AppState;
+class Host;
+} // namespace kelvane
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Commands report through `host` when one is given (tests pass a scripted one), else through the
+    // window's own QtHost. The window opens the database and starts the first fill once it is first shown,
+    // and closes the database when it is destroyed.
+    explicit MainWindow(kelvane::AppState& state, kelvane::Host* host = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    kelvane::AppState& state() { return state_; }
+    kelvane::Host& host();
+    // The window's own host: status bar, progress bar and list fills.
+    QtHost& qtHost() { return *qtHost_; }
+
+    void setToolbarCommand(const QString& buttonText, std::function<void()> command);
+    void setMenuCommand(const QString& itemText, std::function<void()> command);
+    void startWorker(std::function<void()> routine);
+    // Shows "正在导入中，请耐心等待！" and gives true while an import runs.
+    bool refuseWhileImporting();
+
+    QToolBar* toolbar() const { return toolbar_; }
+    // The toolbar button with this text, or nullptr.
+    QToolButton* toolbarButton(const QString& text) const;
+    QMenu* menu(const QString& name) const;
+    QAction* menuAction(const QString& itemText) const;
+
+    QTableView* customerList() const { return customerList_; }
+    CustomerListModel* customerListModel() const { return listModel_; }
+    // The selected rows in list order.
+    std::vector<kelvane::CustomerRow> selectedRows() const;
+    // The row that has the focus, if any.
+    std::optional<kelvane::CustomerRow> currentRow() const;
+
+    QComboBox* fieldSelector() const { return fieldSelector_; }
+    QLineEdit* keywordBox() const { return keywordBox_; }
+    QDateEdit* dateFromBox() const { return dateFromBox_; }
+    QDateEdit* dateToBox() const { return dateToBox_; }
+    QPushButton* searchButton() const { return searchButton_; }
+    QPushButton* advancedSearchButton() const { return advancedSearchButton_; }
+    QPushButton* dateSearchButton() const { return dateSearchButton_; }
+    QPushButton* supportButton() const { return supportButton_; }
+    QPushButton* qqGroupButton() const { return qqGroupButton_; }
+
+    QString statusText(int part) const;
+    QProgressBar* progressBar() const { return progress_; }
+
+signals:
+    // A finished fill's rows are in the list.
+    void listFilled();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    QWidget* buildSearchBar();
+    void buildCustomerList();
+    void buildStatusBar();
+    void addToolbarButton(const QString& text, int icon);
+    void addToolbarMenuButton(const QString& text, const QString& menuName, int icon);
+    void runToolbarCommand(const QString& text);
+    void runMenuCommand(const QString& text);
+    void fitOuterSize();
+    void startUp();
+
+    kelvane::AppState& state_;
+    kelvane::Host* externalHost_;
+    QtHost* qtHost_ = nullptr;
+    bool started_ = false;
+
+    QToolBar* toolbar_ = nullptr;
+    std::map<QString, QMenu*> menus_;
+    std::map<QString, QAction*> menuActions_;
+    std::map<QString, std::function<void()>> toolbarCommands_;
+    std::map<QString, std::function<void()>> menuCommands_;
+
+    QComboBox* fieldSelector_ = nullptr;
+    QLineEdit* keywordBox_ = nullptr;
+    QDateEdit* dateFromBox_ = nullptr;
+    QDateEdit* dateToBox_ = nullptr;
+    QPushButton* searchButton_ = nullptr;
+    QPushButton* advancedSearchButton_ = nullptr;
+    QPushButton* dateSearchButton_ = nullptr;
+    QPushButton* supportButton_ = nullptr;
+    QPushButton* qqGroupButton_ = nullptr;
+
+    QTableView* customerList_ = nullptr;
+    CustomerListModel* listModel_ = nullptr;
+    std::array<QLabel*, 2> statusParts_{};
+    QProgressBar* progress_ = nullptr;
+};

@@ -1,0 +1,433 @@
+#include "app/QtHost.h"
+
+#include "app/CustomerListModel.h"
+#include "list/ListFill.h"
+#include "store/AppState.h"
+#include "store/FileIo.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace {
+
+using kelvane::MessageResult;
+namespace MessageStyle = kelvane::MessageStyle;
+
+// Status texts from workers show at most this often.
+constexpr int kFlushIntervalMs = 50;
+
+QMessageBox::StandardButtons buttonsFor(int style)
+{
+    switch (style & MessageStyle::ButtonMask) {
+    case MessageStyle::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageStyle::AbortRetryIgnore:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case MessageStyle::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageStyle::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageStyle::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon iconFor(int style)
+{
+    switch (style & MessageStyle::IconMask) {
+    case MessageStyle::IconError:
+        return QMessageBox::Critical;
+    case MessageStyle::IconQuestion:
+        return QMessageBox::Question;
+    case MessageStyle::IconWarning:
+        return QMessageBox::Warning;
+    case MessageStyle::IconInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+MessageResult resultFor(int button)
+{
+    switch (button) {
+    case QMessageBox::Cancel:
+        return MessageResult::Cancel;
+    case QMessageBox::Abort:
+        return MessageResult::Abort;
+    case QMessageBox::Retry:
+        return MessageResult::Retry;
+    case QMessageBox::Ignore:
+        return MessageResult::Ignore;
+    case QMessageBox::Yes:
+        return MessageResult::Yes;
+    case QMessageBox::No:
+        return MessageResult::No;
+    default:
+        return MessageResult::Ok;
+    }
+}
+
+// What a box answers when it cannot be shown: the most cautious of its buttons.
+MessageResult unshownResult(int style)
+{
+    switch (style & MessageStyle::ButtonMask) {
+    case MessageStyle::Ok:
+        return MessageResult::Ok;
+    case MessageStyle::YesNo:
+        return MessageResult::No;
+    case MessageStyle::AbortRetryIgnore:
+        return MessageResult::Abort;
+    default:
+        return MessageResult::Cancel;
+    }
+}
+
+QString toQString(const std::filesystem::path& path)
+{
+    return QString::fromStdString(kelvane::FileIo::pathToUtf8(path));
+}
+
+// The folder a dialog starts in: the given one, or the folder of a given file; empty for the default.
+QString startFolder(const std::filesystem::path& initial)
+{
+    if (initial.empty())
+        return {};
+    std::error_code error;
+    if (std::filesystem::is_directory(initial, error))
+        return toQString(initial);
+    const auto parent = initial.parent_path();
+    if (!parent.empty() && std::filesystem::is_directory(parent, error))
+        return toQString(parent);
+    return {};
+}
+
+} // namespace
+
+QStringList nameFiltersFor(const std::string& filter)
+{
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters.append(parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')'));
+    if (filters.isEmpty() && !filter.empty())
+        filters.append(QString::fromStdString(filter));
+    return filters;
+}
+
+QtHost::QtHost(kelvane::AppState& state, const QtHostView& view, QObject* parent)
+    : QObject(parent), state_(state), view_(view)
+{
+    // Imports, fills and analyses may run side by side; most of their time goes to the disk.
+    workers_.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+    flushTimer_.setSingleShot(true);
+    connect(&flushTimer_, &QTimer::timeout, this, &QtHost::flushPending);
+    sinceFlush_.start();
+}
+
+QtHost::~QtHost()
+{
+    shutDown();
+}
+
+bool QtHost::onUiThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+bool QtHost::closing() const
+{
+    std::lock_guard lock(mutex_);
+    return closing_;
+}
+
+kelvane::MessageResult QtHost::message(const std::string& text, int style, const std::string& caption)
+{
+    const QString qtext = QString::fromStdString(text);
+    const QString qcaption = QString::fromStdString(kelvane::effectiveCaption(caption));
+    if (onUiThread())
+        return closing() ? unshownResult(style) : showMessage(qtext, style, qcaption);
+    MessageResult result = unshownResult(style);
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            if (!closing())
+                result = showMessage(qtext, style, qcaption);
+        },
+        Qt::BlockingQueuedConnection);
+    return result;
+}
+
+kelvane::MessageResult QtHost::showMessage(const QString& text, int style, const QString& caption)
+{
+    QMessageBox box(iconFor(style), caption, text, buttonsFor(style), view_.dialogParent);
+    // Task-modal and system-modal boxes both block every window of the program.
+    box.setWindowModality(Qt::ApplicationModal);
+    return resultFor(box.exec());
+}
+
+std::optional<std::filesystem::path> QtHost::openFileDialog(const kelvane::FileDialogRequest& request)
+{
+    if (onUiThread())
+        return closing() ? std::nullopt : showFileDialog(request, false);
+    std::optional<std::filesystem::path> chosen;
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            if (!closing())
+                chosen = showFileDialog(request, false);
+        },
+        Qt::BlockingQueuedConnection);
+    return chosen;
+}
+
+std::optional<std::filesystem::path> QtHost::saveFileDialog(const kelvane::FileDialogRequest& request)
+{
+    if (onUiThread())
+        return closing() ? std::nullopt : showFileDialog(request, true);
+    std::optional<std::filesystem::path> chosen;
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            if (!closing())
+                chosen = showFileDialog(request, true);
+        },
+        Qt::BlockingQueuedConnection);
+    return chosen;
+}
+
+std::optional<std::filesystem::path> QtHost::showFileDialog(const kelvane::FileDialogRequest& request, bool save)
+{
+    QFileDialog dialog(view_.dialogParent, QString::fromStdString(request.title), startFolder(request.initialFolder));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = nameFiltersFor(request.filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    QString suffix = QString::fromStdString(request.defaultExtension);
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+    if (!request.initialName.empty())
+        dialog.selectFile(QString::fromStdString(request.initialName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return kelvane::FileIo::pathFromUtf8(QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString());
+}
+
+void QtHost::setClipboardText(const std::string& text)
+{
+    const QString qtext = QString::fromStdString(text);
+    if (onUiThread()) {
+        QGuiApplication::clipboard()->setText(qtext);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [qtext] { QGuiApplication::clipboard()->setText(qtext); }, Qt::QueuedConnection);
+}
+
+bool QtHost::openWithShell(const std::string& target)
+{
+    const QString qtarget = QString::fromStdString(target);
+    if (onUiThread())
+        return openNow(qtarget);
+    bool opened = false;
+    QMetaObject::invokeMethod(
+        this, [&] { opened = openNow(qtarget); }, Qt::BlockingQueuedConnection);
+    return opened;
+}
+
+bool QtHost::openNow(const QString& target)
+{
+    if (target.isEmpty())
+        return false;
+    // A URL (http, https, tencent, ...) goes to its registered handler; anything else is a local document.
+    const QUrl url(target, QUrl::StrictMode);
+    if (url.isValid() && url.scheme().size() > 1)
+        return QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+}
+
+void QtHost::setStatusText(int part, const std::string& text)
+{
+    if (part < 0 || part >= static_cast<int>(pendingStatus_.size()))
+        return;
+    const auto index = static_cast<std::size_t>(part);
+    if (onUiThread()) {
+        {
+            // This text is newer than anything a worker left waiting for this part.
+            std::lock_guard lock(mutex_);
+            pendingStatus_[index].reset();
+        }
+        showStatus(part, QString::fromStdString(text));
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        pendingStatus_[index] = text;
+    }
+    scheduleFlush();
+}
+
+void QtHost::setProgress(std::int64_t done, std::int64_t total)
+{
+    if (onUiThread()) {
+        {
+            std::lock_guard lock(mutex_);
+            pendingProgress_.reset();
+        }
+        showProgress(done, total);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        pendingProgress_ = std::make_pair(done, total);
+    }
+    scheduleFlush();
+}
+
+void QtHost::scheduleFlush()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (flushScheduled_)
+            return;
+        flushScheduled_ = true;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const qint64 wait = std::max<qint64>(0, kFlushIntervalMs - sinceFlush_.elapsed());
+            flushTimer_.start(static_cast<int>(wait));
+        },
+        Qt::QueuedConnection);
+}
+
+void QtHost::flushPending()
+{
+    std::array<std::optional<std::string>, 2> texts;
+    std::optional<std::pair<std::int64_t, std::int64_t>> progress;
+    {
+        std::lock_guard lock(mutex_);
+        texts.swap(pendingStatus_);
+        progress.swap(pendingProgress_);
+        flushScheduled_ = false;
+    }
+    for (std::size_t part = 0; part < texts.size(); ++part) {
+        if (texts[part])
+            showStatus(static_cast<int>(part), QString::fromStdString(*texts[part]));
+    }
+    if (progress)
+        showProgress(progress->first, progress->second);
+    sinceFlush_.restart();
+}
+
+void QtHost::showStatus(int part, const QString& text)
+{
+    if (QLabel* label = view_.statusParts[static_cast<std::size_t>(part)])
+        label->setText(text);
+}
+
+void QtHost::showProgress(std::int64_t done, std::int64_t total)
+{
+    QProgressBar* bar = view_.progress;
+    if (!bar)
+        return;
+    if (total <= 0) {
+        bar->hide();
+        return;
+    }
+    // QProgressBar counts in int; scale large totals down to keep the ratio.
+    constexpr std::int64_t kMax = std::numeric_limits<int>::max();
+    const std::int64_t scale = total > kMax ? total / kMax + 1 : 1;
+    bar->setRange(0, static_cast<int>(total / scale));
+    bar->setValue(static_cast<int>(std::clamp<std::int64_t>(done, 0, total) / scale));
+    bar->show();
+}
+
+void QtHost::requestListFill()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (closing_)
+            return;
+        if (fillRunning_) {
+            fillPending_ = true;
+            return;
+        }
+        fillRunning_ = true;
+    }
+    workers_.start([this] { runFills(); });
+}
+
+void QtHost::runFills()
+{
+    for (;;) {
+        auto result = std::make_shared<kelvane::ListFillResult>(kelvane::ListFill(state_, *fillHost_));
+        {
+            std::lock_guard lock(mutex_);
+            ++fillsUndelivered_;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, result] { showFill(*result); }, Qt::QueuedConnection);
+        std::lock_guard lock(mutex_);
+        if (fillPending_ && !closing_) {
+            fillPending_ = false;
+            continue;
+        }
+        fillPending_ = false;
+        fillRunning_ = false;
+        return;
+    }
+}
+
+void QtHost::showFill(kelvane::ListFillResult& result)
+{
+    {
+        std::lock_guard lock(mutex_);
+        --fillsUndelivered_;
+    }
+    if (CustomerListModel* model = view_.listModel) {
+        model->setRows(std::move(result.rows));
+        if (result.ok)
+            model->setTitles(result.titles);
+    }
+    emit listFilled();
+}
+
+bool QtHost::isListFillIdle() const
+{
+    std::lock_guard lock(mutex_);
+    return !fillRunning_ && fillsUndelivered_ == 0;
+}
+
+void QtHost::startWorker(std::function<void()> routine)
+{
+    workers_.start(std::move(routine));
+}
+
+void QtHost::shutDown()
+{
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    // A worker may be waiting for the UI thread (a message box, a dialog): keep serving it until all end.
+    while (!workers_.waitForDone(20))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

@@ -1,0 +1,114 @@
+// kelvane::Host for the GUI: message boxes, file dialogs, clipboard, shell, the main window's status bar,
+// its progress bar and the scheduling of the customer list's fills.
+//
+// Every operation may be called from any thread. On the UI thread it runs directly; from a worker it is
+// handed to the UI thread: message boxes, file dialogs and shell opens wait for the answer, the rest is
+// queued. Status texts and progress from workers are coalesced: the newest value per part is shown at most
+// about 20 times per second, and the last one always shows.
+//
+// A worker must not show a message box or a dialog while it holds the database (a Transaction or
+// CustomerDatabase::lock()): the UI thread may itself be waiting for the database.
+#pragma once
+
+#include "store/Host.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+class QLabel;
+class QProgressBar;
+class QWidget;
+class CustomerListModel;
+
+namespace kelvane {
+struct AppState;
+struct ListFillResult;
+} // namespace kelvane
+
+// The widgets the host writes to; all owned by the window.
+struct QtHostView {
+    QWidget* dialogParent = nullptr;
+    std::array<QLabel*, 2> statusParts{};
+    QProgressBar* progress = nullptr;
+    CustomerListModel* listModel = nullptr;
+};
+
+class QtHost : public QObject, public kelvane::Host {
+    Q_OBJECT
+
+public:
+    QtHost(kelvane::AppState& state, const QtHostView& view, QObject* parent = nullptr);
+    ~QtHost() override;
+
+    kelvane::MessageResult message(const std::string& text, int style = kelvane::MessageStyle::Ok,
+                                   const std::string& caption = {}) override;
+    std::optional<std::filesystem::path> openFileDialog(const kelvane::FileDialogRequest& request) override;
+    std::optional<std::filesystem::path> saveFileDialog(const kelvane::FileDialogRequest& request) override;
+    void setClipboardText(const std::string& text) override;
+    bool openWithShell(const std::string& target) override;
+    void setStatusText(int part, const std::string& text) override;
+    void setProgress(std::int64_t done, std::int64_t total) override;
+    // Runs ListFill on a worker. A request while a fill runs makes one more fill run after it, however many
+    // requests came meanwhile; the list shows the rows of the last finished fill.
+    void requestListFill() override;
+
+    // The host the fills report to (status texts, "记录集没打开！"); this one unless set.
+    void setFillHost(kelvane::Host& host) { fillHost_ = &host; }
+    // True while no fill runs or waits and every finished fill is in the list.
+    bool isListFillIdle() const;
+
+    // Starts a routine on a worker thread without waiting for it; shutDown() waits for it.
+    void startWorker(std::function<void()> routine);
+
+    // From now on shows no more dialogs (their callers get Cancel or nothing), starts no more fills and
+    // waits for the running fill and workers. Runs on the UI thread; safe to call more than once.
+    void shutDown();
+
+signals:
+    // A finished fill's rows and titles are in the list model.
+    void listFilled();
+
+private:
+    bool onUiThread() const;
+    bool closing() const;
+    kelvane::MessageResult showMessage(const QString& text, int style, const QString& caption);
+    std::optional<std::filesystem::path> showFileDialog(const kelvane::FileDialogRequest& request, bool save);
+    bool openNow(const QString& target);
+    void showStatus(int part, const QString& text);
+    void showProgress(std::int64_t done, std::int64_t total);
+    void scheduleFlush();
+    void flushPending();
+    void runFills();
+    void showFill(kelvane::ListFillResult& result);
+
+    kelvane::AppState& state_;
+    QtHostView view_;
+    kelvane::Host* fillHost_ = this;
+
+    mutable std::mutex mutex_;
+    bool closing_ = false;
+    // Newest status texts and progress sent by workers and not shown yet.
+    std::array<std::optional<std::string>, 2> pendingStatus_;
+    std::optional<std::pair<std::int64_t, std::int64_t>> pendingProgress_;
+    bool flushScheduled_ = false;
+    bool fillRunning_ = false;
+    bool fillPending_ = false;
+    int fillsUndelivered_ = 0;
+
+    QTimer flushTimer_;
+    QElapsedTimer sinceFlush_;
+    QThreadPool workers_;
+};
+
+// "desc|pattern|desc|pattern" as Qt name filters: "desc (pattern)".
+QStringList nameFiltersFor(const std::string& filter);

@@ -1,0 +1,84 @@
+// Renders one window of the GUI to a PNG: kelvane-screenshot WINDOW OUT.png.
+// The data folder is KELVANE_HOME's (or the tool's own folder); run it with QT_QPA_PLATFORM=offscreen.
+#include "app/Commands.h"
+#include "app/MainWindow.h"
+#include "app/QtHost.h"
+#include "app/screenshot/ScreenshotWindows.h"
+#include "store/AppState.h"
+#include "store/FileIo.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QPixmap>
+#include <QStyleFactory>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+void waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+void settle(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: kelvane-screenshot WINDOW OUT.png\nwindows:");
+    for (const auto& entry : screenshotWindows())
+        std::fprintf(stderr, " %s", entry.first.c_str());
+    std::fprintf(stderr, "\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 3)
+        return usage();
+    const auto found = screenshotWindows().find(args[1].toStdString());
+    if (found == screenshotWindows().end())
+        return usage();
+
+    kelvane::AppState state;
+    state.paths = kelvane::AppPaths::resolve(
+        kelvane::FileIo::pathFromUtf8(QCoreApplication::applicationDirPath().toStdString()));
+    int result = 0;
+    {
+        MainWindow mainWindow(state);
+        connectAllCommands(mainWindow);
+        mainWindow.show();
+        waitFor([&] { return state.database.isOpen() && mainWindow.qtHost().isListFillIdle(); }, 200);
+        waitFor([&] { return mainWindow.qtHost().isListFillIdle(); }, 30000);
+        settle(200);
+
+        QWidget* window = found->second(mainWindow);
+        if (window && window != &mainWindow) {
+            window->show();
+            settle(300);
+        }
+        if (!window || !window->grab().save(args[2], "PNG")) {
+            std::fprintf(stderr, "could not render %s to %s\n", qPrintable(args[1]), qPrintable(args[2]));
+            result = 1;
+        }
+        if (window != &mainWindow)
+            delete window;
+    }
+    kelvane::releaseAppState(state);
+    return result;
+}

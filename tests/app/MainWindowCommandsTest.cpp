@@ -1,0 +1,151 @@
+// The main window's plug-in points: toolbar commands behind the import guard, menu commands, the rows
+// commands work on.
+#include "AppTestSupport.h"
+
+#include "app/CustomerListModel.h"
+#include "app/MainWindow.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace kelvane::test {
+namespace {
+
+const char* const kBusy = "正在导入中，请耐心等待！";
+
+class MainWindowCommandsTest : public testing::Test {
+protected:
+    TestApp app;
+    MainWindow window{app.state, &app.host};
+
+    void SetUp() override
+    {
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return app.host.listFillRequests() > 0; }));
+    }
+
+    std::vector<QToolButton*> toolbarButtons() const
+    {
+        std::vector<QToolButton*> buttons;
+        for (QAction* action : window.toolbar()->actions()) {
+            if (!action->isSeparator())
+                buttons.push_back(window.toolbarButton(action->text()));
+        }
+        return buttons;
+    }
+
+    // Clicks a button and gives the pop-up menu it opened, if any (closed again at once).
+    QWidget* clickAndCatchPopup(QToolButton* button)
+    {
+        QWidget* popup = nullptr;
+        QTimer::singleShot(60, [&popup] {
+            popup = QApplication::activePopupWidget();
+            if (popup)
+                popup->close();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle(100);
+        return popup;
+    }
+};
+
+TEST_F(MainWindowCommandsTest, everyToolbarButtonRefusesWhileImportRuns)
+{
+    int runs = 0;
+    for (QToolButton* button : toolbarButtons())
+        window.setToolbarCommand(button->text(), [&runs] { ++runs; });
+    ASSERT_TRUE(app.state.importRunning.tryStart());
+
+    const auto buttons = toolbarButtons();
+    ASSERT_EQ(buttons.size(), 14u);
+    for (QToolButton* button : buttons)
+        EXPECT_EQ(clickAndCatchPopup(button), nullptr) << s(button->text());
+
+    EXPECT_EQ(runs, 0);
+    const auto messages = app.host.messages();
+    ASSERT_EQ(messages.size(), buttons.size());
+    for (const auto& shown : messages) {
+        EXPECT_EQ(shown.text, kBusy);
+        EXPECT_EQ(shown.caption, "lumora提醒您：");
+    }
+}
+
+TEST_F(MainWindowCommandsTest, toolbarButtonRunsItsCommandOnceImportEnded)
+{
+    int added = 0;
+    int deleted = 0;
+    window.setToolbarCommand(q("添加客户"), [&added] { ++added; });
+    window.setToolbarCommand(q("删除客户"), [&deleted] { ++deleted; });
+    ASSERT_TRUE(app.state.importRunning.tryStart());
+    app.state.importRunning.finish();
+
+    QTest::mouseClick(window.toolbarButton(q("添加客户")), Qt::LeftButton);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(deleted, 0);
+    // A button without a command does nothing.
+    QTest::mouseClick(window.toolbarButton(q("数据统计")), Qt::LeftButton);
+    EXPECT_EQ(added, 1);
+    EXPECT_TRUE(app.host.messages().empty());
+}
+
+TEST_F(MainWindowCommandsTest, dropDownButtonsOpenTheirMenuWhenNoImportRuns)
+{
+    const std::vector<std::pair<const char*, const char*>> dropDowns = {
+        {"联系客户", "联系客户"}, {"导入导出", "导入导出菜单"}, {"查看状态", "查看状态"}, {"批量复制", "批量复制菜单"}};
+    for (const auto& [button, menu] : dropDowns)
+        EXPECT_EQ(clickAndCatchPopup(window.toolbarButton(q(button))), window.menu(q(menu))) << button;
+    EXPECT_TRUE(app.host.messages().empty());
+}
+
+TEST_F(MainWindowCommandsTest, menuItemRunsItsCommand)
+{
+    std::vector<std::string> ran;
+    window.setMenuCommand(q("导入订单报表"), [&ran] { ran.push_back("orders"); });
+    window.setMenuCommand(q("批量复制姓名"), [&ran] { ran.push_back("names"); });
+    window.menuAction(q("批量复制姓名"))->trigger();
+    window.menuAction(q("导入订单报表"))->trigger();
+    window.menuAction(q("客户表模板"))->trigger(); // not connected: nothing happens
+    EXPECT_EQ(ran, (std::vector<std::string>{"names", "orders"}));
+    EXPECT_TRUE(app.host.messages().empty());
+}
+
+TEST_F(MainWindowCommandsTest, selectedRowsComeInListOrderAndCurrentRowFollowsFocus)
+{
+    std::vector<CustomerRow> rows;
+    for (std::int64_t id : {40, 30, 20, 10}) {
+        CustomerRow row;
+        row.id = id;
+        row.ww = "buyer" + std::to_string(id);
+        rows.push_back(row);
+    }
+    window.customerListModel()->setRows(rows);
+    EXPECT_TRUE(window.selectedRows().empty());
+    EXPECT_FALSE(window.currentRow().has_value());
+
+    QTableView* list = window.customerList();
+    auto* selection = list->selectionModel();
+    const auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+    selection->select(list->model()->index(3, 2), flags);
+    selection->select(list->model()->index(1, 2), flags);
+    selection->setCurrentIndex(list->model()->index(3, 2), QItemSelectionModel::NoUpdate);
+
+    std::vector<std::string> selected;
+    for (const auto& row : window.selectedRows())
+        selected.push_back(row.ww);
+    EXPECT_EQ(selected, (std::vector<std::string>{"buyer30", "buyer10"}));
+    ASSERT_TRUE(window.currentRow().has_value());
+    EXPECT_EQ(window.currentRow()->id, 10);
+}
+
+} // namespace
+} // namespace kelvane::test

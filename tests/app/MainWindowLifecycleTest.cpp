@@ -1,0 +1,112 @@
+// From start to close: the database opens, the first fill shows the customers, closing closes the database.
+#include "AppTestSupport.h"
+
+#include "app/CustomerListModel.h"
+#include "app/MainWindow.h"
+#include "app/QtHost.h"
+#include "store/FileIo.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QTableView>
+
+#include <memory>
+
+namespace kelvane::test {
+namespace {
+
+std::vector<std::string> column(const CustomerListModel& model, int column)
+{
+    std::vector<std::string> cells;
+    for (int row = 0; row < model.rowCount(); ++row)
+        cells.push_back(s(model.index(row, column).data().toString()));
+    return cells;
+}
+
+bool fillDone(MainWindow& window)
+{
+    return window.state().database.isOpen() && window.qtHost().isListFillIdle() &&
+           window.statusText(1).startsWith(q("当前共有"));
+}
+
+TEST(MainWindowLifecycle, firstFillShowsCustomersNewestFirst)
+{
+    TestApp app;
+    app.addCustomer("alice", "111");
+    app.addCustomer("bob", "222", "", "true");
+    app.addCustomer("carol", "333");
+    MainWindow window(app.state);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return fillDone(window); }));
+
+    const CustomerListModel& model = *window.customerListModel();
+    EXPECT_EQ(column(model, 1), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(column(model, 2), (std::vector<std::string>{"333", "222", "111"}));
+    EXPECT_EQ(column(model, 3), (std::vector<std::string>{"carol", "bob", "alice"}));
+    EXPECT_EQ(column(model, 8), (std::vector<std::string>{"-", "是", "-"}));
+    EXPECT_EQ(s(window.statusText(1)), "当前共有：3 个客户");
+    EXPECT_EQ(s(window.statusText(0)), "欢迎使用《Kelvane》");
+}
+
+TEST(MainWindowLifecycle, firstStartCreatesTheDatabaseAndCountsNobody)
+{
+    TempFolder home;
+    AppState state;
+    state.paths.programFolder = home.path();
+    {
+        MainWindow window(state);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return fillDone(window); }));
+        EXPECT_EQ(s(window.statusText(1)), "当前共有：0 个客户");
+        EXPECT_EQ(window.customerListModel()->rowCount(), 0);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(home.path() / "data" / "data.vorn"));
+    releaseAppState(state);
+}
+
+TEST(MainWindowLifecycle, unreadableDatabaseIsReportedAndTheWindowCloses)
+{
+    TempFolder home;
+    std::filesystem::create_directories(home.path() / "data");
+    ASSERT_TRUE(FileIo::writeAll(home.path() / "data" / "data.vorn", std::string(4096, 'x')));
+    AppState state;
+    state.paths.programFolder = home.path();
+    ScriptedHost host;
+    MainWindow window(state, &host);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.messages()[0].text, "数据库打开失败！");
+    EXPECT_EQ(host.messages()[0].caption, "lumora提醒您：");
+    EXPECT_EQ(host.listFillRequests(), 0);
+    EXPECT_FALSE(state.database.isOpen());
+    // The damaged file is left as it was.
+    EXPECT_EQ(FileIo::readAll(home.path() / "data" / "data.vorn"), std::string(4096, 'x'));
+}
+
+TEST(MainWindowLifecycle, closingTheWindowClosesTheDatabaseAndKeepsTheData)
+{
+    TestApp app;
+    app.addCustomer("alice");
+    app.addCustomer("bob");
+    auto window = std::make_unique<MainWindow>(app.state);
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return fillDone(*window); }));
+    ASSERT_TRUE(app.state.database.isOpen());
+
+    // A fill asked for just before the close is waited for, not cut off.
+    window->qtHost().requestListFill();
+    window->close();
+    window.reset();
+    EXPECT_FALSE(app.state.database.isOpen());
+    releaseAppState(app.state); // the end-of-program clean-up finds it closed
+    EXPECT_FALSE(app.state.database.isOpen());
+
+    ASSERT_TRUE(app.state.database.open(app.state.paths.databaseFile()));
+    EXPECT_EQ(app.count("main_vexa"), 2);
+}
+
+} // namespace
+} // namespace kelvane::test
