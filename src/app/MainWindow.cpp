@@ -160,7 +160,7 @@ void MainWindow::buildToolbar()
     addToolbarMenuButton(qs("查看状态"), qs("查看状态"), QStyle::SP_FileDialogListView);
     addToolbarButton(qs("数据统计"), QStyle::SP_FileDialogInfoView);
     addToolbarButton(qs("批量备注"), QStyle::SP_DialogApplyButton);
-    addToolbarMenuButton(qs("批量复制"), qs("批量复制菜单"), QStyle::SP_DirLinkIcon);
+    addToolbarMenuButton(qs("批量复制"), qs("批量复制菜单"), QStyle::SP_FileLinkIcon);
     toolbar_->addSeparator();
     addToolbarButton(qs("官方网站"), QStyle::SP_DirHomeIcon);
     addToolbarButton(qs("软件说明"), QStyle::SP_DialogHelpButton);

@@ -62,9 +62,11 @@ int main(int argc, char* argv[])
     {
         MainWindow mainWindow(state);
         connectAllCommands(mainWindow);
+        bool filled = false;
+        QObject::connect(&mainWindow, &MainWindow::listFilled, [&filled] { filled = true; });
         mainWindow.show();
-        waitFor([&] { return state.database.isOpen() && mainWindow.qtHost().isListFillIdle(); }, 200);
-        waitFor([&] { return mainWindow.qtHost().isListFillIdle(); }, 30000);
+        // The first fill ends, or the window closes because the database could not be opened.
+        waitFor([&] { return (filled && mainWindow.qtHost().isListFillIdle()) || !mainWindow.isVisible(); }, 60000);
         settle(200);
 
         QWidget* window = found->second(mainWindow);

@@ -1,0 +1,268 @@
+// The GUI host: message boxes and dialogs from the UI thread and from workers, status texts and progress,
+// clipboard, and the scheduling of list fills.
+#include "AppTestSupport.h"
+
+#include "app/CustomerListModel.h"
+#include "app/QtHost.h"
+#include "store/FileIo.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <thread>
+
+namespace kelvane::test {
+namespace {
+
+using kelvane::MessageResult;
+namespace Style = kelvane::MessageStyle;
+
+class QtHostTest : public testing::Test {
+protected:
+    TestApp app;
+    QWidget window;
+    QLabel* part0 = new QLabel(&window);
+    QLabel* part1 = new QLabel(&window);
+    QProgressBar* progress = new QProgressBar(&window);
+    CustomerListModel model;
+    QtHost host{app.state, QtHostView{&window, {part0, part1}, progress, &model}};
+
+    void SetUp() override
+    {
+        progress->hide();
+        window.show();
+    }
+
+    // Runs `call` on a worker thread while the UI thread keeps serving events; gives its result.
+    template <typename Call>
+    auto onWorker(Call call)
+    {
+        decltype(call()) result{};
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            result = call();
+            done = true;
+        });
+        waitUntil([&] { return done.load(); }, 30000);
+        worker.join();
+        return result;
+    }
+};
+
+// What a shown message box looked like, and the button the test pressed in it.
+struct SeenBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Waits for the next modal message box, records it and presses `answer`.
+void answerNextBox(SeenBox& seen, QMessageBox::StandardButton answer)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [&seen, answer, poll] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, *poll);
+            return;
+        }
+        seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        box->button(answer)->click();
+    };
+    QTimer::singleShot(10, *poll);
+}
+
+struct BoxCase {
+    int style;
+    std::string caption;
+    QMessageBox::StandardButton press;
+    MessageResult expected;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::Icon icon;
+    std::string shownCaption;
+};
+
+const std::vector<BoxCase> kBoxCases = {
+    {Style::Ok, "", QMessageBox::Ok, MessageResult::Ok, QMessageBox::Ok, QMessageBox::NoIcon, "信息："},
+    {Style::YesNo | Style::IconQuestion, "lumora提醒您：", QMessageBox::No, MessageResult::No,
+     QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, "lumora提醒您："},
+    {Style::YesNoCancel | Style::IconWarning, "提示", QMessageBox::Cancel, MessageResult::Cancel,
+     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning, "提示"},
+    {Style::OkCancel | Style::IconInformation, "恭喜：", QMessageBox::Ok, MessageResult::Ok,
+     QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information, "恭喜："},
+    {Style::AbortRetryIgnore | Style::IconError, "", QMessageBox::Ignore, MessageResult::Ignore,
+     QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Critical, "信息："},
+    {Style::RetryCancel, "", QMessageBox::Retry, MessageResult::Retry, QMessageBox::Retry | QMessageBox::Cancel,
+     QMessageBox::NoIcon, "信息："},
+};
+
+TEST_F(QtHostTest, messageBoxShowsStyleAndCaptionAndGivesTheButtonPressed)
+{
+    for (bool fromWorker : {false, true}) {
+        for (const auto& box : kBoxCases) {
+            SeenBox seen;
+            answerNextBox(seen, box.press);
+            const auto ask = [&] { return host.message("数据库备份成功！！！", box.style, box.caption); };
+            const MessageResult result = fromWorker ? onWorker(ask) : ask();
+            const std::string where = (fromWorker ? "worker " : "ui ") + std::to_string(box.style);
+            EXPECT_EQ(result, box.expected) << where;
+            EXPECT_EQ(s(seen.caption), box.shownCaption) << where;
+            EXPECT_EQ(s(seen.text), "数据库备份成功！！！") << where;
+            EXPECT_EQ(seen.buttons, box.buttons) << where;
+            EXPECT_EQ(seen.icon, box.icon) << where;
+        }
+    }
+}
+
+TEST(QtHostNameFilters, descriptionBarPatternBecomesQtFilters)
+{
+    const std::vector<std::pair<std::string, QStringList>> cases = {
+        {"*.csv|*.csv", {q("*.csv (*.csv)")}},
+        {"Kelvane数据库|*.vorn", {q("Kelvane数据库 (*.vorn)")}},
+        {"*.txt|*.txt|所有文件|*.*", {q("*.txt (*.txt)"), q("所有文件 (*.*)")}},
+        {"", {}},
+    };
+    for (const auto& [filter, expected] : cases)
+        EXPECT_EQ(nameFiltersFor(filter), expected) << filter;
+}
+
+TEST_F(QtHostTest, fileDialogFromWorkerOffersFilterFolderAndNameAndGivesTheChosenPath)
+{
+    const auto folder = app.folder.path() / FileIo::pathFromUtf8("备份");
+    std::filesystem::create_directories(folder);
+    const auto chosen = folder / FileIo::pathFromUtf8("客户 2026.vorn");
+    for (bool accept : {true, false}) {
+        QString title, directory, suffix, selected;
+        QStringList filters;
+        bool saving = false;
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [&, poll] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, *poll);
+                return;
+            }
+            title = dialog->windowTitle();
+            directory = dialog->directory().absolutePath();
+            filters = dialog->nameFilters();
+            suffix = dialog->defaultSuffix();
+            saving = dialog->acceptMode() == QFileDialog::AcceptSave;
+            selected = dialog->selectedFiles().value(0);
+            if (accept) {
+                dialog->selectFile(QString::fromStdString(FileIo::pathToUtf8(chosen)));
+                static_cast<QDialog*>(dialog)->accept();
+            } else {
+                dialog->reject();
+            }
+        };
+        QTimer::singleShot(10, *poll);
+        const auto result = onWorker([&] {
+            return host.saveFileDialog({"备份数据库", "Kelvane数据库|*.vorn", ".vorn", folder, "客户.vorn"});
+        });
+        EXPECT_EQ(s(title), "备份数据库");
+        EXPECT_EQ(s(directory), FileIo::pathToUtf8(folder));
+        EXPECT_EQ(filters, QStringList{q("Kelvane数据库 (*.vorn)")});
+        EXPECT_EQ(s(suffix), "vorn");
+        EXPECT_TRUE(saving);
+        EXPECT_TRUE(selected.endsWith(q("客户.vorn"))) << s(selected);
+        if (accept) {
+            ASSERT_TRUE(result.has_value());
+            EXPECT_EQ(FileIo::pathToUtf8(*result), FileIo::pathToUtf8(chosen));
+        } else {
+            EXPECT_FALSE(result.has_value());
+        }
+    }
+}
+
+TEST_F(QtHostTest, statusTextsFromAWorkerEndWithTheLastOne)
+{
+    onWorker([&] {
+        for (int i = 1; i <= 20000; ++i)
+            host.setStatusText(1, "已导入：" + std::to_string(i));
+        host.setStatusText(0, "导入订单报表");
+        return 0;
+    });
+    EXPECT_TRUE(waitUntil([&] { return part1->text() == q("已导入：20000"); }, 2000)) << s(part1->text());
+    EXPECT_EQ(s(part0->text()), "导入订单报表");
+    // The UI thread's text shows at once and is not overwritten by an older worker text.
+    host.setStatusText(1, "当前共有：5 个客户");
+    EXPECT_EQ(s(part1->text()), "当前共有：5 个客户");
+    settle(120);
+    EXPECT_EQ(s(part1->text()), "当前共有：5 个客户");
+}
+
+TEST_F(QtHostTest, progressShowsWhileWorkReportsItAndHidesAtZero)
+{
+    onWorker([&] {
+        host.setProgress(10, 400);
+        host.setProgress(300, 400);
+        return 0;
+    });
+    ASSERT_TRUE(waitUntil([&] { return progress->isVisible(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return progress->value() == 300; }, 2000));
+    EXPECT_EQ(progress->maximum(), 400);
+    onWorker([&] {
+        host.setProgress(0, 0);
+        return 0;
+    });
+    EXPECT_TRUE(waitUntil([&] { return !progress->isVisible(); }, 2000));
+}
+
+TEST_F(QtHostTest, clipboardFromAWorkerHoldsTheText)
+{
+    const std::string text = "13800000000\r\n13900000000\r\n";
+    onWorker([&] {
+        host.setClipboardText(text);
+        return 0;
+    });
+    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == QString::fromStdString(text); }));
+}
+
+TEST_F(QtHostTest, requestsDuringAFillCollapseIntoOneMoreFillThatShowsTheLatestData)
+{
+    app.addCustomer("alice");
+    ScriptedHost fillHost;
+    host.setFillHost(fillHost);
+    {
+        // While the test holds the database the first fill cannot finish.
+        auto hold = app.db().lock();
+        host.requestListFill();
+        app.addCustomer("bob");
+        for (int i = 0; i < 5; ++i)
+            host.requestListFill();
+    }
+    ASSERT_TRUE(waitUntil([&] { return host.isListFillIdle(); }));
+    std::vector<std::string> counts;
+    for (const auto& status : fillHost.statusTexts())
+        counts.push_back(status.text);
+    EXPECT_EQ(counts, (std::vector<std::string>{"当前共有：2 个客户", "当前共有：2 个客户"}));
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(s(model.index(0, 3).data().toString()), "bob");
+    EXPECT_EQ(s(model.index(1, 3).data().toString()), "alice");
+}
+
+TEST_F(QtHostTest, afterShutDownNoDialogShowsAndNoFillStarts)
+{
+    host.shutDown();
+    EXPECT_EQ(onWorker([&] { return host.message("确定删除吗？", Style::YesNo, ""); }), MessageResult::No);
+    EXPECT_FALSE(onWorker([&] { return host.openFileDialog({"打开订单报表", "*.csv|*.csv", ".csv", {}, {}}); }));
+    host.requestListFill();
+    settle(100);
+    EXPECT_TRUE(host.isListFillIdle());
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+} // namespace
+} // namespace kelvane::test
