@@ -20,5 +20,6 @@ struct CliContext {
 };
 
 int runInfoCommand(CliContext& context);
+int runBackupCommand(CliContext& context);
 
 } // namespace kelvane

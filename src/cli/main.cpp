@@ -12,7 +12,8 @@ namespace {
 
 const char* const kUsage =
     "用法：kelvane-cli [--home DIR] COMMAND ...\n"
-    "  info\n";
+    "  info\n"
+    "  backup FILE\n";
 
 using Command = std::function<int(CliContext&)>;
 
@@ -20,6 +21,7 @@ const std::map<std::string, Command>& commands()
 {
     static const std::map<std::string, Command> table = {
         {"info", runInfoCommand},
+        {"backup", runBackupCommand},
     };
     return table;
 }

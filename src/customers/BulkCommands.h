@@ -1,0 +1,51 @@
+// The commands on all customers selected in the list: invert the blacklist flag, delete with
+// orders, write one remark, copy one field to the clipboard.
+#pragma once
+
+#include "list/CustomerRow.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace kelvane {
+
+struct AppState;
+class Host;
+
+// One item of the copy menu: the list column it copies and the name its message uses.
+struct CopyFieldItem {
+    const char* menuText;
+    int column;
+    const char* name;
+};
+
+inline constexpr std::array<CopyFieldItem, 6> kCopyFieldItems = {{
+    {"批量复制手机号", 5, "手机号"},
+    {"批量复制淘宝账号", 3, "淘宝账号"},
+    {"批量复制支付宝账号", 4, "支付宝账号"},
+    {"批量复制QQ号", 2, "QQ号"},
+    {"批量复制微信账号", 7, "微信号"},
+    {"批量复制姓名", 6, "姓名"},
+}};
+
+// The rows are the selected list rows in ascending order, with the values the list shows.
+// Each command gives false when it did nothing (no selection, or the user said no).
+
+// Asks, flips each customer's flag, then refills the list.
+bool invertBlacklist(AppState& state, Host& host, const std::vector<CustomerRow>& selected);
+
+// Asks, deletes each customer and the orders carrying its account, then refills the list.
+bool deleteCustomers(AppState& state, Host& host, const std::vector<CustomerRow>& selected);
+
+// The check made before the remark window opens; shows the refusal when nothing is selected.
+bool canStartBatchRemark(Host& host, const std::vector<CustomerRow>& selected);
+
+// Writes the remark into every selected customer, then refills the list. Long: run it off the UI thread.
+void writeBatchRemark(AppState& state, Host& host, const std::vector<CustomerRow>& selected,
+                      const std::string& remark);
+
+// Puts the item's field of every selected row on the clipboard, one line each, and says so.
+bool copyField(Host& host, const std::vector<CustomerRow>& selected, const CopyFieldItem& item);
+
+} // namespace kelvane

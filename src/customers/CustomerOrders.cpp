@@ -1,0 +1,182 @@
+#include "customers/CustomerOrders.h"
+
+#include "customers/Links.h"
+#include "store/AppState.h"
+#include "store/Host.h"
+#include "store/Statement.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kelvane {
+
+namespace {
+
+std::string lowerAscii(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+bool contains(const std::string& field, const std::string& loweredText)
+{
+    return lowerAscii(field).find(loweredText) != std::string::npos;
+}
+
+} // namespace
+
+std::string formatAmount(double amount)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.13g", amount);
+    return text;
+}
+
+std::string OrderRow::cell(int column, std::size_t rowIndex) const
+{
+    switch (column) {
+    case 0:
+        return std::to_string(id);
+    case 1:
+        return std::to_string(rowIndex + 1);
+    case 2:
+        return dm;
+    case 3:
+        return ddh;
+    case 4:
+        return dz;
+    case 5:
+        return cz;
+    case 6:
+        return formatAmount(amount);
+    case 7:
+        return addtime;
+    case 8:
+        return spsx;
+    case 9:
+        return wl;
+    case 10:
+        return kddh;
+    default:
+        return {};
+    }
+}
+
+CustomerOrders::CustomerOrders(AppState& state, Host& host, SelectedCustomer customer)
+    : state_(state), host_(host), customer_(std::move(customer))
+{
+}
+
+std::string CustomerOrders::title() const
+{
+    return customer_.ww + " 的详细交易情况";
+}
+
+std::string CustomerOrders::infoText() const
+{
+    return "姓名：" + customer_.xm + "\r\n电话：" + customer_.tel + "\r\n淘宝：" + customer_.ww + "\r\n支付宝：" +
+           customer_.zfb + "\r\nＱＱ：" + customer_.qq + "\r\n黑名单：" + customer_.blacklistCell;
+}
+
+bool CustomerOrders::refill()
+{
+    all_.clear();
+    shown_.clear();
+    Statement query(state_.database, "SELECT id, dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh FROM vexa_com "
+                                     "WHERE ww=? ORDER BY id DESC");
+    bool ok = query.ok() && query.bind({customer_.ww});
+    if (ok) {
+        Statement::Step step;
+        while ((step = query.step()) == Statement::Step::Row) {
+            all_.push_back({query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4),
+                            query.real(5), query.text(6), query.text(7), query.text(8), query.text(9)});
+        }
+        ok = step == Statement::Step::Done;
+    }
+    if (!ok) {
+        all_.clear();
+        host_.message("记录集没打开！", MessageStyle::Ok, "提示");
+        return false;
+    }
+    applySearch();
+    return true;
+}
+
+void CustomerOrders::search(const std::string& field, const std::string& text)
+{
+    searchField_ = field;
+    searchText_ = text;
+    applySearch();
+}
+
+void CustomerOrders::clearSearch()
+{
+    searchField_.clear();
+    searchText_.clear();
+    applySearch();
+}
+
+void CustomerOrders::applySearch()
+{
+    if (searchText_.empty()) {
+        shown_ = all_;
+        return;
+    }
+    const bool byTracking = searchField_ == kOrderSearchFields[1];
+    const std::string wanted = lowerAscii(searchText_);
+    shown_.clear();
+    std::copy_if(all_.begin(), all_.end(), std::back_inserter(shown_), [&](const OrderRow& row) {
+        return contains(byTracking ? row.kddh : row.ddh, wanted);
+    });
+}
+
+std::string CustomerOrders::statusText() const
+{
+    // Summing first and formatting once gives 12.8 for 12.5 + 0.1 + 0.2: "%.13g" hides the
+    // binary rest that the running sum carries.
+    double total = 0;
+    for (const OrderRow& row : shown_)
+        total += row.amount;
+    return "总交易金额为： " + formatAmount(total) + " 元，共产生了：" + std::to_string(shown_.size()) + " 笔交易。";
+}
+
+const OrderRow* CustomerOrders::rowAt(std::optional<std::size_t> currentRow) const
+{
+    if (!currentRow || *currentRow >= shown_.size())
+        return nullptr;
+    return &shown_[*currentRow];
+}
+
+bool CustomerOrders::deleteOrder(std::optional<std::size_t> currentRow)
+{
+    const OrderRow* row = rowAt(currentRow);
+    if (!row) {
+        host_.notice("请先选择一个订单！");
+        return false;
+    }
+    const std::int64_t id = row->id;
+    if (!host_.ask("您确定要删除吗？"))
+        return false;
+    if (!state_.database.execute("DELETE FROM vexa_com WHERE id=?", {id})) {
+        host_.notice("操作失败！");
+        return false;
+    }
+    host_.notice("删除成功！");
+    refill();
+    return true;
+}
+
+bool CustomerOrders::viewOnline(const LinkSettings& links, std::optional<std::size_t> currentRow)
+{
+    const OrderRow* row = rowAt(currentRow);
+    if (!row) {
+        host_.notice("请先选择一个订单！");
+        return false;
+    }
+    return openLink(host_, orderPageLink(links, row->ddh));
+}
+
+} // namespace kelvane

@@ -1,0 +1,269 @@
+#include "customers/BulkCommands.h"
+#include "store/Statement.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace kelvane;
+using namespace kelvane::test;
+
+namespace {
+
+std::vector<CustomerRow> storedCustomers(TestApp& app)
+{
+    std::vector<CustomerRow> rows;
+    Statement query(app.db(), "SELECT id, qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa ORDER BY id");
+    while (query.step() == Statement::Step::Row) {
+        rows.push_back({query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4), query.text(5),
+                        query.text(6), query.text(7), query.text(8)});
+    }
+    return rows;
+}
+
+CustomerRow storedCustomer(TestApp& app, std::int64_t id)
+{
+    for (const CustomerRow& row : storedCustomers(app)) {
+        if (row.id == id)
+            return row;
+    }
+    return {};
+}
+
+std::vector<std::string> orderNumbers(TestApp& app)
+{
+    std::vector<std::string> numbers;
+    Statement query(app.db(), "SELECT ddh FROM vexa_com ORDER BY id");
+    while (query.step() == Statement::Step::Row)
+        numbers.push_back(query.text(0));
+    return numbers;
+}
+
+// Makes every change of the customer with this account fail, the way `raise` fails a statement:
+// ABORT undoes the statement, ROLLBACK ends the whole transaction.
+void failChangesOf(TestApp& app, const std::string& account, const std::string& raise)
+{
+    for (const char* event : {"UPDATE", "DELETE"}) {
+        const std::string name = std::string("refuse_") + event;
+        ASSERT_TRUE(app.db().execute("CREATE TRIGGER " + name + " BEFORE " + event +
+                                     " ON main_vexa WHEN old.ww='" + account + "' BEGIN SELECT RAISE(" + raise +
+                                     ", 'refused'); END"));
+    }
+}
+
+const std::vector<std::string> kRaiseKinds = {"ABORT", "ROLLBACK", "FAIL"};
+
+} // namespace
+
+TEST(InvertBlacklist, flipsEachSelectedCustomerAndRefillsTheList)
+{
+    TestApp app;
+    const auto black = app.addCustomer("black", "", "", "true");
+    const auto plain = app.addCustomer("plain", "", "", "false");
+    const auto unset = app.addCustomer("unset");
+    const auto other = app.addCustomer("other", "", "", "true");
+    const auto selected = std::vector<CustomerRow>{storedCustomer(app, black), storedCustomer(app, plain),
+                                                   storedCustomer(app, unset)};
+
+    EXPECT_TRUE(invertBlacklist(app.state, app.host, selected));
+
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"是否转置选择好的这3个黑名单设置？"});
+    EXPECT_EQ(app.host.messages()[0].caption, "lumora提醒您：");
+    EXPECT_EQ(storedCustomer(app, black).yn, "false");
+    EXPECT_EQ(storedCustomer(app, plain).yn, "true");
+    EXPECT_EQ(storedCustomer(app, unset).yn, "true");
+    EXPECT_EQ(storedCustomer(app, other).yn, "true");
+    EXPECT_EQ(app.host.listFillRequests(), 1);
+}
+
+TEST(BulkCommands, sayingNoChangesNothing)
+{
+    TestApp app;
+    const auto id = app.addCustomer("buyer", "", "", "true");
+    app.addOrder("buyer", "D1");
+    const auto selected = storedCustomers(app);
+
+    app.host.answerNext(MessageResult::No);
+    EXPECT_FALSE(invertBlacklist(app.state, app.host, selected));
+    app.host.answerNext(MessageResult::No);
+    EXPECT_FALSE(deleteCustomers(app.state, app.host, selected));
+
+    EXPECT_EQ(storedCustomer(app, id).yn, "true");
+    EXPECT_EQ(orderNumbers(app), std::vector<std::string>{"D1"});
+    EXPECT_EQ(app.host.listFillRequests(), 0);
+}
+
+TEST(BulkCommands, withoutSelectionEachRefusesWithItsMessage)
+{
+    struct Case {
+        const char* message;
+        std::function<bool(TestApp&)> run;
+    };
+    const std::vector<CustomerRow> none;
+    const std::vector<Case> cases = {
+        {"请先选择一个客户再操作！", [&](TestApp& app) { return invertBlacklist(app.state, app.host, none); }},
+        {"至少选择一个客户才能删除！", [&](TestApp& app) { return deleteCustomers(app.state, app.host, none); }},
+        {"至少需要选择一个客户才可以添加备注！", [&](TestApp& app) { return canStartBatchRemark(app.host, none); }},
+        {"请先选择一个记录再操作！",
+         [&](TestApp& app) { return copyField(app.host, none, kCopyFieldItems[0]); }},
+    };
+    for (const Case& c : cases) {
+        TestApp app;
+        app.addCustomer("buyer", "", "", "true", "note");
+        EXPECT_FALSE(c.run(app));
+        ASSERT_EQ(app.host.messages().size(), 1u);
+        EXPECT_EQ(app.host.messages()[0].text, c.message);
+        EXPECT_EQ(app.host.messages()[0].caption, "lumora提醒您：");
+        EXPECT_TRUE(app.host.clipboard().empty());
+        EXPECT_EQ(app.host.listFillRequests(), 0);
+        EXPECT_EQ(storedCustomers(app)[0].yn, "true");
+    }
+}
+
+TEST(DeleteCustomers, removesCustomersWithEveryOrderOfTheirAccountOnly)
+{
+    TestApp app;
+    app.addCustomer("gone");
+    app.addCustomer("kept");
+    app.addCustomer("gone too");
+    app.addOrder("gone", "G1");
+    app.addOrder("kept", "K1");
+    app.addOrder("gone", "G2");
+    app.addOrder("gone too", "T1");
+    app.addOrder("GONE", "U1"); // another account: the link is the exact text
+    auto all = storedCustomers(app);
+    const std::vector<CustomerRow> selected = {all[0], all[2]};
+
+    EXPECT_TRUE(deleteCustomers(app.state, app.host, selected));
+
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"您确定要删除选择好的这2个客户吗？"});
+    ASSERT_EQ(storedCustomers(app).size(), 1u);
+    EXPECT_EQ(storedCustomers(app)[0].ww, "kept");
+    EXPECT_EQ(orderNumbers(app), (std::vector<std::string>{"K1", "U1"}));
+    EXPECT_EQ(app.host.listFillRequests(), 1);
+}
+
+TEST(BulkCommands, oneFailingCustomerGetsItsMessageAndTheOthersAreDone)
+{
+    for (const std::string& raise : kRaiseKinds) {
+        SCOPED_TRACE(raise);
+        TestApp app;
+        app.addCustomer("first");
+        app.addCustomer("bad", "", "", "true", "old");
+        app.addCustomer("last");
+        app.addOrder("bad", "B1");
+        app.addOrder("last", "L1");
+        failChangesOf(app, "bad", raise);
+        const auto selected = storedCustomers(app);
+
+        EXPECT_TRUE(invertBlacklist(app.state, app.host, selected));
+        writeBatchRemark(app.state, app.host, selected, "new");
+        EXPECT_TRUE(deleteCustomers(app.state, app.host, selected));
+
+        EXPECT_EQ(app.host.messageTexts(),
+                  (std::vector<std::string>{"是否转置选择好的这3个黑名单设置？", "设置bad失败，请稍候再重试！",
+                                            "修改 bad 的备注失败！请稍后再重试。",
+                                            "您确定要删除选择好的这3个客户吗？", "操作失败！"}));
+        const auto left = storedCustomers(app);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].ww, "bad");
+        EXPECT_EQ(left[0].yn, "true");
+        EXPECT_EQ(left[0].bs, "old");
+        EXPECT_EQ(orderNumbers(app), std::vector<std::string>{"B1"});
+    }
+}
+
+TEST(BulkCommands, changesOfTheOthersAreStoredBeforeTheFailingOneIsReported)
+{
+    for (const std::string& raise : kRaiseKinds) {
+        SCOPED_TRACE(raise);
+        TestApp app;
+        app.addCustomer("first");
+        app.addCustomer("bad");
+        app.addCustomer("last");
+        failChangesOf(app, "bad", raise);
+
+        writeBatchRemark(app.state, app.host, storedCustomers(app), "vip");
+
+        const auto rows = storedCustomers(app);
+        EXPECT_EQ(rows[0].bs, "vip");
+        EXPECT_EQ(rows[1].bs, "");
+        EXPECT_EQ(rows[2].bs, "vip");
+    }
+}
+
+TEST(BulkCommands, aDatabaseThatRefusesEveryWriteReportsEachCustomer)
+{
+    TestApp app;
+    app.addCustomer("a");
+    app.addCustomer("b");
+    ASSERT_TRUE(app.db().execute("PRAGMA query_only=1"));
+
+    writeBatchRemark(app.state, app.host, storedCustomers(app), "x");
+
+    EXPECT_EQ(app.host.messageTexts(), (std::vector<std::string>{"修改 a 的备注失败！请稍后再重试。",
+                                                                 "修改 b 的备注失败！请稍后再重试。"}));
+    EXPECT_EQ(storedCustomers(app)[0].bs, "");
+}
+
+TEST(BatchRemark, writesTheSameRemarkIntoEverySelectedCustomerOnly)
+{
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"老客户\r\n包邮", "老客户\r\n包邮"},
+        {"VIP, \"A\"='1'", "VIP， A〓’1’"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        TestApp app;
+        app.addCustomer("one", "", "", "", "before");
+        app.addCustomer("two", "", "", "", "before");
+        app.addCustomer("three", "", "", "", "before");
+        const auto all = storedCustomers(app);
+
+        writeBatchRemark(app.state, app.host, {all[0], all[2]}, c.typed);
+
+        const auto rows = storedCustomers(app);
+        EXPECT_EQ(rows[0].bs, c.stored);
+        EXPECT_EQ(rows[1].bs, "before");
+        EXPECT_EQ(rows[2].bs, c.stored);
+        EXPECT_TRUE(app.host.messages().empty());
+        EXPECT_EQ(app.host.listFillRequests(), 1);
+    }
+}
+
+TEST(CopyField, putsOneLinePerSelectedRowAndNamesTheField)
+{
+    CustomerRow first{1, "111", "ww1", "z1", "1380001", "张三", "wx1", "true", "b1"};
+    CustomerRow second{2, "", "", "", "", "", "", "", ""};
+    CustomerRow third{3, "333", "ww3", "z3", "1380003", "李四", "wx3", "", "b3"};
+    struct Case {
+        std::size_t item;
+        const char* clipboard;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, "1380001\r\n\r\n1380003", "手机号"}, {1, "ww1\r\n\r\nww3", "淘宝账号"}, {2, "z1\r\n\r\nz3", "支付宝账号"},
+        {3, "111\r\n\r\n333", "QQ号"},          {4, "wx1\r\n\r\nwx3", "微信号"},    {5, "张三\r\n\r\n李四", "姓名"},
+    };
+    for (const Case& c : cases) {
+        ScriptedHost host;
+        EXPECT_TRUE(copyField(host, {first, second, third}, kCopyFieldItems[c.item]));
+        EXPECT_EQ(host.clipboard(), std::vector<std::string>{c.clipboard});
+        EXPECT_EQ(host.messageTexts(), std::vector<std::string>{std::string("所选择的3个记录已经复制好") + c.name +
+                                                                "了！\r\n\r\n请在需要处粘贴即可。"});
+    }
+}
+
+TEST(CopyField, allEmptyFieldsStillCopyAndReport)
+{
+    ScriptedHost host;
+    EXPECT_TRUE(copyField(host, {CustomerRow{}, CustomerRow{}}, kCopyFieldItems[3]));
+    EXPECT_EQ(host.clipboard(), std::vector<std::string>{"\r\n"});
+    EXPECT_EQ(host.messageTexts(),
+              std::vector<std::string>{"所选择的2个记录已经复制好QQ号了！\r\n\r\n请在需要处粘贴即可。"});
+}

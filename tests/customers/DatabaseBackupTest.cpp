@@ -1,0 +1,196 @@
+#include "customers/DatabaseBackup.h"
+#include "store/FileIo.h"
+#include "store/RecordSet.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace kelvane;
+using namespace kelvane::test;
+
+namespace {
+
+std::filesystem::path backupFolderOf(TestApp& app)
+{
+    return app.folder.path() / FileIo::pathFromUtf8("数据库备份");
+}
+
+std::string bytesOf(const std::filesystem::path& file)
+{
+    return FileIo::readAll(file).value_or("<unreadable>");
+}
+
+} // namespace
+
+TEST(DatabaseBackup, firstBackupCreatesTheFolderAndCopiesTheFileExactly)
+{
+    TestApp app;
+    app.addCustomer("buyer");
+    app.addOrder("buyer", "D1", 9.9);
+    const auto target = backupFolderOf(app) / "mine.vorn";
+    app.host.chooseNext(target);
+
+    EXPECT_TRUE(backupDatabase(app.state, app.host, "2026-12-15"));
+
+    ASSERT_EQ(app.host.dialogRequests().size(), 1u);
+    const FileDialogRequest request = app.host.dialogRequests()[0];
+    EXPECT_EQ(request.title, "备份为");
+    EXPECT_EQ(request.filter, "Kelvane数据库|*.vorn");
+    EXPECT_EQ(request.defaultExtension, ".vorn");
+    EXPECT_EQ(request.initialFolder, backupFolderOf(app));
+    EXPECT_EQ(request.initialName, "客户信息管理_2026-12-15");
+    EXPECT_TRUE(std::filesystem::is_directory(backupFolderOf(app)));
+    EXPECT_EQ(bytesOf(target), bytesOf(app.state.paths.databaseFile()));
+    ASSERT_EQ(app.host.messages().size(), 1u);
+    EXPECT_EQ(app.host.messages()[0].text, "数据库备份成功！！！");
+    EXPECT_EQ(app.host.messages()[0].caption, "恭喜");
+}
+
+TEST(DatabaseBackup, extensionIsAddedOnceAndNeverDoubled)
+{
+    struct Case {
+        const char* chosen;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"备份", "备份.vorn"},
+        {"备份.vorn", "备份.vorn"},
+        {"备份.VORN", "备份.VORN"},
+        {"备份.vorn.old", "备份.vorn.old.vorn"},
+        {"a.vorn.vorn", "a.vorn.vorn"},
+    };
+    for (const Case& c : cases) {
+        TestApp app;
+        app.host.chooseNext(app.folder.path() / FileIo::pathFromUtf8(c.chosen));
+        EXPECT_TRUE(backupDatabase(app.state, app.host, "2026-01-02"));
+        EXPECT_TRUE(std::filesystem::exists(app.folder.path() / FileIo::pathFromUtf8(c.written))) << c.chosen;
+    }
+}
+
+TEST(DatabaseBackup, cancelledDialogWritesAndShowsNothing)
+{
+    TestApp app;
+    EXPECT_FALSE(backupDatabase(app.state, app.host, "2026-12-15"));
+    EXPECT_TRUE(app.host.messages().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(backupFolderOf(app)));
+}
+
+TEST(DatabaseBackup, existingBackupIsReplaced)
+{
+    TestApp app;
+    const auto target = app.folder.path() / "old.vorn";
+    ASSERT_TRUE(FileIo::writeAll(target, "an older backup"));
+    app.addCustomer("new buyer");
+    app.host.chooseNext(target);
+    EXPECT_TRUE(backupDatabase(app.state, app.host, "2026-12-15"));
+    EXPECT_EQ(bytesOf(target), bytesOf(app.state.paths.databaseFile()));
+}
+
+TEST(DatabaseBackup, failedCopyShowsWhyAndChangesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<std::filesystem::path(TestApp&)> prepare;
+        const char* reasonStart;
+    };
+    const std::vector<Case> cases = {
+        {"missing folder", [](TestApp& app) { return app.folder.path() / "no such folder" / "b.vorn"; },
+         "数据库备份失败！\r\n无法写入文件："},
+        {"target is a folder",
+         [](TestApp& app) {
+             std::filesystem::create_directories(app.folder.path() / "taken.vorn");
+             return app.folder.path() / "taken.vorn";
+         },
+         "数据库备份失败！\r\n无法写入文件："},
+        {"the database itself", [](TestApp& app) { return app.state.paths.databaseFile(); },
+         "数据库备份失败！\r\n不能备份到数据库文件本身"},
+        {"missing database file",
+         [](TestApp& app) {
+             std::filesystem::remove(app.state.paths.databaseFile());
+             return app.folder.path() / "b.vorn";
+         },
+         "数据库备份失败！\r\n找不到数据库文件："},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestApp app;
+        app.addCustomer("buyer");
+        const std::filesystem::path target = c.prepare(app);
+        app.host.chooseNext(target);
+
+        EXPECT_FALSE(backupDatabase(app.state, app.host, "2026-12-15"));
+
+        ASSERT_EQ(app.host.messages().size(), 1u);
+        EXPECT_EQ(app.host.messages()[0].text.rfind(c.reasonStart, 0), 0u) << app.host.messages()[0].text;
+        EXPECT_EQ(app.host.messages()[0].caption, "lumora提醒您：");
+        EXPECT_FALSE(std::filesystem::exists(app.folder.path() / "b.vorn"));
+        EXPECT_EQ(app.count("main_vexa"), 1);
+    }
+}
+
+TEST(DatabaseBackup, readOnlyTargetKeepsTheOldBackup)
+{
+    TestApp app;
+    const auto locked = app.folder.path() / "locked";
+    std::filesystem::create_directories(locked);
+    const auto target = locked / "old.vorn";
+    ASSERT_TRUE(FileIo::writeAll(target, "older backup"));
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (FileIo::writeAll(locked / "probe", "x")) // running as a user whom permissions do not stop
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    app.host.chooseNext(target);
+
+    EXPECT_FALSE(backupDatabase(app.state, app.host, "2026-12-15"));
+
+    EXPECT_EQ(bytesOf(target), "older backup");
+    ASSERT_EQ(app.host.messages().size(), 1u);
+    EXPECT_EQ(app.host.messages()[0].text.rfind("数据库备份失败！", 0), 0u);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+
+TEST(DatabaseBackup, copyTakenWhileAnotherThreadWritesIsAConsistentDatabase)
+{
+    TestApp app;
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop; ++i) {
+            Transaction batch(app.db());
+            for (int j = 0; j < 50; ++j)
+                app.addOrder("buyer" + std::to_string(i), "D" + std::to_string(i) + "-" + std::to_string(j), j);
+            batch.commit();
+        }
+    });
+    std::vector<std::filesystem::path> copies;
+    for (int i = 0; i < 10; ++i) {
+        copies.push_back(app.folder.path() / ("copy" + std::to_string(i) + ".vorn"));
+        EXPECT_TRUE(copyDatabaseTo(app.state, copies.back()).ok);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    stop = true;
+    writer.join();
+
+    for (const auto& copy : copies) {
+        CustomerDatabase backup;
+        ASSERT_TRUE(backup.open(copy));
+        auto check = backup.openRecordSet("PRAGMA integrity_check");
+        ASSERT_TRUE(check && check->next());
+        EXPECT_EQ(check->text(1), "ok");
+        // Whole transactions only: every buyer has all 50 orders or none.
+        auto partial = backup.openRecordSet("SELECT count(*) FROM (SELECT ww FROM vexa_com GROUP BY ww "
+                                            "HAVING count(*) <> 50)");
+        ASSERT_TRUE(partial && partial->next());
+        EXPECT_EQ(partial->integer(1), 0);
+    }
+}
+
+TEST(DatabaseBackup, defaultNameAndToday)
+{
+    EXPECT_EQ(defaultBackupName("2026-12-15"), "客户信息管理_2026-12-15");
+    const std::string today = todayText();
+    ASSERT_EQ(today.size(), 10u);
+    EXPECT_EQ(today[4], '-');
+    EXPECT_EQ(today[7], '-');
+}
