@@ -1,0 +1,45 @@
+// The customer editor's logic: what its boxes show when it opens, and the save in both modes.
+#pragma once
+
+#include "list/SelectedCustomer.h"
+
+#include <string>
+
+namespace kelvane {
+
+struct AppState;
+class Host;
+
+// The texts of the editor's boxes.
+struct EditorForm {
+    std::string qq, ww, zfb, tel, xm, wx, address, bs;
+    bool blacklisted = false;
+};
+
+// What the editor works on, copied from the shared hand-over when it opens, so that the main
+// window picking another row cannot change it under an open editor.
+struct EditorSession {
+    bool modify = false;
+    SelectedCustomer customer;
+    bool hasOrder = false; // modify mode: the customer has an order whose address the editor shows
+};
+
+struct EditorStart {
+    EditorSession session;
+    std::string title;
+    std::string accountNote; // "必填" or "不推荐改"
+    EditorForm form;
+    bool addressEditable = false; // only the newest order's address is ever stored
+};
+
+inline constexpr const char* kNoAddressText = "没有导入订单是没有地址的";
+
+// Reads EditorMode and SelectedCustomer (under the shared mutex) and the newest order's address.
+EditorStart startEditor(AppState& state);
+
+// Checks and stores the form, with the messages of the save; true after "保存成功！" (the editor
+// then closes and the list is refilled). Every box is trimmed of leading and trailing blanks
+// (the remark keeps its text as typed) and passed through SanitizeText.
+bool saveCustomer(AppState& state, Host& host, const EditorSession& session, const EditorForm& form);
+
+} // namespace kelvane

@@ -1,0 +1,321 @@
+#include "customers/CustomerEditor.h"
+#include "store/Statement.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvane;
+using namespace kelvane::test;
+
+namespace {
+
+struct StoredCustomer {
+    std::string qq, ww, zfb, tel, xm, wx, yn, bs;
+    bool operator==(const StoredCustomer&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const StoredCustomer& c)
+{
+    return out << c.qq << "|" << c.ww << "|" << c.zfb << "|" << c.tel << "|" << c.xm << "|" << c.wx << "|" << c.yn
+               << "|" << c.bs;
+}
+
+std::vector<StoredCustomer> customers(TestApp& app)
+{
+    std::vector<StoredCustomer> rows;
+    Statement query(app.db(), "SELECT qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa ORDER BY id");
+    while (query.step() == Statement::Step::Row) {
+        rows.push_back({query.text(0), query.text(1), query.text(2), query.text(3), query.text(4), query.text(5),
+                        query.text(6), query.text(7)});
+    }
+    return rows;
+}
+
+// "ddh ww dz cz" of every order, by id.
+std::vector<std::string> orders(TestApp& app)
+{
+    std::vector<std::string> rows;
+    Statement query(app.db(), "SELECT ddh, ww, dz, cz FROM vexa_com ORDER BY id");
+    while (query.step() == Statement::Step::Row)
+        rows.push_back(query.text(0) + " " + query.text(1) + " " + query.text(2) + " " + query.text(3));
+    return rows;
+}
+
+EditorForm formFor(const std::string& ww)
+{
+    EditorForm form;
+    form.qq = "10001";
+    form.ww = ww;
+    form.zfb = "pay@example.com";
+    form.tel = "13800000000";
+    form.xm = "张三";
+    form.wx = "wx_zhang";
+    form.bs = "老客户";
+    return form;
+}
+
+EditorSession addSession()
+{
+    return EditorSession{};
+}
+
+// Hands a stored customer over as the main window does, and opens the editor on it.
+EditorStart openModify(TestApp& app, std::int64_t id, const std::string& ww, const std::string& blacklistCell = "-")
+{
+    {
+        std::lock_guard guard(app.state.sharedMutex);
+        app.state.editorMode = kEditorModeModify;
+        app.state.selectedCustomer = SelectedCustomer{id, "q", ww, "z", "t", "x", "w", "b", blacklistCell};
+    }
+    return startEditor(app.state);
+}
+
+} // namespace
+
+TEST(CustomerEditor, addModeOpensEmptyWithTheNoAddressText)
+{
+    TestApp app;
+    {
+        std::lock_guard guard(app.state.sharedMutex);
+        app.state.editorMode = kEditorModeAdd;
+        app.state.selectedCustomer = SelectedCustomer{9, "q", "someone", "z", "t", "x", "w", "b", "是"};
+    }
+    const EditorStart start = startEditor(app.state);
+    EXPECT_FALSE(start.session.modify);
+    EXPECT_EQ(start.title, "添加新客户");
+    EXPECT_EQ(start.accountNote, "必填");
+    EXPECT_EQ(start.form.address, "没有导入订单是没有地址的");
+    EXPECT_FALSE(start.addressEditable);
+    EXPECT_EQ(start.form.ww, "");
+    EXPECT_FALSE(start.form.blacklisted);
+}
+
+TEST(CustomerEditor, addStoresTheBoxesAndTheFlagAndRefillsTheList)
+{
+    for (const bool ticked : {true, false}) {
+        TestApp app;
+        EditorForm form = formFor("buyer");
+        form.address = "没有导入订单是没有地址的";
+        form.blacklisted = ticked;
+
+        EXPECT_TRUE(saveCustomer(app.state, app.host, addSession(), form));
+
+        EXPECT_EQ(customers(app), (std::vector<StoredCustomer>{{"10001", "buyer", "pay@example.com", "13800000000",
+                                                                "张三", "wx_zhang", ticked ? "true" : "false",
+                                                                "老客户"}}));
+        EXPECT_EQ(app.count("vexa_com"), 0);
+        ASSERT_EQ(app.host.messages().size(), 1u);
+        EXPECT_EQ(app.host.messages()[0].text, "保存成功！");
+        EXPECT_EQ(app.host.messages()[0].caption, "lumora提醒您：");
+        EXPECT_EQ(app.host.listFillRequests(), 1);
+    }
+}
+
+TEST(CustomerEditor, addRefusesAnAccountAlreadyStoredComparedExactly)
+{
+    TestApp app;
+    app.addCustomer("buyer");
+
+    EXPECT_FALSE(saveCustomer(app.state, app.host, addSession(), formFor("buyer")));
+    EXPECT_FALSE(saveCustomer(app.state, app.host, addSession(), formFor("  buyer ")));
+    EXPECT_TRUE(saveCustomer(app.state, app.host, addSession(), formFor("Buyer")));
+
+    EXPECT_EQ(app.host.messageTexts(), (std::vector<std::string>{"该客户已存在！请勿重复添加！",
+                                                                 "该客户已存在！请勿重复添加！", "保存成功！"}));
+    ASSERT_EQ(customers(app).size(), 2u);
+    EXPECT_EQ(customers(app)[1].ww, "Buyer");
+}
+
+TEST(CustomerEditor, emptyOrBlankAccountIsRefusedInBothModes)
+{
+    for (const char* account : {"", "   ", "\t", "　", " 　 "}) {
+        TestApp app;
+        const auto id = app.addCustomer("buyer");
+        const EditorStart start = openModify(app, id, "buyer");
+
+        EXPECT_FALSE(saveCustomer(app.state, app.host, addSession(), formFor(account)));
+        EXPECT_FALSE(saveCustomer(app.state, app.host, start.session, formFor(account)));
+
+        EXPECT_EQ(app.host.messageTexts(), (std::vector<std::string>{"淘宝账号不能为空！", "淘宝账号不能为空！"}));
+        ASSERT_EQ(customers(app).size(), 1u);
+        EXPECT_EQ(customers(app)[0].ww, "buyer");
+        EXPECT_EQ(app.host.listFillRequests(), 0);
+    }
+}
+
+TEST(CustomerEditor, everyBoxIsTrimmedAndSanitizedTheRemarkOnlySanitized)
+{
+    TestApp app;
+    EditorForm form;
+    form.qq = " 1000'1 ";
+    form.ww = "　a,b=c\"d ";
+    form.zfb = "x@y.com, ";
+    form.tel = "138=0";
+    form.xm = "O'Neil";
+    form.wx = "\"wx\"";
+    form.bs = "  第一行, \"VIP\"\r\n第二行='a' 😀 ";
+
+    EXPECT_TRUE(saveCustomer(app.state, app.host, addSession(), form));
+
+    EXPECT_EQ(customers(app), (std::vector<StoredCustomer>{{"1000’1", "a，b〓cd", "x@y.com，", "138〓0", "O’Neil", "wx",
+                                                            "false", "  第一行， VIP\r\n第二行〓’a’ 😀 "}}));
+}
+
+TEST(CustomerEditor, modifyModeShowsTheCustomerAndItsNewestOrdersAddress)
+{
+    TestApp app;
+    const auto id = app.addCustomer("buyer");
+    app.addOrder("buyer", "D1", 1, "2024-03-01 08:00:00", "旧地址");
+    app.addOrder("buyer", "D2", 1, "2024-05-01 08:00:00", "最新地址");
+    app.addOrder("buyer", "D3", 1, "2024-04-01 08:00:00", "中间地址");
+    app.addOrder("other", "X1", 1, "2025-01-01 08:00:00", "别人的地址");
+
+    const EditorStart start = openModify(app, id, "buyer", "是");
+
+    EXPECT_TRUE(start.session.modify);
+    EXPECT_EQ(start.title, "修改客户：buyer 的信息");
+    EXPECT_EQ(start.accountNote, "不推荐改");
+    EXPECT_EQ(start.form.ww, "buyer");
+    EXPECT_EQ(start.form.qq, "q");
+    EXPECT_EQ(start.form.bs, "b");
+    EXPECT_TRUE(start.form.blacklisted);
+    EXPECT_EQ(start.form.address, "最新地址");
+    EXPECT_TRUE(start.addressEditable);
+}
+
+TEST(CustomerEditor, modifyModeWithoutOrdersShowsNoAddress)
+{
+    TestApp app;
+    const auto id = app.addCustomer("buyer");
+    const EditorStart start = openModify(app, id, "buyer");
+    EXPECT_EQ(start.form.address, "");
+    EXPECT_FALSE(start.addressEditable);
+    EXPECT_FALSE(start.form.blacklisted);
+}
+
+TEST(CustomerEditor, modifyStoresTheBoxesAndTheNewestOrdersAddressAndCity)
+{
+    TestApp app;
+    app.addCustomer("someone else");
+    const auto id = app.addCustomer("buyer", "1", "2", "true");
+    app.addOrder("buyer", "D1", 1, "2024-03-01", "旧地址");
+    app.addOrder("buyer", "D2", 1, "2024-05-01", "旧的最新地址");
+    const EditorStart start = openModify(app, id, "buyer", "是");
+    EditorForm form = formFor("buyer");
+    form.address = "浙江省 杭州市 西湖区 文三路1号";
+    form.blacklisted = false;
+
+    EXPECT_TRUE(saveCustomer(app.state, app.host, start.session, form));
+
+    EXPECT_EQ(customers(app)[1], (StoredCustomer{"10001", "buyer", "pay@example.com", "13800000000", "张三", "wx_zhang",
+                                                 "false", "老客户"}));
+    EXPECT_EQ(customers(app)[0].ww, "someone else");
+    EXPECT_EQ(orders(app), (std::vector<std::string>{"D1 buyer 旧地址 ", "D2 buyer 浙江省 杭州市 西湖区 文三路1号 杭州市"}));
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"保存成功！"});
+    EXPECT_EQ(app.host.listFillRequests(), 1);
+}
+
+TEST(CustomerEditor, modifyWithoutOrdersWritesNoOrder)
+{
+    TestApp app;
+    const auto id = app.addCustomer("buyer");
+    app.addOrder("other", "X1", 1, "2024-01-01", "别人的地址");
+    const EditorStart start = openModify(app, id, "buyer");
+    EditorForm form = formFor("buyer");
+    form.address = "上海 上海市 浦东新区";
+
+    EXPECT_TRUE(saveCustomer(app.state, app.host, start.session, form));
+
+    EXPECT_EQ(orders(app), std::vector<std::string>{"X1 other 别人的地址 "});
+}
+
+TEST(CustomerEditor, changedAccountTakesEveryOrderWithIt)
+{
+    TestApp app;
+    const auto id = app.addCustomer("old name");
+    app.addCustomer("other");
+    app.addOrder("old name", "D1", 1, "2024-01-01", "地址一");
+    app.addOrder("other", "X1", 1, "2024-01-02", "别人的地址");
+    app.addOrder("old name", "D2", 1, "2024-02-01", "地址二");
+    const EditorStart start = openModify(app, id, "old name");
+    EditorForm form = formFor("new name");
+    form.address = start.form.address;
+
+    EXPECT_TRUE(saveCustomer(app.state, app.host, start.session, form));
+
+    EXPECT_EQ(orders(app), (std::vector<std::string>{"D1 new name 地址一 ", "X1 other 别人的地址 ",
+                                                     "D2 new name 地址二 "}));
+    EXPECT_EQ(customers(app)[0].ww, "new name");
+}
+
+TEST(CustomerEditor, modifyRefusesAnAccountOfAnotherCustomer)
+{
+    TestApp app;
+    const auto id = app.addCustomer("mine", "1");
+    app.addCustomer("theirs", "2");
+    app.addOrder("mine", "D1");
+    const EditorStart start = openModify(app, id, "mine");
+
+    EXPECT_FALSE(saveCustomer(app.state, app.host, start.session, formFor("theirs")));
+
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"该淘宝账号已属于另一个客户！"});
+    EXPECT_EQ(customers(app)[0].ww, "mine");
+    EXPECT_EQ(customers(app)[0].qq, "1");
+    EXPECT_EQ(orders(app), std::vector<std::string>{"D1 mine  "});
+}
+
+TEST(CustomerEditor, modifyOfACustomerDeletedMeanwhileStoresNothing)
+{
+    TestApp app;
+    const auto id = app.addCustomer("buyer");
+    app.addOrder("buyer", "D1", 1, "2024-01-01", "地址");
+    const EditorStart start = openModify(app, id, "buyer");
+    ASSERT_TRUE(app.db().execute("DELETE FROM main_vexa WHERE id=?", {id}));
+
+    EXPECT_FALSE(saveCustomer(app.state, app.host, start.session, formFor("renamed")));
+
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"该客户已不存在！"});
+    EXPECT_EQ(app.count("main_vexa"), 0);
+    EXPECT_EQ(orders(app), std::vector<std::string>{"D1 buyer 地址 "});
+    EXPECT_EQ(app.host.listFillRequests(), 0);
+}
+
+TEST(CustomerEditor, failedSaveSaysSoAndStoresNothing)
+{
+    TestApp app;
+    const auto id = app.addCustomer("buyer", "1");
+    app.addOrder("buyer", "D1", 1, "2024-01-01", "地址");
+    const EditorStart start = openModify(app, id, "buyer");
+    // The order change fails after the customer change went through: both must be undone.
+    ASSERT_TRUE(app.db().execute("CREATE TRIGGER refuse BEFORE UPDATE ON vexa_com BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    EditorForm form = formFor("renamed");
+    form.address = "新地址";
+
+    EXPECT_FALSE(saveCustomer(app.state, app.host, start.session, form));
+    ASSERT_TRUE(app.db().execute("PRAGMA query_only=1"));
+    EXPECT_FALSE(saveCustomer(app.state, app.host, addSession(), formFor("new buyer")));
+
+    EXPECT_EQ(app.host.messageTexts(), (std::vector<std::string>{"保存失败，请检查输入的内容再重试！",
+                                                                 "保存失败，请检查输入的内容再重试！"}));
+    ASSERT_EQ(customers(app).size(), 1u);
+    EXPECT_EQ(customers(app)[0].ww, "buyer");
+    EXPECT_EQ(customers(app)[0].qq, "1");
+    EXPECT_EQ(orders(app), std::vector<std::string>{"D1 buyer 地址 "});
+}
+
+TEST(CustomerEditor, editorKeepsTheCustomerItOpenedWith)
+{
+    TestApp app;
+    const auto first = app.addCustomer("first");
+    const auto second = app.addCustomer("second");
+    const EditorStart start = openModify(app, first, "first");
+    {
+        std::lock_guard guard(app.state.sharedMutex);
+        app.state.selectedCustomer = SelectedCustomer{second, "", "second", "", "", "", "", "", "-"};
+    }
+
+    EXPECT_TRUE(saveCustomer(app.state, app.host, start.session, formFor("first renamed")));
+
+    EXPECT_EQ(customers(app)[0].ww, "first renamed");
+    EXPECT_EQ(customers(app)[1].ww, "second");
+}
