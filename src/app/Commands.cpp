@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 
 // One line per feature: each connects its toolbar buttons, menu items and search-bar controls.
-void connectAllCommands(MainWindow& window)
+void connectAllCommands(MainWindow &window)
 {
     (void)window;
 }

@@ -4,4 +4,4 @@
 class MainWindow;
 
 // Called once, after the window is built.
-void connectAllCommands(MainWindow& window);
+void connectAllCommands(MainWindow &window);

@@ -1,22 +1,22 @@
 #include "app/CustomerListModel.h"
 
-CustomerListModel::CustomerListModel(QObject* parent) : QAbstractTableModel(parent)
+CustomerListModel::CustomerListModel(QObject *parent) : QAbstractTableModel(parent)
 {
-    for (const char* title : kelvane::kCustomerListTitles)
+    for (const char *title : kelvane::kCustomerListTitles)
         titles_.append(QString::fromUtf8(title));
 }
 
-int CustomerListModel::rowCount(const QModelIndex& parent) const
+int CustomerListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int CustomerListModel::columnCount(const QModelIndex& parent) const
+int CustomerListModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : kelvane::kCustomerListColumnCount;
 }
 
-QVariant CustomerListModel::data(const QModelIndex& index, int role) const
+QVariant CustomerListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
@@ -42,10 +42,10 @@ void CustomerListModel::setRows(std::vector<kelvane::CustomerRow> rows)
     endResetModel();
 }
 
-void CustomerListModel::setTitles(const std::array<std::string, kelvane::kCustomerListColumnCount>& titles)
+void CustomerListModel::setTitles(const std::array<std::string, kelvane::kCustomerListColumnCount> &titles)
 {
     QStringList next;
-    for (const auto& title : titles)
+    for (const auto &title : titles)
         next.append(QString::fromStdString(title));
     if (next == titles_)
         return;

@@ -14,20 +14,20 @@ class CustomerListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    explicit CustomerListModel(QObject* parent = nullptr);
+    explicit CustomerListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Replaces every row at once; a fill of a million rows costs one model reset.
     void setRows(std::vector<kelvane::CustomerRow> rows);
     // Titles as a fill gives them: the sorted column carries its arrow.
-    void setTitles(const std::array<std::string, kelvane::kCustomerListColumnCount>& titles);
+    void setTitles(const std::array<std::string, kelvane::kCustomerListColumnCount> &titles);
 
-    const std::vector<kelvane::CustomerRow>& rows() const { return rows_; }
-    const kelvane::CustomerRow& rowAt(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+    const std::vector<kelvane::CustomerRow> &rows() const { return rows_; }
+    const kelvane::CustomerRow &rowAt(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
     QString title(int column) const { return titles_.value(column); }
 
 private:

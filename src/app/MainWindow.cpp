@@ -39,14 +39,14 @@ constexpr int kToolbarHeight = 60;
 constexpr int kSearchBarHeight = 36;
 constexpr int kStatusPart0Width = 500;
 
-const char* const kImportBusy = "正在导入中，请耐心等待！";
+const char *const kImportBusy = "正在导入中，请耐心等待！";
 
-const char* const kFieldNames[] = {"QQ号",     "淘宝账号", "支付宝",   "手机",     "姓名",     "微信",
+const char *const kFieldNames[] = {"QQ号",       "淘宝账号", "支付宝",   "手机",     "姓名",     "微信",
                                    "购买的店铺", "订单编号", "收货地址", "默认物流", "快递单号", "备注"};
 // Sellers look buyers up by their marketplace account more than by anything else.
-const char* const kInitialField = "淘宝账号";
+const char *const kInitialField = "淘宝账号";
 
-QString qs(const char* text)
+QString qs(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -59,15 +59,15 @@ QRect designed(int left, int top, int width, int height)
 
 } // namespace
 
-MainWindow::MainWindow(kelvane::AppState& state, kelvane::Host* host, QWidget* parent)
+MainWindow::MainWindow(kelvane::AppState &state, kelvane::Host *host, QWidget *parent)
     : QMainWindow(parent), state_(state), externalHost_(host)
 {
     setWindowTitle(qs("Kelvane - 多家店铺客户统一管理平台"));
     buildMenus();
     buildToolbar();
 
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildSearchBar());
@@ -92,27 +92,27 @@ MainWindow::~MainWindow()
     state_.database.close();
 }
 
-kelvane::Host& MainWindow::host()
+kelvane::Host &MainWindow::host()
 {
-    return externalHost_ ? *externalHost_ : static_cast<kelvane::Host&>(*qtHost_);
+    return externalHost_ ? *externalHost_ : static_cast<kelvane::Host &>(*qtHost_);
 }
 
 void MainWindow::buildMenus()
 {
-    auto addMenu = [this](const char* name, std::initializer_list<const char*> items, QMenu* into = nullptr) {
-        auto* menu = new QMenu(qs(name), this);
+    auto addMenu = [this](const char *name, std::initializer_list<const char *> items, QMenu *into = nullptr) {
+        auto *menu = new QMenu(qs(name), this);
         menu->setObjectName(qs(name));
         if (into)
             into->addMenu(menu);
         else
             menus_[qs(name)] = menu;
-        for (const char* item : items) {
+        for (const char *item : items) {
             if (qs(item) == QLatin1String("-")) {
                 menu->addSeparator();
                 continue;
             }
             const QString text = qs(item);
-            QAction* action = menu->addAction(text);
+            QAction *action = menu->addAction(text);
             menuActions_[text] = action;
             connect(action, &QAction::triggered, this, [this, text] { runMenuCommand(text); });
         }
@@ -120,16 +120,16 @@ void MainWindow::buildMenus()
     };
 
     addMenu("联系客户", {"联系QQ号", "联系淘宝账号"});
-    QMenu* importExport = addMenu("导入导出菜单", {"导入订单报表", "导入宝贝报表", "导入QQ号", "-", "导入客户表",
+    QMenu *importExport = addMenu("导入导出菜单", {"导入订单报表", "导入宝贝报表", "导入QQ号", "-", "导入客户表",
                                                    "导出当前的客户表", "导出已选的客户表", "-"});
     addMenu("导入的模板", {"怎样获取订单报表", "怎样获取宝贝报表", "QQ号模板", "客户表模板"}, importExport);
-    QMenu* view = addMenu("查看状态", {"所有客户", "所有黑名单", "所有白名单"});
+    QMenu *view = addMenu("查看状态", {"所有客户", "所有黑名单", "所有白名单"});
     addMenu("批量复制菜单", {"批量复制手机号", "批量复制淘宝账号", "批量复制支付宝账号", "批量复制QQ号",
                              "批量复制微信账号", "批量复制姓名"});
 
-    auto* views = new QActionGroup(view);
+    auto *views = new QActionGroup(view);
     views->setExclusive(true);
-    for (QAction* action : view->actions()) {
+    for (QAction *action : view->actions()) {
         action->setCheckable(true);
         views->addAction(action);
     }
@@ -167,42 +167,43 @@ void MainWindow::buildToolbar()
     addToolbarButton(qs("备份数据"), QStyle::SP_DialogSaveButton);
 }
 
-void MainWindow::addToolbarButton(const QString& text, int icon)
+void MainWindow::addToolbarButton(const QString &text, int icon)
 {
-    QAction* action = toolbar_->addAction(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)), text);
+    QAction *action = toolbar_->addAction(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)), text);
     connect(action, &QAction::triggered, this, [this, text] { runToolbarCommand(text); });
 }
 
-void MainWindow::addToolbarMenuButton(const QString& text, const QString& menuName, int icon)
+void MainWindow::addToolbarMenuButton(const QString &text, const QString &menuName, int icon)
 {
-    auto* button = new ToolbarMenuButton(text, menu(menuName), [this] { return !refuseWhileImporting(); }, toolbar_);
+    auto *button = new ToolbarMenuButton(
+        text, menu(menuName), [this] { return !refuseWhileImporting(); }, toolbar_);
     button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
     button->setIconSize(toolbar_->iconSize());
-    QAction* action = toolbar_->addWidget(button);
+    QAction *action = toolbar_->addWidget(button);
     action->setText(text);
 }
 
-QWidget* MainWindow::buildSearchBar()
+QWidget *MainWindow::buildSearchBar()
 {
-    auto* bar = new QWidget(this);
+    auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("searchBar"));
     bar->setFixedHeight(kSearchBarHeight);
 
-    auto label = [bar](const char* text, QRect place) {
-        auto* widget = new QLabel(qs(text), bar);
+    auto label = [bar](const char *text, QRect place) {
+        auto *widget = new QLabel(qs(text), bar);
         widget->setGeometry(place);
         widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         return widget;
     };
-    auto button = [bar](const char* name, const char* text, QRect place) {
-        auto* widget = new QPushButton(qs(text), bar);
+    auto button = [bar](const char *name, const char *text, QRect place) {
+        auto *widget = new QPushButton(qs(text), bar);
         widget->setObjectName(qs(name));
         widget->setGeometry(place);
         widget->setAutoDefault(false);
         return widget;
     };
-    auto dateBox = [bar](const char* name, QDate date, QRect place) {
-        auto* widget = new QDateEdit(date, bar);
+    auto dateBox = [bar](const char *name, QDate date, QRect place) {
+        auto *widget = new QDateEdit(date, bar);
         widget->setObjectName(qs(name));
         widget->setCalendarPopup(true);
         widget->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -213,7 +214,7 @@ QWidget* MainWindow::buildSearchBar()
     label("根据", designed(7, 72, 32, 16));
     fieldSelector_ = new QComboBox(bar);
     fieldSelector_->setObjectName(qs("组合框1"));
-    for (const char* name : kFieldNames)
+    for (const char *name : kFieldNames)
         fieldSelector_->addItem(qs(name));
     fieldSelector_->setCurrentText(qs(kInitialField));
     fieldSelector_->setMaxVisibleItems(12);
@@ -235,7 +236,7 @@ QWidget* MainWindow::buildSearchBar()
 
     supportButton_ = button("联系在线客服", "联系在线客服", designed(844, 69, 77, 22));
     qqGroupButton_ = button("加入官方QQ群", "加入官方QQ群", designed(927, 69, 90, 22));
-    for (QPushButton* flat : {supportButton_, qqGroupButton_}) {
+    for (QPushButton *flat : {supportButton_, qqGroupButton_}) {
         flat->setFlat(true);
         flat->setCursor(Qt::PointingHandCursor);
     }
@@ -257,7 +258,7 @@ void MainWindow::buildCustomerList()
     // Fixed row heights keep a list of a million rows as quick as a short one.
     customerList_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     customerList_->verticalHeader()->setDefaultSectionSize(customerList_->fontMetrics().height() + 6);
-    QHeaderView* header = customerList_->horizontalHeader();
+    QHeaderView *header = customerList_->horizontalHeader();
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -268,7 +269,7 @@ void MainWindow::buildCustomerList()
 
 void MainWindow::buildStatusBar()
 {
-    QStatusBar* bar = statusBar();
+    QStatusBar *bar = statusBar();
     bar->setObjectName(qs("状态条1"));
     statusParts_[0] = new QLabel(qs("欢迎使用《Kelvane》"), bar);
     statusParts_[0]->setFixedWidth(kStatusPart0Width);
@@ -284,33 +285,33 @@ void MainWindow::buildStatusBar()
     bar->addPermanentWidget(progress_);
 }
 
-QToolButton* MainWindow::toolbarButton(const QString& text) const
+QToolButton *MainWindow::toolbarButton(const QString &text) const
 {
-    for (QAction* action : toolbar_->actions()) {
+    for (QAction *action : toolbar_->actions()) {
         if (!action->isSeparator() && action->text() == text)
-            return qobject_cast<QToolButton*>(toolbar_->widgetForAction(action));
+            return qobject_cast<QToolButton *>(toolbar_->widgetForAction(action));
     }
     return nullptr;
 }
 
-QMenu* MainWindow::menu(const QString& name) const
+QMenu *MainWindow::menu(const QString &name) const
 {
     const auto found = menus_.find(name);
     return found == menus_.end() ? nullptr : found->second;
 }
 
-QAction* MainWindow::menuAction(const QString& itemText) const
+QAction *MainWindow::menuAction(const QString &itemText) const
 {
     const auto found = menuActions_.find(itemText);
     return found == menuActions_.end() ? nullptr : found->second;
 }
 
-void MainWindow::setToolbarCommand(const QString& buttonText, std::function<void()> command)
+void MainWindow::setToolbarCommand(const QString &buttonText, std::function<void()> command)
 {
     toolbarCommands_[buttonText] = std::move(command);
 }
 
-void MainWindow::setMenuCommand(const QString& itemText, std::function<void()> command)
+void MainWindow::setMenuCommand(const QString &itemText, std::function<void()> command)
 {
     menuCommands_[itemText] = std::move(command);
 }
@@ -328,7 +329,7 @@ bool MainWindow::refuseWhileImporting()
     return true;
 }
 
-void MainWindow::runToolbarCommand(const QString& text)
+void MainWindow::runToolbarCommand(const QString &text)
 {
     if (refuseWhileImporting())
         return;
@@ -337,7 +338,7 @@ void MainWindow::runToolbarCommand(const QString& text)
         found->second();
 }
 
-void MainWindow::runMenuCommand(const QString& text)
+void MainWindow::runMenuCommand(const QString &text)
 {
     const auto found = menuCommands_.find(text);
     if (found != menuCommands_.end() && found->second)
@@ -348,10 +349,10 @@ std::vector<kelvane::CustomerRow> MainWindow::selectedRows() const
 {
     QModelIndexList indexes = customerList_->selectionModel()->selectedRows();
     std::sort(indexes.begin(), indexes.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     std::vector<kelvane::CustomerRow> rows;
     rows.reserve(static_cast<std::size_t>(indexes.size()));
-    for (const QModelIndex& index : indexes)
+    for (const QModelIndex &index : indexes)
         rows.push_back(listModel_->rowAt(index.row()));
     return rows;
 }
@@ -371,7 +372,7 @@ QString MainWindow::statusText(int part) const
     return statusParts_[static_cast<std::size_t>(part)]->text();
 }
 
-void MainWindow::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (started_)
@@ -400,7 +401,7 @@ void MainWindow::startUp()
     host().requestListFill();
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     qtHost_->shutDown();
     QMainWindow::closeEvent(event);

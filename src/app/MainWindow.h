@@ -57,90 +57,90 @@ public:
     // Commands report through `host` when one is given (tests pass a scripted one), else through the
     // window's own QtHost. The window opens the database and starts the first fill once it is first shown,
     // and closes the database when it is destroyed.
-    explicit MainWindow(kelvane::AppState& state, kelvane::Host* host = nullptr, QWidget* parent = nullptr);
+    explicit MainWindow(kelvane::AppState &state, kelvane::Host *host = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    kelvane::AppState& state() { return state_; }
-    kelvane::Host& host();
+    kelvane::AppState &state() { return state_; }
+    kelvane::Host &host();
     // The window's own host: status bar, progress bar and list fills.
-    QtHost& qtHost() { return *qtHost_; }
+    QtHost &qtHost() { return *qtHost_; }
 
-    void setToolbarCommand(const QString& buttonText, std::function<void()> command);
-    void setMenuCommand(const QString& itemText, std::function<void()> command);
+    void setToolbarCommand(const QString &buttonText, std::function<void()> command);
+    void setMenuCommand(const QString &itemText, std::function<void()> command);
     void startWorker(std::function<void()> routine);
     // Shows "正在导入中，请耐心等待！" and gives true while an import runs.
     bool refuseWhileImporting();
 
-    QToolBar* toolbar() const { return toolbar_; }
+    QToolBar *toolbar() const { return toolbar_; }
     // The toolbar button with this text, or nullptr.
-    QToolButton* toolbarButton(const QString& text) const;
-    QMenu* menu(const QString& name) const;
-    QAction* menuAction(const QString& itemText) const;
+    QToolButton *toolbarButton(const QString &text) const;
+    QMenu *menu(const QString &name) const;
+    QAction *menuAction(const QString &itemText) const;
 
-    QTableView* customerList() const { return customerList_; }
-    CustomerListModel* customerListModel() const { return listModel_; }
+    QTableView *customerList() const { return customerList_; }
+    CustomerListModel *customerListModel() const { return listModel_; }
     // The selected rows in list order.
     std::vector<kelvane::CustomerRow> selectedRows() const;
     // The row that has the focus, if any.
     std::optional<kelvane::CustomerRow> currentRow() const;
 
-    QComboBox* fieldSelector() const { return fieldSelector_; }
-    QLineEdit* keywordBox() const { return keywordBox_; }
-    QDateEdit* dateFromBox() const { return dateFromBox_; }
-    QDateEdit* dateToBox() const { return dateToBox_; }
-    QPushButton* searchButton() const { return searchButton_; }
-    QPushButton* advancedSearchButton() const { return advancedSearchButton_; }
-    QPushButton* dateSearchButton() const { return dateSearchButton_; }
-    QPushButton* supportButton() const { return supportButton_; }
-    QPushButton* qqGroupButton() const { return qqGroupButton_; }
+    QComboBox *fieldSelector() const { return fieldSelector_; }
+    QLineEdit *keywordBox() const { return keywordBox_; }
+    QDateEdit *dateFromBox() const { return dateFromBox_; }
+    QDateEdit *dateToBox() const { return dateToBox_; }
+    QPushButton *searchButton() const { return searchButton_; }
+    QPushButton *advancedSearchButton() const { return advancedSearchButton_; }
+    QPushButton *dateSearchButton() const { return dateSearchButton_; }
+    QPushButton *supportButton() const { return supportButton_; }
+    QPushButton *qqGroupButton() const { return qqGroupButton_; }
 
     QString statusText(int part) const;
-    QProgressBar* progressBar() const { return progress_; }
+    QProgressBar *progressBar() const { return progress_; }
 
 signals:
     // A finished fill's rows are in the list.
     void listFilled();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildMenus();
     void buildToolbar();
-    QWidget* buildSearchBar();
+    QWidget *buildSearchBar();
     void buildCustomerList();
     void buildStatusBar();
-    void addToolbarButton(const QString& text, int icon);
-    void addToolbarMenuButton(const QString& text, const QString& menuName, int icon);
-    void runToolbarCommand(const QString& text);
-    void runMenuCommand(const QString& text);
+    void addToolbarButton(const QString &text, int icon);
+    void addToolbarMenuButton(const QString &text, const QString &menuName, int icon);
+    void runToolbarCommand(const QString &text);
+    void runMenuCommand(const QString &text);
     void fitOuterSize();
     void startUp();
 
-    kelvane::AppState& state_;
-    kelvane::Host* externalHost_;
-    QtHost* qtHost_ = nullptr;
+    kelvane::AppState &state_;
+    kelvane::Host *externalHost_;
+    QtHost *qtHost_ = nullptr;
     bool started_ = false;
 
-    QToolBar* toolbar_ = nullptr;
-    std::map<QString, QMenu*> menus_;
-    std::map<QString, QAction*> menuActions_;
+    QToolBar *toolbar_ = nullptr;
+    std::map<QString, QMenu *> menus_;
+    std::map<QString, QAction *> menuActions_;
     std::map<QString, std::function<void()>> toolbarCommands_;
     std::map<QString, std::function<void()>> menuCommands_;
 
-    QComboBox* fieldSelector_ = nullptr;
-    QLineEdit* keywordBox_ = nullptr;
-    QDateEdit* dateFromBox_ = nullptr;
-    QDateEdit* dateToBox_ = nullptr;
-    QPushButton* searchButton_ = nullptr;
-    QPushButton* advancedSearchButton_ = nullptr;
-    QPushButton* dateSearchButton_ = nullptr;
-    QPushButton* supportButton_ = nullptr;
-    QPushButton* qqGroupButton_ = nullptr;
+    QComboBox *fieldSelector_ = nullptr;
+    QLineEdit *keywordBox_ = nullptr;
+    QDateEdit *dateFromBox_ = nullptr;
+    QDateEdit *dateToBox_ = nullptr;
+    QPushButton *searchButton_ = nullptr;
+    QPushButton *advancedSearchButton_ = nullptr;
+    QPushButton *dateSearchButton_ = nullptr;
+    QPushButton *supportButton_ = nullptr;
+    QPushButton *qqGroupButton_ = nullptr;
 
-    QTableView* customerList_ = nullptr;
-    CustomerListModel* listModel_ = nullptr;
-    std::array<QLabel*, 2> statusParts_{};
-    QProgressBar* progress_ = nullptr;
+    QTableView *customerList_ = nullptr;
+    CustomerListModel *listModel_ = nullptr;
+    std::array<QLabel *, 2> statusParts_{};
+    QProgressBar *progress_ = nullptr;
 };

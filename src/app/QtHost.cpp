@@ -98,13 +98,13 @@ MessageResult unshownResult(int style)
     }
 }
 
-QString toQString(const std::filesystem::path& path)
+QString toQString(const std::filesystem::path &path)
 {
     return QString::fromStdString(kelvane::FileIo::pathToUtf8(path));
 }
 
 // The folder a dialog starts in: the given one, or the folder of a given file; empty for the default.
-QString startFolder(const std::filesystem::path& initial)
+QString startFolder(const std::filesystem::path &initial)
 {
     if (initial.empty())
         return {};
@@ -119,7 +119,7 @@ QString startFolder(const std::filesystem::path& initial)
 
 } // namespace
 
-QStringList nameFiltersFor(const std::string& filter)
+QStringList nameFiltersFor(const std::string &filter)
 {
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList filters;
@@ -130,7 +130,7 @@ QStringList nameFiltersFor(const std::string& filter)
     return filters;
 }
 
-QtHost::QtHost(kelvane::AppState& state, const QtHostView& view, QObject* parent)
+QtHost::QtHost(kelvane::AppState &state, const QtHostView &view, QObject *parent)
     : QObject(parent), state_(state), view_(view)
 {
     // Imports, fills and analyses may run side by side; most of their time goes to the disk.
@@ -156,7 +156,7 @@ bool QtHost::closing() const
     return closing_;
 }
 
-kelvane::MessageResult QtHost::message(const std::string& text, int style, const std::string& caption)
+kelvane::MessageResult QtHost::message(const std::string &text, int style, const std::string &caption)
 {
     const QString qtext = QString::fromStdString(text);
     const QString qcaption = QString::fromStdString(kelvane::effectiveCaption(caption));
@@ -173,7 +173,7 @@ kelvane::MessageResult QtHost::message(const std::string& text, int style, const
     return result;
 }
 
-kelvane::MessageResult QtHost::showMessage(const QString& text, int style, const QString& caption)
+kelvane::MessageResult QtHost::showMessage(const QString &text, int style, const QString &caption)
 {
     QMessageBox box(iconFor(style), caption, text, buttonsFor(style), view_.dialogParent);
     // Task-modal and system-modal boxes both block every window of the program.
@@ -181,7 +181,7 @@ kelvane::MessageResult QtHost::showMessage(const QString& text, int style, const
     return resultFor(box.exec());
 }
 
-std::optional<std::filesystem::path> QtHost::openFileDialog(const kelvane::FileDialogRequest& request)
+std::optional<std::filesystem::path> QtHost::openFileDialog(const kelvane::FileDialogRequest &request)
 {
     if (onUiThread())
         return closing() ? std::nullopt : showFileDialog(request, false);
@@ -196,7 +196,7 @@ std::optional<std::filesystem::path> QtHost::openFileDialog(const kelvane::FileD
     return chosen;
 }
 
-std::optional<std::filesystem::path> QtHost::saveFileDialog(const kelvane::FileDialogRequest& request)
+std::optional<std::filesystem::path> QtHost::saveFileDialog(const kelvane::FileDialogRequest &request)
 {
     if (onUiThread())
         return closing() ? std::nullopt : showFileDialog(request, true);
@@ -211,7 +211,7 @@ std::optional<std::filesystem::path> QtHost::saveFileDialog(const kelvane::FileD
     return chosen;
 }
 
-std::optional<std::filesystem::path> QtHost::showFileDialog(const kelvane::FileDialogRequest& request, bool save)
+std::optional<std::filesystem::path> QtHost::showFileDialog(const kelvane::FileDialogRequest &request, bool save)
 {
     QFileDialog dialog(view_.dialogParent, QString::fromStdString(request.title), startFolder(request.initialFolder));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -230,7 +230,7 @@ std::optional<std::filesystem::path> QtHost::showFileDialog(const kelvane::FileD
     return kelvane::FileIo::pathFromUtf8(QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString());
 }
 
-void QtHost::setClipboardText(const std::string& text)
+void QtHost::setClipboardText(const std::string &text)
 {
     const QString qtext = QString::fromStdString(text);
     if (onUiThread()) {
@@ -241,7 +241,7 @@ void QtHost::setClipboardText(const std::string& text)
         this, [qtext] { QGuiApplication::clipboard()->setText(qtext); }, Qt::QueuedConnection);
 }
 
-bool QtHost::openWithShell(const std::string& target)
+bool QtHost::openWithShell(const std::string &target)
 {
     const QString qtarget = QString::fromStdString(target);
     if (onUiThread())
@@ -252,7 +252,7 @@ bool QtHost::openWithShell(const std::string& target)
     return opened;
 }
 
-bool QtHost::openNow(const QString& target)
+bool QtHost::openNow(const QString &target)
 {
     if (target.isEmpty())
         return false;
@@ -263,7 +263,7 @@ bool QtHost::openNow(const QString& target)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
 }
 
-void QtHost::setStatusText(int part, const std::string& text)
+void QtHost::setStatusText(int part, const std::string &text)
 {
     if (part < 0 || part >= static_cast<int>(pendingStatus_.size()))
         return;
@@ -337,15 +337,15 @@ void QtHost::flushPending()
     sinceFlush_.restart();
 }
 
-void QtHost::showStatus(int part, const QString& text)
+void QtHost::showStatus(int part, const QString &text)
 {
-    if (QLabel* label = view_.statusParts[static_cast<std::size_t>(part)])
+    if (QLabel *label = view_.statusParts[static_cast<std::size_t>(part)])
         label->setText(text);
 }
 
 void QtHost::showProgress(std::int64_t done, std::int64_t total)
 {
-    QProgressBar* bar = view_.progress;
+    QProgressBar *bar = view_.progress;
     if (!bar)
         return;
     if (total <= 0) {
@@ -396,13 +396,13 @@ void QtHost::runFills()
     }
 }
 
-void QtHost::showFill(kelvane::ListFillResult& result)
+void QtHost::showFill(kelvane::ListFillResult &result)
 {
     {
         std::lock_guard lock(mutex_);
         --fillsUndelivered_;
     }
-    if (CustomerListModel* model = view_.listModel) {
+    if (CustomerListModel *model = view_.listModel) {
         model->setRows(std::move(result.rows));
         if (result.ok)
             model->setTitles(result.titles);

@@ -37,33 +37,33 @@ struct ListFillResult;
 
 // The widgets the host writes to; all owned by the window.
 struct QtHostView {
-    QWidget* dialogParent = nullptr;
-    std::array<QLabel*, 2> statusParts{};
-    QProgressBar* progress = nullptr;
-    CustomerListModel* listModel = nullptr;
+    QWidget *dialogParent = nullptr;
+    std::array<QLabel *, 2> statusParts{};
+    QProgressBar *progress = nullptr;
+    CustomerListModel *listModel = nullptr;
 };
 
 class QtHost : public QObject, public kelvane::Host {
     Q_OBJECT
 
 public:
-    QtHost(kelvane::AppState& state, const QtHostView& view, QObject* parent = nullptr);
+    QtHost(kelvane::AppState &state, const QtHostView &view, QObject *parent = nullptr);
     ~QtHost() override;
 
-    kelvane::MessageResult message(const std::string& text, int style = kelvane::MessageStyle::Ok,
-                                   const std::string& caption = {}) override;
-    std::optional<std::filesystem::path> openFileDialog(const kelvane::FileDialogRequest& request) override;
-    std::optional<std::filesystem::path> saveFileDialog(const kelvane::FileDialogRequest& request) override;
-    void setClipboardText(const std::string& text) override;
-    bool openWithShell(const std::string& target) override;
-    void setStatusText(int part, const std::string& text) override;
+    kelvane::MessageResult message(const std::string &text, int style = kelvane::MessageStyle::Ok,
+                                   const std::string &caption = {}) override;
+    std::optional<std::filesystem::path> openFileDialog(const kelvane::FileDialogRequest &request) override;
+    std::optional<std::filesystem::path> saveFileDialog(const kelvane::FileDialogRequest &request) override;
+    void setClipboardText(const std::string &text) override;
+    bool openWithShell(const std::string &target) override;
+    void setStatusText(int part, const std::string &text) override;
     void setProgress(std::int64_t done, std::int64_t total) override;
     // Runs ListFill on a worker. A request while a fill runs makes one more fill run after it, however many
     // requests came meanwhile; the list shows the rows of the last finished fill.
     void requestListFill() override;
 
     // The host the fills report to (status texts, "记录集没打开！"); this one unless set.
-    void setFillHost(kelvane::Host& host) { fillHost_ = &host; }
+    void setFillHost(kelvane::Host &host) { fillHost_ = &host; }
     // True while no fill runs or waits and every finished fill is in the list.
     bool isListFillIdle() const;
 
@@ -81,19 +81,19 @@ signals:
 private:
     bool onUiThread() const;
     bool closing() const;
-    kelvane::MessageResult showMessage(const QString& text, int style, const QString& caption);
-    std::optional<std::filesystem::path> showFileDialog(const kelvane::FileDialogRequest& request, bool save);
-    bool openNow(const QString& target);
-    void showStatus(int part, const QString& text);
+    kelvane::MessageResult showMessage(const QString &text, int style, const QString &caption);
+    std::optional<std::filesystem::path> showFileDialog(const kelvane::FileDialogRequest &request, bool save);
+    bool openNow(const QString &target);
+    void showStatus(int part, const QString &text);
     void showProgress(std::int64_t done, std::int64_t total);
     void scheduleFlush();
     void flushPending();
     void runFills();
-    void showFill(kelvane::ListFillResult& result);
+    void showFill(kelvane::ListFillResult &result);
 
-    kelvane::AppState& state_;
+    kelvane::AppState &state_;
     QtHostView view_;
-    kelvane::Host* fillHost_ = this;
+    kelvane::Host *fillHost_ = this;
 
     mutable std::mutex mutex_;
     bool closing_ = false;
@@ -111,4 +111,4 @@ private:
 };
 
 // "desc|pattern|desc|pattern" as Qt name filters: "desc (pattern)".
-QStringList nameFiltersFor(const std::string& filter);
+QStringList nameFiltersFor(const std::string &filter);

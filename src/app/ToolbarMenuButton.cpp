@@ -4,8 +4,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-ToolbarMenuButton::ToolbarMenuButton(const QString& text, QMenu* menu, std::function<bool()> guard,
-                                     QWidget* parent)
+ToolbarMenuButton::ToolbarMenuButton(const QString &text, QMenu *menu, std::function<bool()> guard, QWidget *parent)
     : QToolButton(parent), guard_(std::move(guard))
 {
     setText(text);
@@ -16,7 +15,7 @@ ToolbarMenuButton::ToolbarMenuButton(const QString& text, QMenu* menu, std::func
     setAutoRaise(true);
 }
 
-void ToolbarMenuButton::mousePressEvent(QMouseEvent* event)
+void ToolbarMenuButton::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && guard_ && !guard_()) {
         event->accept();
@@ -25,7 +24,7 @@ void ToolbarMenuButton::mousePressEvent(QMouseEvent* event)
     QToolButton::mousePressEvent(event);
 }
 
-void ToolbarMenuButton::keyPressEvent(QKeyEvent* event)
+void ToolbarMenuButton::keyPressEvent(QKeyEvent *event)
 {
     const bool opens = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
                        event->key() == Qt::Key_Enter || event->key() == Qt::Key_Down;

@@ -10,11 +10,11 @@ class ToolbarMenuButton : public QToolButton {
 
 public:
     // `guard` runs before the menu opens; when it gives false the menu stays closed.
-    ToolbarMenuButton(const QString& text, QMenu* menu, std::function<bool()> guard, QWidget* parent = nullptr);
+    ToolbarMenuButton(const QString &text, QMenu *menu, std::function<bool()> guard, QWidget *parent = nullptr);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::function<bool()> guard_;

@@ -13,28 +13,30 @@ namespace {
 // Releases the shared state when the program ends, however main is left.
 class ExitCleanup {
 public:
-    explicit ExitCleanup(kelvane::AppState& state) : state_(state) {}
+    explicit ExitCleanup(kelvane::AppState &state) : state_(state) {}
     ~ExitCleanup() { kelvane::releaseAppState(state_); }
-    ExitCleanup(const ExitCleanup&) = delete;
-    ExitCleanup& operator=(const ExitCleanup&) = delete;
+    ExitCleanup(const ExitCleanup &) = delete;
+    ExitCleanup &operator=(const ExitCleanup &) = delete;
 
 private:
-    kelvane::AppState& state_;
+    kelvane::AppState &state_;
 };
 
 } // namespace
 
-int main(int argc, char* argv[])
+int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     kelvane::AppState state;
     ExitCleanup cleanup(state);
-    state.paths = kelvane::AppPaths::resolve(
-        kelvane::FileIo::pathFromUtf8(QCoreApplication::applicationDirPath().toStdString()));
+    state.paths =
+        kelvane::AppPaths::resolve(kelvane::FileIo::pathFromUtf8(QCoreApplication::applicationDirPath().toStdString()));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     QPointer<MainWindow> window = new MainWindow(state);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // The program ends with its main window, even if another top-level window is still open.
+    QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
     connectAllCommands(*window);
     window->show();
     QApplication::exec();

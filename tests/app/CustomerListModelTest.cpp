@@ -19,7 +19,7 @@ public:
     static int count() { return count_; }
 
 private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &text)
     {
         if (type == QtWarningMsg && text.contains(QStringLiteral("FAIL!")))
             ++count_;
@@ -43,7 +43,7 @@ CustomerRow customer(std::int64_t id, std::string ww, std::string yn, std::strin
     return row;
 }
 
-std::vector<std::string> rowCells(const CustomerListModel& model, int row)
+std::vector<std::string> rowCells(const CustomerListModel &model, int row)
 {
     std::vector<std::string> cells;
     for (int column = 0; column < model.columnCount(); ++column)
@@ -62,7 +62,7 @@ TEST(CustomerListModel, cellsShowTheRowsAsTheListShowsThem)
     ASSERT_EQ(model.rowCount(), 3);
     ASSERT_EQ(model.columnCount(), 10);
     EXPECT_EQ(rowCells(model, 0), (std::vector<std::string>{"9", "1", "999", "alice", "pay@alice", "13800000009",
-                                                             "张三", "wx_alice", "是", "老客户"}));
+                                                            "张三", "wx_alice", "是", "老客户"}));
     EXPECT_EQ(rowCells(model, 1)[1], "2");
     EXPECT_EQ(rowCells(model, 1)[8], "-");
     EXPECT_EQ(rowCells(model, 2)[8], "-");

@@ -21,7 +21,7 @@
 namespace kelvane::test {
 namespace {
 
-const char* const kBusy = "正在导入中，请耐心等待！";
+const char *const kBusy = "正在导入中，请耐心等待！";
 
 class MainWindowCommandsTest : public testing::Test {
 protected:
@@ -34,10 +34,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return app.host.listFillRequests() > 0; }));
     }
 
-    std::vector<QToolButton*> toolbarButtons() const
+    std::vector<QToolButton *> toolbarButtons() const
     {
-        std::vector<QToolButton*> buttons;
-        for (QAction* action : window.toolbar()->actions()) {
+        std::vector<QToolButton *> buttons;
+        for (QAction *action : window.toolbar()->actions()) {
             if (!action->isSeparator())
                 buttons.push_back(window.toolbarButton(action->text()));
         }
@@ -45,9 +45,9 @@ protected:
     }
 
     // Clicks a button and gives the pop-up menu it opened, if any (closed again at once).
-    QWidget* clickAndCatchPopup(QToolButton* button)
+    QWidget *clickAndCatchPopup(QToolButton *button)
     {
-        QWidget* popup = nullptr;
+        QWidget *popup = nullptr;
         QTimer::singleShot(60, [&popup] {
             popup = QApplication::activePopupWidget();
             if (popup)
@@ -62,19 +62,19 @@ protected:
 TEST_F(MainWindowCommandsTest, everyToolbarButtonRefusesWhileImportRuns)
 {
     int runs = 0;
-    for (QToolButton* button : toolbarButtons())
+    for (QToolButton *button : toolbarButtons())
         window.setToolbarCommand(button->text(), [&runs] { ++runs; });
     ASSERT_TRUE(app.state.importRunning.tryStart());
 
     const auto buttons = toolbarButtons();
     ASSERT_EQ(buttons.size(), 14u);
-    for (QToolButton* button : buttons)
+    for (QToolButton *button : buttons)
         EXPECT_EQ(clickAndCatchPopup(button), nullptr) << s(button->text());
 
     EXPECT_EQ(runs, 0);
     const auto messages = app.host.messages();
     ASSERT_EQ(messages.size(), buttons.size());
-    for (const auto& shown : messages) {
+    for (const auto &shown : messages) {
         EXPECT_EQ(shown.text, kBusy);
         EXPECT_EQ(shown.caption, "lumora提醒您：");
     }
@@ -100,9 +100,9 @@ TEST_F(MainWindowCommandsTest, toolbarButtonRunsItsCommandOnceImportEnded)
 
 TEST_F(MainWindowCommandsTest, dropDownButtonsOpenTheirMenuWhenNoImportRuns)
 {
-    const std::vector<std::pair<const char*, const char*>> dropDowns = {
+    const std::vector<std::pair<const char *, const char *>> dropDowns = {
         {"联系客户", "联系客户"}, {"导入导出", "导入导出菜单"}, {"查看状态", "查看状态"}, {"批量复制", "批量复制菜单"}};
-    for (const auto& [button, menu] : dropDowns)
+    for (const auto &[button, menu] : dropDowns)
         EXPECT_EQ(clickAndCatchPopup(window.toolbarButton(q(button))), window.menu(q(menu))) << button;
     EXPECT_TRUE(app.host.messages().empty());
 }
@@ -132,15 +132,15 @@ TEST_F(MainWindowCommandsTest, selectedRowsComeInListOrderAndCurrentRowFollowsFo
     EXPECT_TRUE(window.selectedRows().empty());
     EXPECT_FALSE(window.currentRow().has_value());
 
-    QTableView* list = window.customerList();
-    auto* selection = list->selectionModel();
+    QTableView *list = window.customerList();
+    auto *selection = list->selectionModel();
     const auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
     selection->select(list->model()->index(3, 2), flags);
     selection->select(list->model()->index(1, 2), flags);
     selection->setCurrentIndex(list->model()->index(3, 2), QItemSelectionModel::NoUpdate);
 
     std::vector<std::string> selected;
-    for (const auto& row : window.selectedRows())
+    for (const auto &row : window.selectedRows())
         selected.push_back(row.ww);
     EXPECT_EQ(selected, (std::vector<std::string>{"buyer30", "buyer10"}));
     ASSERT_TRUE(window.currentRow().has_value());

@@ -1,6 +1,7 @@
 // From start to close: the database opens, the first fill shows the customers, closing closes the database.
 #include "AppTestSupport.h"
 
+#include "WindowTestHost.h"
 #include "app/CustomerListModel.h"
 #include "app/MainWindow.h"
 #include "app/QtHost.h"
@@ -16,7 +17,7 @@
 namespace kelvane::test {
 namespace {
 
-std::vector<std::string> column(const CustomerListModel& model, int column)
+std::vector<std::string> column(const CustomerListModel &model, int column)
 {
     std::vector<std::string> cells;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -24,7 +25,7 @@ std::vector<std::string> column(const CustomerListModel& model, int column)
     return cells;
 }
 
-bool fillDone(MainWindow& window)
+bool fillDone(MainWindow &window)
 {
     return window.state().database.isOpen() && window.qtHost().isListFillIdle() &&
            window.statusText(1).startsWith(q("当前共有"));
@@ -40,13 +41,31 @@ TEST(MainWindowLifecycle, firstFillShowsCustomersNewestFirst)
     window.show();
     ASSERT_TRUE(waitUntil([&] { return fillDone(window); }));
 
-    const CustomerListModel& model = *window.customerListModel();
+    const CustomerListModel &model = *window.customerListModel();
     EXPECT_EQ(column(model, 1), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(column(model, 2), (std::vector<std::string>{"333", "222", "111"}));
     EXPECT_EQ(column(model, 3), (std::vector<std::string>{"carol", "bob", "alice"}));
     EXPECT_EQ(column(model, 8), (std::vector<std::string>{"-", "是", "-"}));
     EXPECT_EQ(s(window.statusText(1)), "当前共有：3 个客户");
     EXPECT_EQ(s(window.statusText(0)), "欢迎使用《Kelvane》");
+}
+
+TEST(MainWindowLifecycle, scriptedHostStillFillsTheWindow)
+{
+    TestApp app;
+    app.addCustomer("alice");
+    app.addCustomer("bob");
+    WindowTestHost host;
+    MainWindow window(app.state, &host);
+    host.attach(window);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return fillDone(window); }));
+
+    EXPECT_EQ(column(*window.customerListModel(), 3), (std::vector<std::string>{"bob", "alice"}));
+    EXPECT_EQ(host.lastStatus(1), "当前共有：2 个客户");
+    EXPECT_EQ(s(window.statusText(1)), "当前共有：2 个客户");
+    EXPECT_EQ(host.listFillRequests(), 1);
+    EXPECT_TRUE(host.messages().empty());
 }
 
 TEST(MainWindowLifecycle, firstStartCreatesTheDatabaseAndCountsNobody)

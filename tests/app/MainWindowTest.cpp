@@ -40,24 +40,24 @@ protected:
 };
 
 // The toolbar as texts in order, "|" for a separator.
-std::vector<std::string> toolbarLayout(const MainWindow& window)
+std::vector<std::string> toolbarLayout(const MainWindow &window)
 {
     std::vector<std::string> items;
-    for (QAction* action : window.toolbar()->actions()) {
+    for (QAction *action : window.toolbar()->actions()) {
         if (action->isSeparator()) {
             items.push_back("|");
             continue;
         }
-        auto* button = qobject_cast<QToolButton*>(window.toolbar()->widgetForAction(action));
+        auto *button = qobject_cast<QToolButton *>(window.toolbar()->widgetForAction(action));
         items.push_back(button ? s(button->text()) : "?");
     }
     return items;
 }
 
 // A menu's items in order: "-" for a separator, "name>" followed by its items and "<" for a sub-menu.
-void menuLayout(const QMenu* menu, std::vector<std::string>& items)
+void menuLayout(const QMenu *menu, std::vector<std::string> &items)
 {
-    for (QAction* action : menu->actions()) {
+    for (QAction *action : menu->actions()) {
         if (action->isSeparator()) {
             items.push_back("-");
         } else if (action->menu()) {
@@ -92,10 +92,10 @@ TEST_F(MainWindowTest, dropDownButtonsShowArrowAndOwnTheirMenu)
 {
     const std::map<std::string, std::string> dropDowns = {
         {"联系客户", "联系客户"}, {"导入导出", "导入导出菜单"}, {"查看状态", "查看状态"}, {"批量复制", "批量复制菜单"}};
-    for (QAction* action : window.toolbar()->actions()) {
+    for (QAction *action : window.toolbar()->actions()) {
         if (action->isSeparator())
             continue;
-        QToolButton* button = window.toolbarButton(action->text());
+        QToolButton *button = window.toolbarButton(action->text());
         ASSERT_NE(button, nullptr) << s(action->text());
         const auto found = dropDowns.find(s(button->text()));
         if (found == dropDowns.end()) {
@@ -121,13 +121,13 @@ TEST_F(MainWindowTest, menusHoldTheirItemsInOrder)
           "批量复制姓名"}},
     };
     std::set<std::string> seen;
-    for (const auto& [name, expected] : cases) {
-        const QMenu* menu = window.menu(q(name.c_str()));
+    for (const auto &[name, expected] : cases) {
+        const QMenu *menu = window.menu(q(name.c_str()));
         ASSERT_NE(menu, nullptr) << name;
         std::vector<std::string> items;
         menuLayout(menu, items);
         EXPECT_EQ(items, expected) << name;
-        for (const auto& item : items) {
+        for (const auto &item : items) {
             if (item == "-" || item == "<" || item.back() == '>')
                 continue;
             EXPECT_TRUE(seen.insert(item).second) << "item text used twice: " << item;
@@ -138,9 +138,9 @@ TEST_F(MainWindowTest, menusHoldTheirItemsInOrder)
 
 TEST_F(MainWindowTest, viewItemsAreExclusiveChecksWithAllCustomersFirst)
 {
-    std::vector<QAction*> views;
-    for (const char* item : {"所有客户", "所有黑名单", "所有白名单"}) {
-        QAction* action = window.menuAction(q(item));
+    std::vector<QAction *> views;
+    for (const char *item : {"所有客户", "所有黑名单", "所有白名单"}) {
+        QAction *action = window.menuAction(q(item));
         ASSERT_NE(action, nullptr) << item;
         EXPECT_TRUE(action->isCheckable()) << item;
         views.push_back(action);
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, searchBarControlsAtTheirDesignedPlaces)
 {
     showAndStart();
     struct Control {
-        QWidget* widget;
+        QWidget *widget;
         std::string name;
         std::string text;
         QRect place; // window coordinates
@@ -175,12 +175,12 @@ TEST_F(MainWindowTest, searchBarControlsAtTheirDesignedPlaces)
         {window.supportButton(), "", "联系在线客服", {844, 69, 77, 22}},
         {window.qqGroupButton(), "", "加入官方QQ群", {927, 69, 90, 22}},
     };
-    for (const auto& control : controls) {
+    for (const auto &control : controls) {
         ASSERT_NE(control.widget, nullptr) << control.text;
         if (!control.name.empty()) {
             EXPECT_EQ(s(control.widget->objectName()), control.name);
         }
-        if (auto* button = qobject_cast<QPushButton*>(control.widget)) {
+        if (auto *button = qobject_cast<QPushButton *>(control.widget)) {
             EXPECT_EQ(s(button->text()), control.text);
         }
         const QRect place(control.widget->mapTo(&window, QPoint(0, 0)), control.widget->size());
@@ -192,7 +192,7 @@ TEST_F(MainWindowTest, searchBarControlsAtTheirDesignedPlaces)
     EXPECT_TRUE(window.qqGroupButton()->isFlat());
 
     std::map<std::string, QRect> labels;
-    for (QLabel* label : window.centralWidget()->findChildren<QLabel*>())
+    for (QLabel *label : window.centralWidget()->findChildren<QLabel *>())
         labels[s(label->text())] = QRect(label->mapTo(&window, QPoint(0, 0)), label->size());
     EXPECT_EQ(labels["根据"], QRect(7, 72, 32, 16));
     EXPECT_EQ(labels["根据交易时间： 从"], QRect(430, 72, 104, 16));
@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, fieldSelectorOffersTheTwelveFieldsInOrder)
     std::vector<std::string> entries;
     for (int i = 0; i < window.fieldSelector()->count(); ++i)
         entries.push_back(s(window.fieldSelector()->itemText(i)));
-    const std::vector<std::string> expected = {"QQ号",     "淘宝账号", "支付宝",   "手机",     "姓名",     "微信",
+    const std::vector<std::string> expected = {"QQ号",       "淘宝账号", "支付宝",   "手机",     "姓名",     "微信",
                                                "购买的店铺", "订单编号", "收货地址", "默认物流", "快递单号", "备注"};
     EXPECT_EQ(entries, expected);
     EXPECT_FALSE(window.fieldSelector()->isEditable());
@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, dateBoxesStartAMonthBackToTodayWithCalendar)
     const QDate today = QDate::currentDate();
     EXPECT_EQ(window.dateFromBox()->date(), today.addMonths(-1));
     EXPECT_EQ(window.dateToBox()->date(), today);
-    for (QDateEdit* box : {window.dateFromBox(), window.dateToBox()}) {
+    for (QDateEdit *box : {window.dateFromBox(), window.dateToBox()}) {
         EXPECT_TRUE(box->calendarPopup());
         EXPECT_EQ(box->text(), box->date().toString(QStringLiteral("yyyy-MM-dd")));
     }
@@ -223,14 +223,14 @@ TEST_F(MainWindowTest, dateBoxesStartAMonthBackToTodayWithCalendar)
 
 TEST_F(MainWindowTest, customerListShowsTitlesWidthsAndHidesTheId)
 {
-    QTableView* list = window.customerList();
+    QTableView *list = window.customerList();
     EXPECT_EQ(s(list->objectName()), "超级列表框1");
     const std::vector<std::pair<std::string, int>> columns = {
-        {"id", 0},    {"编号", 70}, {"QQ号", 85},   {"淘宝账号", 150}, {"支付宝", 150},
+        {"id", 0},    {"编号", 70}, {"QQ号", 85},  {"淘宝账号", 150}, {"支付宝", 150},
         {"手机", 95}, {"姓名", 60}, {"微信", 100}, {"黑名单", 75},    {"备注", 185}};
     ASSERT_EQ(list->model()->columnCount(), static_cast<int>(columns.size()));
     for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
-        const auto& [title, width] = columns[static_cast<std::size_t>(column)];
+        const auto &[title, width] = columns[static_cast<std::size_t>(column)];
         EXPECT_EQ(s(list->model()->headerData(column, Qt::Horizontal).toString()), title);
         if (column == 0) {
             EXPECT_TRUE(list->isColumnHidden(0));
@@ -250,8 +250,8 @@ TEST_F(MainWindowTest, statusBarStartsWithWelcomeAndSlogan)
     EXPECT_EQ(s(window.statusBar()->objectName()), "状态条1");
     EXPECT_EQ(s(window.statusText(0)), "欢迎使用《Kelvane》");
     EXPECT_EQ(s(window.statusText(1)), "合理维护客户，轻松提升销量！");
-    std::vector<QLabel*> parts;
-    for (QLabel* label : window.statusBar()->findChildren<QLabel*>())
+    std::vector<QLabel *> parts;
+    for (QLabel *label : window.statusBar()->findChildren<QLabel *>())
         parts.push_back(label);
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0]->width(), 500);
@@ -265,7 +265,7 @@ TEST_F(MainWindowTest, listFillsTheSpaceBetweenSearchBarAndStatusBar)
     for (QSize size : {QSize(1036, 700), QSize(1400, 900), QSize(800, 500)}) {
         window.resize(size);
         settle(50);
-        QTableView* list = window.customerList();
+        QTableView *list = window.customerList();
         const QRect place(list->mapTo(&window, QPoint(0, 0)), list->size());
         EXPECT_EQ(place.top(), 96) << size.width();
         EXPECT_EQ(place.left(), 0) << size.width();

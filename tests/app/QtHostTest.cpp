@@ -32,9 +32,9 @@ class QtHostTest : public testing::Test {
 protected:
     TestApp app;
     QWidget window;
-    QLabel* part0 = new QLabel(&window);
-    QLabel* part1 = new QLabel(&window);
-    QProgressBar* progress = new QProgressBar(&window);
+    QLabel *part0 = new QLabel(&window);
+    QLabel *part1 = new QLabel(&window);
+    QProgressBar *progress = new QProgressBar(&window);
     CustomerListModel model;
     QtHost host{app.state, QtHostView{&window, {part0, part1}, progress, &model}};
 
@@ -45,8 +45,7 @@ protected:
     }
 
     // Runs `call` on a worker thread while the UI thread keeps serving events; gives its result.
-    template <typename Call>
-    auto onWorker(Call call)
+    template <typename Call> auto onWorker(Call call)
     {
         decltype(call()) result{};
         std::atomic<bool> done{false};
@@ -69,19 +68,12 @@ struct SeenBox {
 };
 
 // Waits for the next modal message box, records it and presses `answer`.
-void answerNextBox(SeenBox& seen, QMessageBox::StandardButton answer)
+std::unique_ptr<ModalHandler> answerNextBox(SeenBox &seen, QMessageBox::StandardButton answer)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [&seen, answer, poll] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            QTimer::singleShot(10, *poll);
-            return;
-        }
+    return onNextModal<QMessageBox>([&seen, answer](QMessageBox *box) {
         seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
         box->button(answer)->click();
-    };
-    QTimer::singleShot(10, *poll);
+    });
 }
 
 struct BoxCase {
@@ -111,9 +103,9 @@ const std::vector<BoxCase> kBoxCases = {
 TEST_F(QtHostTest, messageBoxShowsStyleAndCaptionAndGivesTheButtonPressed)
 {
     for (bool fromWorker : {false, true}) {
-        for (const auto& box : kBoxCases) {
+        for (const auto &box : kBoxCases) {
             SeenBox seen;
-            answerNextBox(seen, box.press);
+            const auto answering = answerNextBox(seen, box.press);
             const auto ask = [&] { return host.message("数据库备份成功！！！", box.style, box.caption); };
             const MessageResult result = fromWorker ? onWorker(ask) : ask();
             const std::string where = (fromWorker ? "worker " : "ui ") + std::to_string(box.style);
@@ -134,7 +126,7 @@ TEST(QtHostNameFilters, descriptionBarPatternBecomesQtFilters)
         {"*.txt|*.txt|所有文件|*.*", {q("*.txt (*.txt)"), q("所有文件 (*.*)")}},
         {"", {}},
     };
-    for (const auto& [filter, expected] : cases)
+    for (const auto &[filter, expected] : cases)
         EXPECT_EQ(nameFiltersFor(filter), expected) << filter;
 }
 
@@ -147,13 +139,7 @@ TEST_F(QtHostTest, fileDialogFromWorkerOffersFilterFolderAndNameAndGivesTheChose
         QString title, directory, suffix, selected;
         QStringList filters;
         bool saving = false;
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [&, poll] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                QTimer::singleShot(10, *poll);
-                return;
-            }
+        const auto answering = onNextModal<QFileDialog>([&](QFileDialog *dialog) {
             title = dialog->windowTitle();
             directory = dialog->directory().absolutePath();
             filters = dialog->nameFilters();
@@ -162,12 +148,11 @@ TEST_F(QtHostTest, fileDialogFromWorkerOffersFilterFolderAndNameAndGivesTheChose
             selected = dialog->selectedFiles().value(0);
             if (accept) {
                 dialog->selectFile(QString::fromStdString(FileIo::pathToUtf8(chosen)));
-                static_cast<QDialog*>(dialog)->accept();
+                static_cast<QDialog *>(dialog)->accept();
             } else {
                 dialog->reject();
             }
-        };
-        QTimer::singleShot(10, *poll);
+        });
         const auto result = onWorker([&] {
             return host.saveFileDialog({"备份数据库", "Kelvane数据库|*.vorn", ".vorn", folder, "客户.vorn"});
         });
@@ -245,7 +230,7 @@ TEST_F(QtHostTest, requestsDuringAFillCollapseIntoOneMoreFillThatShowsTheLatestD
     }
     ASSERT_TRUE(waitUntil([&] { return host.isListFillIdle(); }));
     std::vector<std::string> counts;
-    for (const auto& status : fillHost.statusTexts())
+    for (const auto &status : fillHost.statusTexts())
         counts.push_back(status.text);
     EXPECT_EQ(counts, (std::vector<std::string>{"当前共有：2 个客户", "当前共有：2 个客户"}));
     ASSERT_EQ(model.rowCount(), 2);

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-int main(int argc, char* argv[])
+int main(int argc, char *argv[])
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

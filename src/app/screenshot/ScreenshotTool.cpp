@@ -17,7 +17,7 @@
 
 namespace {
 
-void waitFor(const std::function<bool()>& done, int timeoutMs)
+void waitFor(const std::function<bool()> &done, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done() && !deadline.hasExpired()) {
@@ -36,7 +36,7 @@ void settle(int ms)
 int usage()
 {
     std::fprintf(stderr, "usage: kelvane-screenshot WINDOW OUT.png\nwindows:");
-    for (const auto& entry : screenshotWindows())
+    for (const auto &entry : screenshotWindows())
         std::fprintf(stderr, " %s", entry.first.c_str());
     std::fprintf(stderr, "\n");
     return 2;
@@ -44,7 +44,7 @@ int usage()
 
 } // namespace
 
-int main(int argc, char* argv[])
+int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -56,8 +56,8 @@ int main(int argc, char* argv[])
         return usage();
 
     kelvane::AppState state;
-    state.paths = kelvane::AppPaths::resolve(
-        kelvane::FileIo::pathFromUtf8(QCoreApplication::applicationDirPath().toStdString()));
+    state.paths =
+        kelvane::AppPaths::resolve(kelvane::FileIo::pathFromUtf8(QCoreApplication::applicationDirPath().toStdString()));
     int result = 0;
     {
         MainWindow mainWindow(state);
@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
         waitFor([&] { return (filled && mainWindow.qtHost().isListFillIdle()) || !mainWindow.isVisible(); }, 60000);
         settle(200);
 
-        QWidget* window = found->second(mainWindow);
+        QWidget *window = found->second(mainWindow);
         if (window && window != &mainWindow) {
             window->show();
             settle(300);

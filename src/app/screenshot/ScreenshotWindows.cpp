@@ -3,10 +3,10 @@
 #include "app/MainWindow.h"
 
 // One line per window.
-const std::map<std::string, ScreenshotBuilder>& screenshotWindows()
+const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
 {
     static const std::map<std::string, ScreenshotBuilder> windows = {
-        {"main", [](MainWindow& mainWindow) -> QWidget* { return &mainWindow; }},
+        {"main", [](MainWindow &mainWindow) -> QWidget * { return &mainWindow; }},
     };
     return windows;
 }

@@ -10,6 +10,6 @@ class QWidget;
 
 // Builds the window to render. The main window is already shown with its first fill done; a builder may
 // use it as parent or context. The tool deletes what a builder returns unless it is the main window.
-using ScreenshotBuilder = std::function<QWidget*(MainWindow& mainWindow)>;
+using ScreenshotBuilder = std::function<QWidget *(MainWindow &mainWindow)>;
 
-const std::map<std::string, ScreenshotBuilder>& screenshotWindows();
+const std::map<std::string, ScreenshotBuilder> &screenshotWindows();
