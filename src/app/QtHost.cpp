@@ -130,6 +130,18 @@ QStringList nameFiltersFor(const std::string &filter)
     return filters;
 }
 
+QUrl urlForTarget(const QString &target)
+{
+    if (target.isEmpty())
+        return {};
+    // A URL (http, https, tencent, ...) goes to its registered handler; anything else, a drive letter
+    // included, is a local document.
+    const QUrl url(target, QUrl::TolerantMode);
+    if (url.isValid() && url.scheme().size() > 1)
+        return url;
+    return QUrl::fromLocalFile(target);
+}
+
 QtHost::QtHost(kelvane::AppState &state, const QtHostView &view, QObject *parent)
     : QObject(parent), state_(state), view_(view)
 {
@@ -254,13 +266,8 @@ bool QtHost::openWithShell(const std::string &target)
 
 bool QtHost::openNow(const QString &target)
 {
-    if (target.isEmpty())
-        return false;
-    // A URL (http, https, tencent, ...) goes to its registered handler; anything else is a local document.
-    const QUrl url(target, QUrl::StrictMode);
-    if (url.isValid() && url.scheme().size() > 1)
-        return QDesktopServices::openUrl(url);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+    const QUrl url = urlForTarget(target);
+    return url.isValid() && QDesktopServices::openUrl(url);
 }
 
 void QtHost::setStatusText(int part, const std::string &text)

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 
 #include <array>
 #include <functional>
@@ -109,6 +110,9 @@ private:
     QElapsedTimer sinceFlush_;
     QThreadPool workers_;
 };
+
+// What the shell opens for a target: the URL itself, or a local file.
+QUrl urlForTarget(const QString &target);
 
 // "desc|pattern|desc|pattern" as Qt name filters: "desc (pattern)".
 QStringList nameFiltersFor(const std::string &filter);

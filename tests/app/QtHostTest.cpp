@@ -130,6 +130,21 @@ TEST(QtHostNameFilters, descriptionBarPatternBecomesQtFilters)
         EXPECT_EQ(nameFiltersFor(filter), expected) << filter;
 }
 
+TEST(QtHostShell, targetsOpenAsUrlsOrLocalDocuments)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"https://kelvane.example/help", "https://kelvane.example/help"},
+        {"tencent://message/?uin=12345&Site=kelvane&Menu=yes", "tencent://message/?uin=12345&Site=kelvane&Menu=yes"},
+        {"http://www.taobao.example/webww/ww.php?touid=小明的店",
+         "http://www.taobao.example/webww/ww.php?touid=小明的店"},
+        {"/home/seller/数据库备份/a.vorn", "file:///home/seller/数据库备份/a.vorn"},
+        {"C:/卖家/导入失败的客户.txt", "file:///C:/卖家/导入失败的客户.txt"},
+    };
+    for (const auto &[target, expected] : cases)
+        EXPECT_EQ(s(urlForTarget(q(target.c_str())).toString()), expected) << target;
+    EXPECT_FALSE(urlForTarget(QString()).isValid());
+}
+
 TEST_F(QtHostTest, fileDialogFromWorkerOffersFilterFolderAndNameAndGivesTheChosenPath)
 {
     const auto folder = app.folder.path() / FileIo::pathFromUtf8("备份");
