@@ -8,14 +8,16 @@
 //   buttons ("联系客户", "导入导出", "查看状态", "批量复制") run the guard and then open their menu.
 // - setMenuCommand(itemText, command): what a menu item does; item texts are unique across the four menus.
 //   menuAction(itemText) gives the item itself (the view items of "查看状态" are checkable and exclusive).
-// - menu(name): the pop-up menus "联系客户", "导入导出菜单", "查看状态", "批量复制菜单" (the list's right-click
-//   shows the same "联系客户" object).
+// - menu(name): the pop-up menus "联系客户", "导入导出菜单", "查看状态", "批量复制菜单" (a right-click on the
+//   list shows the same "联系客户" object).
 // - customerList(), customerListModel(), selectedRows(), currentRow(): the list and its rows.
 // - fieldSelector(), keywordBox(), dateFromBox(), dateToBox(), searchButton(), advancedSearchButton(),
 //   dateSearchButton(), supportButton(), qqGroupButton(): the search bar.
+// - host().requestListFill(): refills the list off the UI thread; listFilled() tells when rows are in.
 // - startWorker(routine): long work off the UI thread; closing the window waits for it.
 // - refuseWhileImporting(): the toolbar's guard, for commands outside the toolbar that want it too.
-// Commands of features not connected yet do nothing.
+// Commands of features not connected yet do nothing. Window tests pass a tests/app/WindowTestHost: scripted
+// answers and recorded messages, with the real list fills and status bar.
 #pragma once
 
 #include "list/CustomerRow.h"
@@ -24,7 +26,6 @@
 #include <QString>
 
 #include <array>
-
 #include <functional>
 #include <map>
 #include <memory>

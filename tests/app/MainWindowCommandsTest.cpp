@@ -44,8 +44,8 @@ protected:
         return buttons;
     }
 
-    // Clicks a button and gives the pop-up menu it opened, if any (closed again at once).
-    QWidget *clickAndCatchPopup(QToolButton *button)
+    // Clicks a button (or presses space on it) and gives the pop-up menu it opened, if any (closed again).
+    QWidget *clickAndCatchPopup(QToolButton *button, bool withKeyboard = false)
     {
         QWidget *popup = nullptr;
         QTimer::singleShot(60, [&popup] {
@@ -53,7 +53,10 @@ protected:
             if (popup)
                 popup->close();
         });
-        QTest::mouseClick(button, Qt::LeftButton);
+        if (withKeyboard)
+            QTest::keyClick(button, Qt::Key_Space);
+        else
+            QTest::mouseClick(button, Qt::LeftButton);
         settle(100);
         return popup;
     }
@@ -78,6 +81,16 @@ TEST_F(MainWindowCommandsTest, everyToolbarButtonRefusesWhileImportRuns)
         EXPECT_EQ(shown.text, kBusy);
         EXPECT_EQ(shown.caption, "lumora提醒您：");
     }
+}
+
+TEST_F(MainWindowCommandsTest, dropDownMenusStayClosedFromTheKeyboardTooWhileImportRuns)
+{
+    ASSERT_TRUE(app.state.importRunning.tryStart());
+    for (const char *text : {"联系客户", "导入导出", "查看状态", "批量复制"})
+        EXPECT_EQ(clickAndCatchPopup(window.toolbarButton(q(text)), true), nullptr) << text;
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>(4, kBusy));
+    app.state.importRunning.finish();
+    EXPECT_EQ(clickAndCatchPopup(window.toolbarButton(q("导入导出")), true), window.menu(q("导入导出菜单")));
 }
 
 TEST_F(MainWindowCommandsTest, toolbarButtonRunsItsCommandOnceImportEnded)
