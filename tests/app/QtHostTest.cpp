@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -186,8 +187,22 @@ TEST_F(QtHostTest, fileDialogFromWorkerOffersFilterFolderAndNameAndGivesTheChose
     }
 }
 
-TEST_F(QtHostTest, statusTextsFromAWorkerEndWithTheLastOne)
+// Counts the calls handed to the UI thread.
+class HandedCalls : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(QtHostTest, statusTextsFromAWorkerAreCoalescedAndEndWithTheLastOne)
 {
+    HandedCalls handed;
+    host.installEventFilter(&handed);
     onWorker([&] {
         for (int i = 1; i <= 20000; ++i)
             host.setStatusText(1, "已导入：" + std::to_string(i));
@@ -196,10 +211,17 @@ TEST_F(QtHostTest, statusTextsFromAWorkerEndWithTheLastOne)
     });
     EXPECT_TRUE(waitUntil([&] { return part1->text() == q("已导入：20000"); }, 2000)) << s(part1->text());
     EXPECT_EQ(s(part0->text()), "导入订单报表");
-    // The UI thread's text shows at once and is not overwritten by an older worker text.
+    // Twenty thousand texts reach the UI thread as a handful of updates, not one event each.
+    EXPECT_LT(handed.count, 100);
+    host.removeEventFilter(&handed);
+}
+
+TEST_F(QtHostTest, uiThreadStatusTextWinsOverAnOlderWorkerText)
+{
+    std::thread([&] { host.setStatusText(1, "已导入：10"); }).join();
     host.setStatusText(1, "当前共有：5 个客户");
     EXPECT_EQ(s(part1->text()), "当前共有：5 个客户");
-    settle(120);
+    settle(150);
     EXPECT_EQ(s(part1->text()), "当前共有：5 个客户");
 }
 
