@@ -1,0 +1,42 @@
+#include "cli/CliCommand.h"
+
+#include "import/RunImport.h"
+#include "store/FileIo.h"
+
+#include <iostream>
+
+namespace kelvane {
+
+namespace {
+
+// FILE answers the import's file dialog; the final status texts go to standard output.
+int runImportOf(CliContext& context, ImportKind kind)
+{
+    if (context.args.size() != 1 || context.args[0].empty())
+        return kExitUsage;
+    context.host.setDialogAnswer(FileIo::pathFromUtf8(context.args[0]));
+    const ImportOutcome outcome = runImport(context.state, context.host, kind);
+    for (const std::string& text : outcome.finalTexts)
+        std::cout << text << '\n';
+    const bool clean = outcome.result == ImportOutcome::Result::Finished && !outcome.anyFailed;
+    return clean ? kExitOk : kExitFailed;
+}
+
+} // namespace
+
+int runImportOrdersCommand(CliContext& context)
+{
+    return runImportOf(context, ImportKind::OrderReport);
+}
+
+int runImportItemsCommand(CliContext& context)
+{
+    return runImportOf(context, ImportKind::ItemReport);
+}
+
+int runImportQqCommand(CliContext& context)
+{
+    return runImportOf(context, ImportKind::QqList);
+}
+
+} // namespace kelvane

@@ -1,0 +1,50 @@
+#include "import/QqList.h"
+
+#include <string_view>
+
+namespace kelvane {
+
+namespace {
+
+constexpr std::string_view kSeparator = "----";
+
+std::string trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+} // namespace
+
+QqList::QqList(std::string text) : text_(std::move(text))
+{
+    const std::string_view view = text_;
+    for (std::size_t start = 0; start < view.size();) {
+        std::size_t end = view.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? view.size() : end + 1;
+        if (end == std::string_view::npos)
+            end = view.size();
+        if (end > start && view[end - 1] == '\r')
+            --end;
+        if (view.substr(start, end - start).find(kSeparator) != std::string_view::npos)
+            lines_.emplace_back(start, end);
+        start = next;
+    }
+}
+
+QqPair QqList::pair(std::size_t index) const
+{
+    if (index >= lines_.size())
+        return {};
+    const auto [start, end] = lines_[index];
+    const std::string_view line = std::string_view(text_).substr(start, end - start);
+    const std::size_t separator = line.find(kSeparator);
+    std::string_view qq = line.substr(separator + kSeparator.size());
+    qq = qq.substr(0, qq.find(kSeparator));
+    return {trimmed(line.substr(0, separator)), trimmed(qq)};
+}
+
+} // namespace kelvane

@@ -1,0 +1,103 @@
+#include "import/QqListImport.h"
+
+#include "import/ImportCounts.h"
+#include "import/ImportFile.h"
+#include "import/QqList.h"
+#include "import/RowWriter.h"
+#include "store/AppState.h"
+#include "store/Host.h"
+#include "store/Statement.h"
+
+namespace kelvane {
+
+namespace {
+
+class QqRows : public RowStore {
+public:
+    QqRows(CustomerDatabase& db, Host& host, const QqList& list)
+        : db_(db), host_(host), list_(list),
+          findChange_(db, "SELECT 1 FROM main_vexa WHERE tel=?1 AND (qq IS NULL OR qq<>?2) LIMIT 1"),
+          setQq_(db, "UPDATE main_vexa SET qq=?2 WHERE tel=?1")
+    {
+    }
+
+    std::size_t rowCount() const override { return list_.pairCount(); }
+
+    RowWrite storeRow(std::size_t row) override
+    {
+        const RowWrite written = storePair(list_.pair(row));
+        showRunning();
+        return written;
+    }
+
+    void keepCounts() override { kept_ = counts_; }
+    void restoreCounts() override { counts_ = kept_; }
+
+    void failRemaining(std::size_t row) override
+    {
+        counts_.failed += static_cast<std::int32_t>(list_.pairCount() - row);
+        showRunning();
+    }
+
+    void showRunning() { host_.setStatusText(kQqStatusPart, FormatImportResult(kQqSubject, counts_, false)); }
+    const ImportCounts& counts() const { return counts_; }
+
+private:
+    RowWrite storePair(const QqPair& pair)
+    {
+        // An empty phone would otherwise reach every customer stored without one.
+        if (pair.phone.empty() || pair.qq.empty()) {
+            ++counts_.third;
+            return RowWrite::Done;
+        }
+        const Lookup found = lookUp(findChange_, {pair.phone, pair.qq});
+        if (found == Lookup::Missing) {
+            ++counts_.third;
+            return RowWrite::Done;
+        }
+        if (found == Lookup::Found && setQq_.run({pair.phone, pair.qq})) {
+            ++counts_.stored;
+            return RowWrite::Done;
+        }
+        ++counts_.failed;
+        return failureOf(db_);
+    }
+
+    CustomerDatabase& db_;
+    Host& host_;
+    const QqList& list_;
+    Statement findChange_;
+    Statement setQq_;
+    ImportCounts counts_, kept_;
+};
+
+} // namespace
+
+ImportOutcome importQqList(AppState& state, Host& host, const std::filesystem::path& file)
+{
+    ImportOutcome outcome;
+    outcome.result = ImportOutcome::Result::Refused;
+    std::optional<std::string> gbk = ReadImportText(file);
+    if (!gbk) {
+        host.notice(kUnreadableFileMessage);
+        return outcome;
+    }
+    const QqList list(decodeImportText(*gbk));
+    gbk.reset();
+    ImportRunningState::Hold running(state.importRunning);
+    if (!running.held()) {
+        host.notice(kImportBusyMessage);
+        return outcome;
+    }
+    QqRows rows(state.database, host, list);
+    storeRows(state.database, host, rows);
+    rows.showRunning();
+
+    outcome.result = ImportOutcome::Result::Finished;
+    outcome.finalTexts = {FormatImportResult(kQqSubject, rows.counts(), false)};
+    outcome.anyFailed = rows.counts().failed > 0;
+    host.requestListFill();
+    return outcome;
+}
+
+} // namespace kelvane

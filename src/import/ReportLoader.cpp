@@ -1,0 +1,52 @@
+#include "import/ReportLoader.h"
+
+#include "import/ImportFile.h"
+#include "import/ImportOutcome.h"
+#include "store/Host.h"
+
+namespace kelvane {
+
+namespace {
+
+bool isUsable(const ReportTable& table, std::initializer_list<const char*> requiredColumns)
+{
+    if (!table.wellFormed() || table.rowCount() == 0)
+        return false;
+    for (const char* name : requiredColumns) {
+        if (table.column(name) < 0)
+            return false;
+    }
+    return true;
+}
+
+// A refused file leaves no "please wait" behind.
+std::nullopt_t refuse(Host& host, const char* message)
+{
+    host.setStatusText(kStatusLeft, "");
+    host.notice(message);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ReportTable> loadReport(Host& host, const std::filesystem::path& file, ImportKind kind,
+                                      std::initializer_list<const char*> requiredColumns)
+{
+    host.setStatusText(kStatusLeft, kReadingText);
+    std::optional<std::string> gbk = ReadImportText(file);
+    if (!gbk)
+        return refuse(host, kUnreadableFileMessage);
+    host.setStatusText(kStatusLeft, kAnalysingText);
+    if (!HasMarker(*gbk, kind))
+        return refuse(host, importKindInfo(kind).wrongFileMessage);
+    std::string text = decodeImportText(*gbk);
+    gbk.reset();
+    host.setStatusText(kStatusLeft, kHalfParsedText);
+    ReportTable table(std::move(text));
+    if (!isUsable(table, requiredColumns))
+        return refuse(host, kInvalidReportMessage);
+    host.setStatusText(kStatusLeft, kParsedText);
+    return table;
+}
+
+} // namespace kelvane

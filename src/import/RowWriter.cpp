@@ -1,0 +1,132 @@
+#include "import/RowWriter.h"
+
+#include "store/CustomerDatabase.h"
+#include "store/Host.h"
+#include "store/Statement.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace kelvane {
+
+namespace {
+
+bool insideTransaction(CustomerDatabase& db)
+{
+    auto guard = db.lock();
+    return db.handle() && sqlite3_get_autocommit(db.handle()) == 0;
+}
+
+class ProgressReport {
+public:
+    ProgressReport(Host& host, std::size_t total) : host_(host), total_(static_cast<std::int64_t>(total)) {}
+    ~ProgressReport() { host_.setProgress(0, 0); }
+    ProgressReport(const ProgressReport&) = delete;
+    ProgressReport& operator=(const ProgressReport&) = delete;
+
+    void rowsDone(std::size_t done) { host_.setProgress(static_cast<std::int64_t>(done), total_); }
+
+private:
+    Host& host_;
+    std::int64_t total_;
+};
+
+// Stores [first, end) in one transaction; false (everything rolled back) when a statement or the commit
+// failed in a way the transaction does not survive.
+bool storeBatch(CustomerDatabase& db, RowStore& store, ProgressReport& progress, std::size_t first, std::size_t end)
+{
+    Transaction transaction(db);
+    if (!transaction.active())
+        return false;
+    for (std::size_t row = first; row < end; ++row) {
+        const RowWrite written = store.storeRow(row);
+        if (written == RowWrite::DatabaseFailed)
+            return false;
+        // A failed statement normally leaves the transaction open; some errors end it.
+        if (written == RowWrite::RecordFailed && !insideTransaction(db))
+            return false;
+        progress.rowsDone(row + 1);
+    }
+    return transaction.commit();
+}
+
+// Stores [first, end) one row at a time, each statement committed on its own. False when the database
+// refused a write: the rows after it are then counted as failed.
+bool storeOneByOne(CustomerDatabase& db, RowStore& store, ProgressReport& progress, std::size_t first,
+                   std::size_t end)
+{
+    for (std::size_t row = first; row < end; ++row) {
+        RowWrite written;
+        {
+            auto guard = db.lock();
+            written = store.storeRow(row);
+        }
+        progress.rowsDone(row + 1);
+        if (written == RowWrite::DatabaseFailed) {
+            store.failRemaining(row + 1);
+            progress.rowsDone(store.rowCount());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void storeRows(CustomerDatabase& db, Host& host, RowStore& store, std::size_t rowsPerBatch)
+{
+    const std::size_t total = store.rowCount();
+    ProgressReport progress(host, total);
+    rowsPerBatch = std::max<std::size_t>(rowsPerBatch, 1);
+    for (std::size_t first = 0; first < total;) {
+        const std::size_t end = std::min(total, first + rowsPerBatch);
+        store.keepCounts();
+        if (!storeBatch(db, store, progress, first, end)) {
+            store.restoreCounts();
+            if (!storeOneByOne(db, store, progress, first, end))
+                return;
+        }
+        first = end;
+    }
+}
+
+RowWrite failureOf(CustomerDatabase& db)
+{
+    auto guard = db.lock();
+    if (!db.handle())
+        return RowWrite::DatabaseFailed;
+    switch (sqlite3_errcode(db.handle()) & 0xFF) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_TOOBIG:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+    case SQLITE_ERROR:
+        return RowWrite::RecordFailed;
+    default:
+        return RowWrite::DatabaseFailed;
+    }
+}
+
+Lookup lookUp(Statement& query, const SqlParams& params, std::string* firstColumn)
+{
+    if (!query.bind(params))
+        return Lookup::Failed;
+    Lookup result = Lookup::Failed;
+    switch (query.step()) {
+    case Statement::Step::Row:
+        if (firstColumn)
+            *firstColumn = query.text(0);
+        result = Lookup::Found;
+        break;
+    case Statement::Step::Done:
+        result = Lookup::Missing;
+        break;
+    case Statement::Step::Error:
+        break;
+    }
+    query.reset();
+    return result;
+}
+
+} // namespace kelvane

@@ -1,0 +1,53 @@
+// Stores the rows of an import in batches, each batch one transaction, and keeps the counts honest when
+// the database fails: a batch that cannot be committed is rolled back and its rows are stored again one
+// at a time, and once the database refuses writes altogether the rows left are counted as failed.
+#pragma once
+
+#include "store/SqlValue.h"
+
+#include <cstddef>
+#include <string>
+
+namespace kelvane {
+
+class CustomerDatabase;
+class Host;
+class Statement;
+
+enum class RowWrite {
+    Done,           // every record of the row was stored, skipped or counted as failed on its own
+    RecordFailed,   // a statement failed for this record only (the database itself still works)
+    DatabaseFailed, // the database refuses writes (locked, read-only, full, damaged)
+};
+
+// One import's rows. storeRow stores a row's records, counts them and shows the running texts.
+class RowStore {
+public:
+    virtual ~RowStore() = default;
+    virtual std::size_t rowCount() const = 0;
+    virtual RowWrite storeRow(std::size_t row) = 0;
+    // The counts (and anything else a batch adds to) before a batch, restored when it is rolled back.
+    virtual void keepCounts() = 0;
+    virtual void restoreCounts() = 0;
+    // Counts the rows from `row` to the end as failed without trying them.
+    virtual void failRemaining(std::size_t row) = 0;
+};
+
+inline constexpr std::size_t kRowsPerBatch = 2000;
+
+// Stores every row, reporting host.setProgress(rows done, rows) and setProgress(0, 0) at the end.
+// Between batches the connection is free, so other threads' statements (the list's fill) get their turn.
+void storeRows(CustomerDatabase& db, Host& host, RowStore& store, std::size_t rowsPerBatch = kRowsPerBatch);
+
+// What the last failed statement on the connection means for the import. Call it while holding the
+// connection (storeRows holds it around every row).
+RowWrite failureOf(CustomerDatabase& db);
+
+enum class Lookup { Found, Missing, Failed };
+
+// Runs a query with these values and tells whether it gives a row; `firstColumn`, when given, receives
+// the first column of that row as text. The statement is reset afterwards, and a failure stays readable
+// through failureOf.
+Lookup lookUp(Statement& query, const SqlParams& params, std::string* firstColumn = nullptr);
+
+} // namespace kelvane
