@@ -21,5 +21,8 @@ struct CliContext {
 
 int runInfoCommand(CliContext& context);
 int runBackupCommand(CliContext& context);
+int runImportOrdersCommand(CliContext& context);
+int runImportItemsCommand(CliContext& context);
+int runImportQqCommand(CliContext& context);
 
 } // namespace kelvane

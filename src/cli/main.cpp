@@ -13,7 +13,8 @@ namespace {
 const char* const kUsage =
     "用法：kelvane-cli [--home DIR] COMMAND ...\n"
     "  info\n"
-    "  backup FILE\n";
+    "  backup FILE\n"
+    "  import-orders FILE | import-items FILE | import-qq FILE\n";
 
 using Command = std::function<int(CliContext&)>;
 
@@ -22,6 +23,9 @@ const std::map<std::string, Command>& commands()
     static const std::map<std::string, Command> table = {
         {"info", runInfoCommand},
         {"backup", runBackupCommand},
+        {"import-orders", runImportOrdersCommand},
+        {"import-items", runImportItemsCommand},
+        {"import-qq", runImportQqCommand},
     };
     return table;
 }

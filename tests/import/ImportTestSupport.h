@@ -1,0 +1,42 @@
+// Helpers of the import tests: fixture files, GBK files written on the fly, stored rows as text.
+#pragma once
+
+#include "store/CustomerDatabase.h"
+#include "store/FileIo.h"
+#include "store/GbkCodec.h"
+#include "store/Statement.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kelvane::test {
+
+inline std::filesystem::path importFixture(const std::string& name)
+{
+    return std::filesystem::path(KELVANE_TEST_DATA) / "import" / name;
+}
+
+inline std::filesystem::path writeGbkFile(const std::filesystem::path& folder, const std::string& name,
+                                          const std::string& utf8)
+{
+    const auto file = folder / FileIo::pathFromUtf8(name);
+    FileIo::writeAll(file, utf8ToGbk(utf8));
+    return file;
+}
+
+// Every row of the query, its columns joined by "|" (NULL reads as "").
+inline std::vector<std::string> storedRows(CustomerDatabase& db, const std::string& sql)
+{
+    std::vector<std::string> rows;
+    Statement query(db, sql);
+    while (query.step() == Statement::Step::Row) {
+        std::string row;
+        for (int i = 0; i < query.columnCount(); ++i)
+            row += (i ? "|" : "") + query.text(i);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace kelvane::test

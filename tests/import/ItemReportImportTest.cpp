@@ -1,0 +1,97 @@
+#include "ImportTestSupport.h"
+#include "import/RunImport.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvane;
+using namespace kelvane::test;
+
+namespace {
+
+ImportOutcome importItems(TestApp& app, const std::filesystem::path& file)
+{
+    app.host.chooseNext(file);
+    return runImport(app.state, app.host, ImportKind::ItemReport);
+}
+
+void addFixtureOrders(TestApp& app)
+{
+    app.addOrder("小明0101", "1001000000000001");
+    app.addOrder("小明0101", "1001000000000002");
+    app.addOrder("o'brien", "1001000000000003");
+    app.addOrder("other", "1001000000000004");
+}
+
+const char* const kAttributes = "SELECT ddh, spsx FROM vexa_com ORDER BY id";
+
+} // namespace
+
+TEST(ItemReportImport, joinsTheCleanedAttributesOfEachOrdersItems)
+{
+    TestApp app;
+    addFixtureOrders(app);
+
+    const ImportOutcome outcome = importItems(app, importFixture("items.csv"));
+
+    EXPECT_EQ(storedRows(app.db(), kAttributes), (std::vector<std::string>{
+                                                     "1001000000000001|黑色 | 钢化膜;型号：iPhone 15",
+                                                     "1001000000000002|白色;尺码：XL",
+                                                     "1001000000000003|净含量：150g's",
+                                                     "1001000000000004|",
+                                                 }));
+    // The repeated item row of order ...002 and the unknown order count under the third label.
+    EXPECT_EQ(outcome.finalTexts, std::vector<std::string>{
+                                      "【宝贝属性】共成功导入：4个，失败：0个，不存在的订单及重复：2个。 导入完成！"});
+    const auto statuses = app.host.statusTexts();
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.front().part, 1);
+    EXPECT_EQ(statuses.front().text, "温馨提示：必须先导入订单报表，才能再导入宝贝报表的。");
+    EXPECT_EQ(statuses[1].text, "正在读入文件中，请稍等……");
+    EXPECT_EQ(app.host.lastStatus(0), outcome.finalTexts[0]);
+    EXPECT_EQ(app.host.lastStatus(1), "温馨提示：必须先导入订单报表，才能再导入宝贝报表的。");
+    EXPECT_EQ(app.count("main_vexa"), 0);
+    EXPECT_EQ(app.count("vexa_com"), 4);
+}
+
+TEST(ItemReportImport, secondImportWritesNothing)
+{
+    TestApp app;
+    addFixtureOrders(app);
+    importItems(app, importFixture("items.csv"));
+    const auto stored = storedRows(app.db(), kAttributes);
+
+    const ImportOutcome again = importItems(app, importFixture("items.csv"));
+
+    EXPECT_EQ(again.finalTexts, std::vector<std::string>{
+                                    "【宝贝属性】共成功导入：0个，失败：0个，不存在的订单及重复：6个。 导入完成！"});
+    EXPECT_EQ(storedRows(app.db(), kAttributes), stored);
+}
+
+TEST(ItemReportImport, beforeTheOrderReportEveryRowCountsAsMissing)
+{
+    TestApp app;
+    const ImportOutcome outcome = importItems(app, importFixture("items.csv"));
+
+    EXPECT_EQ(outcome.finalTexts, std::vector<std::string>{
+                                      "【宝贝属性】共成功导入：0个，失败：0个，不存在的订单及重复：6个。 导入完成！"});
+    EXPECT_EQ(app.count("vexa_com"), 0);
+}
+
+TEST(ItemReportImport, otherFilesAreRefused)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"orders.csv", "请打开宝贝报表进行导入！"},
+        {"orders-utf8.csv", "请打开宝贝报表进行导入！"},
+    };
+    for (const auto& [fixture, message] : cases) {
+        TestApp app;
+        app.addOrder("a", "1001000000000001");
+        importItems(app, importFixture(fixture));
+        EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{message}) << fixture;
+        EXPECT_EQ(storedRows(app.db(), kAttributes), std::vector<std::string>{"1001000000000001|"}) << fixture;
+    }
+    TestApp app;
+    importItems(app, writeGbkFile(app.folder.path(), "i.csv", "\"订单编号\",\"商品属性\"\r\n"));
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"无效文档"});
+}

@@ -1,0 +1,317 @@
+#include "ImportTestSupport.h"
+#include "import/OrderReportImport.h"
+#include "import/RunImport.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvane;
+using namespace kelvane::test;
+
+namespace {
+
+const char* const kCustomerColumns = "SELECT ww, zfb, tel, xm, qq, yn, bs FROM main_vexa ORDER BY id";
+const char* const kOrderColumns = "SELECT dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww, spsx FROM vexa_com ORDER BY id";
+
+ImportOutcome importOrders(TestApp& app, const std::filesystem::path& file)
+{
+    app.host.chooseNext(file);
+    return runImport(app.state, app.host, ImportKind::OrderReport);
+}
+
+std::string header()
+{
+    return "\"订单编号\",\"买家会员名\",\"买家支付宝账号\",\"总金额\",\"收货人姓名\",\"收货地址\",\"联系手机\","
+           "\"订单付款时间\",\"物流单号\",\"物流公司\",\"店铺名称\"\r\n";
+}
+
+// A report row with the columns of header().
+std::string orderRow(const std::string& number, const std::string& account)
+{
+    return "=\"" + number + "\",\"" + account + "\",\"a@b.c\",\"10.00\",\"张三\",\"浙江省 杭州市 西湖区 路\",\"139\","
+           "\"2024-01-02 03:04:05\",\"No:1\",\"韵达\",\"小铺\"\r\n";
+}
+
+std::string failureFile(TestApp& app)
+{
+    const auto bytes = FileIo::readAll(app.state.paths.programFolder / FileIo::pathFromUtf8(kFailedCustomersFile));
+    return bytes ? gbkToUtf8(*bytes) : "(missing)";
+}
+
+} // namespace
+
+TEST(OrderReportImport, storesBuyersAndOrdersAsTheReportHoldsThem)
+{
+    TestApp app;
+    const ImportOutcome outcome = importOrders(app, importFixture("orders.csv"));
+
+    EXPECT_EQ(outcome.result, ImportOutcome::Result::Finished);
+    EXPECT_EQ(storedRows(app.db(), kCustomerColumns), (std::vector<std::string>{
+                                                          "小明0101|xm@example.com|13900000001|王小明|||",
+                                                          "o'brien||13900000002|欧布莱恩|||",
+                                                          "say \"hi\"||13900000003|李小红|||",
+                                                      }));
+    EXPECT_EQ(storedRows(app.db(), kOrderColumns),
+              (std::vector<std::string>{
+                  "星辰小铺|1001000000000001|浙江省 杭州市 西湖区 文三路 100号|杭州市|58.0|2024-03-05 09:07:01|顺丰速运|"
+                  "SF1234567890|小明0101|",
+                  "星辰小铺|1001000000000002|浙江省 杭州市 西湖区 文三路 100号|杭州市|120.5|2024-03-06 10:00:00|圆通速递|"
+                  "YT9876543210|小明0101|",
+                  "星辰小铺|1001000000000003|上海 上海市 浦东新区 世纪大道 1号,\r\nB座 1201室|上海市|12.0|"
+                  "2024-03-07 11:30:00|||o'brien|",
+                  "阿狸家居|1001000000000004|北京 北京市 海淀区 中关村大街 27号|北京市|1288.0||||say \"hi\"|",
+              }));
+    EXPECT_EQ(storedRows(app.db(), "SELECT typeof(qqqq), typeof(yn), typeof(spsx) FROM vexa_com, main_vexa LIMIT 1"),
+              (std::vector<std::string>{"real|null|null"}));
+    EXPECT_TRUE(app.host.messages().empty());
+}
+
+TEST(OrderReportImport, showsRunningAndFinalCountsThenRefreshesTheList)
+{
+    TestApp app;
+    importOrders(app, importFixture("orders.csv"));
+
+    std::vector<std::string> left, right;
+    for (const auto& status : app.host.statusTexts())
+        (status.part == 0 ? left : right).push_back(status.text);
+    ASSERT_GE(left.size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(left.begin(), left.begin() + 5),
+              (std::vector<std::string>{"正在读入文件中，请稍等……", "正在分析文件格式中，请稍等……",
+                                        "分析表格，已完成50%", "分析表格完成，正在保存数据……",
+                                        "【客户基本信息】已成功导入：1个，失败：0个，跳过重复的：0个。"}));
+    EXPECT_EQ(left[left.size() - 2], "【客户基本信息】已成功导入：3个，失败：0个，跳过重复的：1个。");
+    EXPECT_EQ(left.back(), "【客户基本信息】共成功导入：3个，失败：0个，跳过重复的：1个。 导入完成！");
+    EXPECT_EQ(right.front(), "【客户详细订单】已成功导入：1个，失败：0个，跳过重复的：0个。");
+    EXPECT_EQ(right.back(), "【客户详细订单】共成功导入：4个，失败：0个，跳过重复的：0个。 导入完成！");
+    EXPECT_EQ(right.size(), 5u);
+    EXPECT_EQ(app.host.listFillRequests(), 1);
+    EXPECT_EQ(app.host.lastProgressTotal(), 0);
+    EXPECT_EQ(app.state.importRunning.text(), "关");
+}
+
+TEST(OrderReportImport, secondImportSkipsEveryRowAndKeepsWhatIsStored)
+{
+    TestApp app;
+    importOrders(app, importFixture("orders.csv"));
+    const auto customers = storedRows(app.db(), kCustomerColumns);
+    const auto orders = storedRows(app.db(), kOrderColumns);
+
+    const ImportOutcome again = importOrders(app, importFixture("orders.csv"));
+
+    EXPECT_EQ(again.finalTexts,
+              (std::vector<std::string>{"【客户基本信息】共成功导入：0个，失败：0个，跳过重复的：4个。 导入完成！",
+                                        "【客户详细订单】共成功导入：0个，失败：0个，跳过重复的：4个。 导入完成！"}));
+    EXPECT_EQ(storedRows(app.db(), kCustomerColumns), customers);
+    EXPECT_EQ(storedRows(app.db(), kOrderColumns), orders);
+}
+
+TEST(OrderReportImport, accountsCompareExactlyAndEarlierCustomersAreKept)
+{
+    TestApp app;
+    app.addCustomer("Buyer", "10001", "", "true", "老客户");
+    app.addCustomer("小明0101", "20002");
+    const auto file = writeGbkFile(app.folder.path(), "o.csv",
+                                   header() + orderRow("1", "buyer") + orderRow("2", "Buyer") + orderRow("3", "小明0101"));
+
+    const ImportOutcome outcome = importOrders(app, file);
+
+    EXPECT_EQ(outcome.finalTexts[0], "【客户基本信息】共成功导入：1个，失败：0个，跳过重复的：2个。 导入完成！");
+    EXPECT_EQ(storedRows(app.db(), "SELECT ww, qq, yn, bs FROM main_vexa ORDER BY id"),
+              (std::vector<std::string>{"Buyer|10001|true|老客户", "小明0101|20002||", "buyer|||"}));
+    EXPECT_EQ(storedRows(app.db(), "SELECT ddh, ww FROM vexa_com ORDER BY id"),
+              (std::vector<std::string>{"1|buyer", "2|Buyer", "3|小明0101"}));
+}
+
+TEST(OrderReportImport, filesThatAreNoOrderReportStoreNothing)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    const std::string gbkHeader = utf8ToGbk(header());
+    const Case cases[] = {
+        {"utf-8", *FileIo::readAll(importFixture("orders-utf8.csv")), "请打开订单报表进行导入！"},
+        {"utf-16", *FileIo::readAll(importFixture("orders-utf16.csv")), "请打开订单报表进行导入！"},
+        {"item report", *FileIo::readAll(importFixture("items.csv")), "请打开订单报表进行导入！"},
+        {"empty file", "", "请打开订单报表进行导入！"},
+        {"random bytes", std::string("\x93\xff\x00\x81\"\r\n=,\x7f", 11), "请打开订单报表进行导入！"},
+        {"header without rows", gbkHeader, "无效文档"},
+        {"header and blank lines", gbkHeader + "\r\n\r\n", "无效文档"},
+        {"unclosed quote", gbkHeader + utf8ToGbk(orderRow("1", "a")) + "=\"2\",\"b", "无效文档"},
+        {"marker only inside a row", utf8ToGbk("\"x\",\"y\"\r\n\"\"\"买家支付宝账号\"\"\",\"1\"\r\n"), "无效文档"},
+        {"no account column", utf8ToGbk("\"订单编号\",\"买家支付宝账号\"\r\n\"1\",\"2\"\r\n"), "无效文档"},
+    };
+    for (const auto& c : cases) {
+        TestApp app;
+        app.addCustomer("kept");
+        const auto file = app.folder.path() / "report.csv";
+        ASSERT_TRUE(FileIo::writeAll(file, c.bytes));
+
+        const ImportOutcome outcome = importOrders(app, file);
+
+        EXPECT_EQ(outcome.result, ImportOutcome::Result::Refused) << c.name;
+        ASSERT_EQ(app.host.messages().size(), 1u) << c.name;
+        EXPECT_EQ(app.host.messages()[0].text, c.message) << c.name;
+        EXPECT_EQ(app.host.messages()[0].caption, "lumora提醒您：") << c.name;
+        EXPECT_EQ(storedRows(app.db(), "SELECT ww FROM main_vexa"), std::vector<std::string>{"kept"}) << c.name;
+        EXPECT_EQ(app.count("vexa_com"), 0) << c.name;
+        EXPECT_EQ(app.host.listFillRequests(), 0) << c.name;
+        EXPECT_EQ(app.state.importRunning.text(), "") << c.name;
+    }
+}
+
+TEST(OrderReportImport, shortRowsGiveEmptyCellsForTheColumnsTheyLack)
+{
+    TestApp app;
+    const auto file = writeGbkFile(app.folder.path(), "o.csv", header() + "=\"7\",\"短行\",\"z@z\"\r\n");
+
+    importOrders(app, file);
+
+    EXPECT_EQ(storedRows(app.db(), kCustomerColumns), std::vector<std::string>{"短行|z@z|||||"});
+    EXPECT_EQ(storedRows(app.db(), kOrderColumns), std::vector<std::string>{"|7|||0.0||||短行|"});
+}
+
+TEST(OrderReportImport, failureListIsWrittenAsGbkAfterEveryImport)
+{
+    TestApp app;
+    importOrders(app, importFixture("orders.csv"));
+    EXPECT_EQ(failureFile(app), "淘宝账号\t支付宝\t手机\t姓名\r\n");
+
+    // Every customer insert fails for a record of its own; the orders are still stored.
+    ASSERT_TRUE(app.db().execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main_vexa "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const auto file = writeGbkFile(app.folder.path(), "o.csv",
+                                   header() + orderRow("8", "甲") + orderRow("9", "甲") + orderRow("10", "乙"));
+    const ImportOutcome outcome = importOrders(app, file);
+
+    EXPECT_EQ(outcome.finalTexts,
+              (std::vector<std::string>{"【客户基本信息】共成功导入：0个，失败：3个，跳过重复的：0个。 导入完成！",
+                                        "【客户详细订单】共成功导入：3个，失败：0个，跳过重复的：0个。 导入完成！"}));
+    EXPECT_EQ(failureFile(app), "淘宝账号\t支付宝\t手机\t姓名\r\n甲\ta@b.c\t139\t张三\r\n乙\ta@b.c\t139\t张三\r\n");
+    EXPECT_EQ(app.count("vexa_com"), 7);
+}
+
+TEST(OrderReportImport, oneFailingOrderDoesNotStopTheOthers)
+{
+    TestApp app;
+    ASSERT_TRUE(app.db().execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON vexa_com WHEN NEW.ddh = '2' "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const auto file = writeGbkFile(app.folder.path(), "o.csv",
+                                   header() + orderRow("1", "a") + orderRow("2", "b") + orderRow("3", "c"));
+
+    const ImportOutcome outcome = importOrders(app, file);
+
+    EXPECT_EQ(outcome.finalTexts[1], "【客户详细订单】共成功导入：2个，失败：1个，跳过重复的：0个。 导入完成！");
+    EXPECT_EQ(storedRows(app.db(), "SELECT ddh FROM vexa_com ORDER BY id"), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(app.count("main_vexa"), 3);
+}
+
+TEST(OrderReportImport, anotherRunningImportRefusesBeforeTheDialog)
+{
+    TestApp app;
+    ImportRunningState::Hold other(app.state.importRunning);
+
+    const ImportOutcome outcome = importOrders(app, importFixture("orders.csv"));
+
+    EXPECT_EQ(outcome.result, ImportOutcome::Result::Refused);
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"正在导入中，请耐心等待！"});
+    EXPECT_TRUE(app.host.dialogRequests().empty());
+    EXPECT_EQ(app.count("main_vexa"), 0);
+    EXPECT_EQ(app.state.importRunning.text(), "开");
+}
+
+TEST(OrderReportImport, cancellingTheDialogChangesNothing)
+{
+    TestApp app;
+    app.host.chooseNext(std::nullopt);
+
+    const ImportOutcome outcome = runImport(app.state, app.host, ImportKind::OrderReport);
+
+    EXPECT_EQ(outcome.result, ImportOutcome::Result::Cancelled);
+    EXPECT_TRUE(app.host.statusTexts().empty());
+    EXPECT_TRUE(app.host.messages().empty());
+    EXPECT_EQ(app.state.importRunning.text(), "");
+    EXPECT_FALSE(std::filesystem::exists(app.state.paths.settingsFile()));
+}
+
+namespace {
+
+// Makes the database fail once the import has stored `rows` rows: another program reads it and keeps
+// its read lock (so no write can be committed), or the connection turns read-only.
+class FailingHost : public ScriptedHost {
+public:
+    enum class Fault { LockedByReader, ReadOnly };
+
+    FailingHost(CustomerDatabase& db, Fault fault, std::int64_t rows) : db_(db), fault_(fault), rows_(rows) {}
+
+    void setProgress(std::int64_t done, std::int64_t total) override
+    {
+        ScriptedHost::setProgress(done, total);
+        if (done < rows_ || failing_)
+            return;
+        failing_ = true;
+        if (fault_ == Fault::ReadOnly) {
+            db_.execute("PRAGMA query_only=1");
+            return;
+        }
+        reader_.open(db_.path());
+        reader_.execute("BEGIN");
+        reader_.execute("SELECT count(*) FROM main_vexa");
+    }
+
+    void heal()
+    {
+        reader_.execute("COMMIT");
+        reader_.close();
+        db_.execute("PRAGMA query_only=0");
+    }
+
+private:
+    CustomerDatabase& db_;
+    Fault fault_;
+    std::int64_t rows_;
+    bool failing_ = false;
+    CustomerDatabase reader_;
+};
+
+} // namespace
+
+TEST(OrderReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
+{
+    for (const auto fault : {FailingHost::Fault::ReadOnly, FailingHost::Fault::LockedByReader}) {
+        TestApp app;
+        app.addCustomer("老客户", "777");
+        std::string report = header();
+        for (int i = 0; i < 2500; ++i)
+            report += orderRow(std::to_string(100000 + i), "买家" + std::to_string(i));
+        const auto file = writeGbkFile(app.folder.path(), "big.csv", report);
+        FailingHost host(app.db(), fault, 2100);
+        host.chooseNext(file);
+
+        const ImportOutcome first = runImport(app.state, host, ImportKind::OrderReport);
+
+        // The first batch of 2,000 rows was committed; the batch the fault hit is counted as failed.
+        EXPECT_EQ(first.finalTexts,
+                  (std::vector<std::string>{
+                      "【客户基本信息】共成功导入：2000个，失败：500个，跳过重复的：0个。 导入完成！",
+                      "【客户详细订单】共成功导入：2000个，失败：500个，跳过重复的：0个。 导入完成！"}));
+        EXPECT_TRUE(first.anyFailed);
+        EXPECT_EQ(app.state.importRunning.text(), "关");
+        EXPECT_EQ(host.lastProgressTotal(), 0);
+        EXPECT_EQ(failureFile(app).starts_with("淘宝账号\t支付宝\t手机\t姓名\r\n买家2000\t"), true);
+        host.heal();
+        EXPECT_EQ(app.count("main_vexa"), 2001);
+        EXPECT_EQ(app.count("vexa_com"), 2000);
+
+        host.chooseNext(file);
+        const ImportOutcome second = runImport(app.state, host, ImportKind::OrderReport);
+
+        EXPECT_EQ(second.finalTexts[0], "【客户基本信息】共成功导入：500个，失败：0个，跳过重复的：2000个。 导入完成！");
+        EXPECT_EQ(storedRows(app.db(), "SELECT count(*), count(DISTINCT ww) FROM main_vexa"),
+                  std::vector<std::string>{"2501|2501"});
+        EXPECT_EQ(storedRows(app.db(), "SELECT count(*), count(DISTINCT ddh) FROM vexa_com"),
+                  std::vector<std::string>{"2500|2500"});
+        EXPECT_EQ(storedRows(app.db(), "SELECT qq FROM main_vexa WHERE ww='老客户'"), std::vector<std::string>{"777"});
+    }
+}

@@ -1,0 +1,98 @@
+#include "ImportTestSupport.h"
+#include "import/RunImport.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvane;
+using namespace kelvane::test;
+
+namespace {
+
+ImportOutcome importQq(TestApp& app, const std::filesystem::path& file)
+{
+    app.host.chooseNext(file);
+    return runImport(app.state, app.host, ImportKind::QqList);
+}
+
+const char* const kQqByAccount = "SELECT ww, qq, tel FROM main_vexa ORDER BY id";
+
+} // namespace
+
+TEST(QqListImport, writesQqNumbersToEveryCustomerWithThePhone)
+{
+    TestApp app;
+    app.addCustomer("甲", "", "13900000001");
+    app.addCustomer("乙", "", "13900000001");
+    app.addCustomer("丙", "old", "13900000002");
+    app.addCustomer("丁", "", "13900000009");
+    app.addCustomer("无手机");
+
+    const ImportOutcome outcome = importQq(app, importFixture("qq.txt"));
+
+    EXPECT_EQ(storedRows(app.db(), kQqByAccount), (std::vector<std::string>{
+                                                      "甲|123456|13900000001",
+                                                      "乙|123456|13900000001",
+                                                      "丙|654321|13900000002",
+                                                      "丁||13900000009",
+                                                      "无手机||",
+                                                  }));
+    // Header, unknown phone, the repeated pair, the empty phone and the empty QQ number count as the third;
+    // the line without "----" and the blank lines are no pairs.
+    const std::string last = "【QQ号】已成功导入：2个，失败：0个，不存在的手机及重复：5个。";
+    EXPECT_EQ(outcome.finalTexts, std::vector<std::string>{last});
+    EXPECT_EQ(app.host.lastStatus(0), last);
+    EXPECT_EQ(app.host.statusTexts().size(), 8u);
+    EXPECT_EQ(app.host.listFillRequests(), 1);
+    EXPECT_EQ(app.state.importRunning.text(), "关");
+}
+
+TEST(QqListImport, blankLinesAndSecondImportChangeNothing)
+{
+    TestApp app;
+    app.addCustomer("甲", "", "13900000001");
+    const auto withBlanks = writeGbkFile(app.folder.path(), "a.txt", "\r\n\r\n13900000001----5555\r\n\r\n");
+    const auto without = writeGbkFile(app.folder.path(), "b.txt", "13900000001----5555");
+
+    const ImportOutcome first = importQq(app, withBlanks);
+    const ImportOutcome second = importQq(app, without);
+
+    EXPECT_EQ(first.finalTexts[0], "【QQ号】已成功导入：1个，失败：0个，不存在的手机及重复：0个。");
+    EXPECT_EQ(second.finalTexts[0], "【QQ号】已成功导入：0个，失败：0个，不存在的手机及重复：1个。");
+    EXPECT_EQ(storedRows(app.db(), kQqByAccount), std::vector<std::string>{"甲|5555|13900000001"});
+}
+
+TEST(QqListImport, textWithoutPairsWritesNothing)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"no separator", "13900000001 5555\r\n13900000001,5555\r\n"},
+        {"utf-16", std::string("\xFF\xFE" "1\0" "3\0" "-\0" "-\0" "-\0" "-\0" "5\0", 16)},
+        {"random bytes", std::string("\x81\x00\xff--\r-\n--", 10)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        TestApp app;
+        app.addCustomer("甲", "1", "13");
+        const auto file = app.folder.path() / "q.txt";
+        ASSERT_TRUE(FileIo::writeAll(file, bytes));
+
+        const ImportOutcome outcome = importQq(app, file);
+
+        EXPECT_EQ(outcome.finalTexts,
+                  std::vector<std::string>{"【QQ号】已成功导入：0个，失败：0个，不存在的手机及重复：0个。"})
+            << name;
+        EXPECT_EQ(storedRows(app.db(), kQqByAccount), std::vector<std::string>{"甲|1|13"}) << name;
+        EXPECT_TRUE(app.host.messages().empty()) << name;
+    }
+}
+
+TEST(QqListImport, quotesAndSecondSeparatorsStayOutOfTheStatement)
+{
+    TestApp app;
+    app.addCustomer("甲", "", "139'1");
+    const auto file = writeGbkFile(app.folder.path(), "q.txt", "139'1----88'; DROP TABLE main_vexa;--------9\r\n");
+
+    importQq(app, file);
+
+    EXPECT_EQ(storedRows(app.db(), kQqByAccount), std::vector<std::string>{"甲|88'; DROP TABLE main_vexa;|139'1"});
+}
