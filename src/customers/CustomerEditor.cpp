@@ -74,10 +74,9 @@ EditorForm cleaned(const EditorForm& form)
     return result;
 }
 
-SqlParams customerValues(const EditorForm& form)
+std::string flagOf(const EditorForm& form)
 {
-    return {form.qq, form.ww, form.zfb, form.tel, form.xm, form.wx, std::string(form.blacklisted ? "true" : "false"),
-            form.bs};
+    return form.blacklisted ? "true" : "false";
 }
 
 enum class SaveOutcome { Saved, Exists, Gone, AccountTaken, Failed };
@@ -92,7 +91,7 @@ SaveOutcome addCustomer(CustomerDatabase& db, const EditorForm& form)
     if (existing.hasRow({form.ww}))
         return SaveOutcome::Exists;
     if (!db.execute("INSERT INTO main_vexa (qq, ww, zfb, tel, xm, wx, yn, bs) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                    customerValues(form)))
+                    {form.qq, form.ww, form.zfb, form.tel, form.xm, form.wx, flagOf(form), form.bs}))
         return SaveOutcome::Failed;
     return transaction.commit() ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
@@ -118,9 +117,8 @@ SaveOutcome modifyCustomer(CustomerDatabase& db, std::int64_t id, const EditorFo
     if (accountChanged && taken.hasRow({form.ww, id}))
         return SaveOutcome::AccountTaken;
 
-    SqlParams values = customerValues(form);
-    values.push_back(id);
-    if (!db.execute("UPDATE main_vexa SET qq=?, ww=?, zfb=?, tel=?, xm=?, wx=?, yn=?, bs=? WHERE id=?", values))
+    if (!db.execute("UPDATE main_vexa SET qq=?, ww=?, zfb=?, tel=?, xm=?, wx=?, yn=?, bs=? WHERE id=?",
+                    {form.qq, form.ww, form.zfb, form.tel, form.xm, form.wx, flagOf(form), form.bs, id}))
         return SaveOutcome::Failed;
     // Orders are linked by the account only: they follow it, or they would lose their customer.
     if (accountChanged && !db.execute("UPDATE vexa_com SET ww=? WHERE ww=?", {form.ww, oldAccount}))
