@@ -1,0 +1,27 @@
+#include "app/BatchRemarkWindow.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+BatchRemarkWindow::BatchRemarkWindow(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QString::fromUtf8("批量备注"));
+    setModal(true);
+    setFixedSize(412, 259);
+
+    remarkBox_ = new QPlainTextEdit(this);
+    remarkBox_->setObjectName(QString::fromUtf8("编辑框1"));
+    remarkBox_->setGeometry(7, 8, 392, 176);
+    remarkBox_->setTabChangesFocus(true);
+
+    saveButton_ = new QPushButton(QString::fromUtf8("保存"), this);
+    saveButton_->setObjectName(QString::fromUtf8("按钮1"));
+    saveButton_->setGeometry(160, 187, 88, 32);
+    connect(saveButton_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+std::string BatchRemarkWindow::remark() const
+{
+    QString text = remarkBox_->toPlainText();
+    return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toStdString();
+}

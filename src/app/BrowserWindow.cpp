@@ -1,0 +1,36 @@
+#include "app/BrowserWindow.h"
+
+#include "customers/Links.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+BrowserWindow::BrowserWindow(kelvane::Host& host) : QWidget(nullptr, Qt::Window), host_(host)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromUtf8("加入官方QQ群"));
+    setFixedSize(380, 250);
+
+    message_ = new QLabel(this);
+    message_->setObjectName(QString::fromUtf8("超文本浏览框1"));
+    message_->setWordWrap(true);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(message_);
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QString::fromUtf8("时钟1"));
+    timer_->setInterval(3000);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &QWidget::close);
+}
+
+void BrowserWindow::navigate(const std::string& link)
+{
+    const bool opened = kelvane::openLink(host_, link);
+    message_->setText(QString::fromUtf8(opened ? "已在浏览器中打开：\n" : "无法打开：\n") +
+                      QString::fromStdString(link));
+    timer_->start();
+}

@@ -1,0 +1,127 @@
+#include "app/CustomerEditWindow.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kWidth = 633;
+constexpr int kHeight = 376;
+constexpr int kLabelWidth = 84;
+
+QString qs(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// The remark box shows line breaks as "\n"; stored remarks use the Windows "\r\n".
+QString remarkForBox(const std::string& stored)
+{
+    return qs(stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+std::string remarkForStore(const QString& typed)
+{
+    QString text = typed;
+    return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toStdString();
+}
+
+} // namespace
+
+CustomerEditWindow::CustomerEditWindow(kelvane::AppState& state, kelvane::Host& host, QWidget* parent)
+    : QDialog(parent), state_(state), host_(host)
+{
+    setModal(true);
+    setFixedSize(kWidth, kHeight);
+    build();
+    fill(kelvane::startEditor(state_));
+}
+
+void CustomerEditWindow::build()
+{
+    // A box at its designed place with its label right-aligned just left of it.
+    auto labelled = [this](QWidget* box, const char* name, const char* label, QRect place) {
+        box->setObjectName(qs(name));
+        box->setGeometry(place);
+        auto* text = new QLabel(qs(label), this);
+        text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        text->setGeometry(place.left() - kLabelWidth - 4, place.top(), kLabelWidth, 28);
+    };
+    auto line = [this, &labelled](const char* name, const char* label, QRect place) {
+        auto* box = new QLineEdit(this);
+        labelled(box, name, label, place);
+        return box;
+    };
+    qqBox_ = line("编辑框1", "ＱＱ号：", QRect(94, 19, 122, 28));
+    accountBox_ = line("编辑框2", "淘宝账号：", QRect(94, 52, 162, 28));
+    alipayBox_ = line("编辑框3", "支付宝：", QRect(94, 85, 226, 28));
+    phoneBox_ = line("编辑框4", "联系电话：", QRect(422, 19, 178, 28));
+    nameBox_ = line("编辑框5", "姓名：", QRect(422, 52, 98, 28));
+    wechatBox_ = line("编辑框8", "微信：", QRect(422, 85, 178, 28));
+    addressBox_ = line("编辑框7", "收货地址：", QRect(94, 123, 506, 28));
+
+    remarkBox_ = new QPlainTextEdit(this);
+    labelled(remarkBox_, "编辑框6", "备注：", QRect(94, 161, 506, 104));
+    remarkBox_->setTabChangesFocus(true);
+
+    blacklistBox_ = new QCheckBox(qs("是"), this);
+    labelled(blacklistBox_, "选择框1", "黑名单：", QRect(94, 272, 40, 32));
+
+    accountNote_ = new QLabel(this);
+    accountNote_->setObjectName(qs("透明标签7"));
+    accountNote_->setGeometry(263, 52, 72, 28);
+    accountNote_->setStyleSheet(QStringLiteral("color: #c00000;"));
+
+    saveButton_ = new QPushButton(qs("保存"), this);
+    saveButton_->setObjectName(qs("按钮1"));
+    saveButton_->setGeometry(365, 282, 152, 47);
+    saveButton_->setDefault(true);
+    connect(saveButton_, &QPushButton::clicked, this, &CustomerEditWindow::save);
+}
+
+void CustomerEditWindow::fill(const kelvane::EditorStart& start)
+{
+    session_ = start.session;
+    setWindowTitle(qs(start.title));
+    accountNote_->setText(qs(start.accountNote));
+    qqBox_->setText(qs(start.form.qq));
+    accountBox_->setText(qs(start.form.ww));
+    alipayBox_->setText(qs(start.form.zfb));
+    phoneBox_->setText(qs(start.form.tel));
+    nameBox_->setText(qs(start.form.xm));
+    wechatBox_->setText(qs(start.form.wx));
+    addressBox_->setText(qs(start.form.address));
+    // Only the newest order's address is stored; a box that stores nothing is not offered for typing.
+    addressBox_->setReadOnly(!start.addressEditable);
+    remarkBox_->setPlainText(remarkForBox(start.form.bs));
+    blacklistBox_->setChecked(start.form.blacklisted);
+}
+
+kelvane::EditorForm CustomerEditWindow::form() const
+{
+    kelvane::EditorForm form;
+    form.qq = qqBox_->text().toStdString();
+    form.ww = accountBox_->text().toStdString();
+    form.zfb = alipayBox_->text().toStdString();
+    form.tel = phoneBox_->text().toStdString();
+    form.xm = nameBox_->text().toStdString();
+    form.wx = wechatBox_->text().toStdString();
+    form.address = session_.hasOrder ? addressBox_->text().toStdString() : std::string();
+    form.bs = remarkForStore(remarkBox_->toPlainText());
+    form.blacklisted = blacklistBox_->isChecked();
+    return form;
+}
+
+void CustomerEditWindow::save()
+{
+    if (kelvane::saveCustomer(state_, host_, session_, form()))
+        accept();
+}

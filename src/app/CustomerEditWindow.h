@@ -1,0 +1,59 @@
+// The dialog in which a customer is typed in or changed: "添加新客户" or "修改客户：… 的信息".
+#pragma once
+
+#include "customers/CustomerEditor.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kelvane {
+struct AppState;
+class Host;
+} // namespace kelvane
+
+class CustomerEditWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // Reads the editor mode and the picked customer from the shared state once, here.
+    CustomerEditWindow(kelvane::AppState& state, kelvane::Host& host, QWidget* parent = nullptr);
+
+    QLineEdit* qqBox() const { return qqBox_; }
+    QLineEdit* accountBox() const { return accountBox_; }
+    QLineEdit* alipayBox() const { return alipayBox_; }
+    QLineEdit* phoneBox() const { return phoneBox_; }
+    QLineEdit* nameBox() const { return nameBox_; }
+    QLineEdit* wechatBox() const { return wechatBox_; }
+    QLineEdit* addressBox() const { return addressBox_; }
+    QPlainTextEdit* remarkBox() const { return remarkBox_; }
+    QCheckBox* blacklistBox() const { return blacklistBox_; }
+    QLabel* accountNote() const { return accountNote_; }
+    QPushButton* saveButton() const { return saveButton_; }
+
+private:
+    void build();
+    void fill(const kelvane::EditorStart& start);
+    void save();
+    kelvane::EditorForm form() const;
+
+    kelvane::AppState& state_;
+    kelvane::Host& host_;
+    kelvane::EditorSession session_;
+
+    QLineEdit* qqBox_ = nullptr;
+    QLineEdit* accountBox_ = nullptr;
+    QLineEdit* alipayBox_ = nullptr;
+    QLineEdit* phoneBox_ = nullptr;
+    QLineEdit* nameBox_ = nullptr;
+    QLineEdit* wechatBox_ = nullptr;
+    QLineEdit* addressBox_ = nullptr;
+    QPlainTextEdit* remarkBox_ = nullptr;
+    QCheckBox* blacklistBox_ = nullptr;
+    QLabel* accountNote_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+};

@@ -1,0 +1,114 @@
+// The customer editor as the seller sees it: titles, notes, boxes, and the save that closes it.
+#include "AppTestSupport.h"
+
+#include "app/CustomerEditWindow.h"
+#include "store/Statement.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace kelvane::test {
+namespace {
+
+void handOver(TestApp& app, const char* mode, const SelectedCustomer& customer = {})
+{
+    std::lock_guard guard(app.state.sharedMutex);
+    app.state.editorMode = mode;
+    app.state.selectedCustomer = customer;
+}
+
+std::string storedText(TestApp& app, const std::string& sql)
+{
+    Statement query(app.db(), sql);
+    return query.step() == Statement::Step::Row ? query.text(0) : "<none>";
+}
+
+TEST(CustomerEditWindow, addModeShowsItsTitleNoteAndAddressText)
+{
+    TestApp app;
+    handOver(app, kEditorModeAdd);
+    CustomerEditWindow window(app.state, app.host);
+    window.show();
+
+    EXPECT_EQ(s(window.windowTitle()), "添加新客户");
+    EXPECT_EQ(s(window.accountNote()->text()), "必填");
+    EXPECT_EQ(s(window.addressBox()->text()), "没有导入订单是没有地址的");
+    EXPECT_TRUE(window.addressBox()->isReadOnly());
+    EXPECT_TRUE(window.isModal());
+    EXPECT_EQ(window.size(), QSize(633, 376));
+    EXPECT_EQ(window.accountBox()->geometry(), QRect(94, 52, 162, 28));
+    EXPECT_EQ(s(window.saveButton()->text()), "保存");
+}
+
+TEST(CustomerEditWindow, typedCustomerIsStoredAndTheWindowCloses)
+{
+    TestApp app;
+    handOver(app, kEditorModeAdd);
+    CustomerEditWindow window(app.state, app.host);
+    window.show();
+    window.accountBox()->insert(q("新买家"));
+    QTest::keyClicks(window.phoneBox(), q("13900000000"));
+    window.remarkBox()->setPlainText(q("第一行\n第二行"));
+    window.blacklistBox()->setChecked(true);
+
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"保存成功！"});
+    EXPECT_EQ(storedText(app, "SELECT ww || '|' || tel || '|' || yn || '|' || bs FROM main_vexa"),
+              "新买家|13900000000|true|第一行\r\n第二行");
+    EXPECT_EQ(app.host.listFillRequests(), 1);
+}
+
+TEST(CustomerEditWindow, refusedSaveKeepsTheWindowOpen)
+{
+    TestApp app;
+    app.addCustomer("buyer");
+    handOver(app, kEditorModeAdd);
+    CustomerEditWindow window(app.state, app.host);
+    window.show();
+    window.accountBox()->setText(q("buyer"));
+
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"该客户已存在！请勿重复添加！"});
+    EXPECT_EQ(app.count("main_vexa"), 1);
+}
+
+TEST(CustomerEditWindow, modifyModeShowsTheCustomerAndSavesTheAddress)
+{
+    TestApp app;
+    const auto id = app.addCustomer("buyer", "10001", "13800000000", "true", "老客户\r\n包邮");
+    app.addOrder("buyer", "D1", 1, "2024-01-01", "江苏省 南京市 玄武区 中山路");
+    handOver(app, kEditorModeModify,
+             SelectedCustomer{id, "10001", "buyer", "", "13800000000", "", "", "老客户\r\n包邮", "是"});
+    CustomerEditWindow window(app.state, app.host);
+    window.show();
+
+    EXPECT_EQ(s(window.windowTitle()), "修改客户：buyer 的信息");
+    EXPECT_EQ(s(window.accountNote()->text()), "不推荐改");
+    EXPECT_EQ(s(window.qqBox()->text()), "10001");
+    EXPECT_EQ(s(window.remarkBox()->toPlainText()), "老客户\n包邮");
+    EXPECT_TRUE(window.blacklistBox()->isChecked());
+    EXPECT_EQ(s(window.addressBox()->text()), "江苏省 南京市 玄武区 中山路");
+    EXPECT_FALSE(window.addressBox()->isReadOnly());
+
+    window.addressBox()->setText(q("浙江省 宁波市 海曙区 1号"));
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(storedText(app, "SELECT dz || '|' || cz FROM vexa_com"), "浙江省 宁波市 海曙区 1号|宁波市");
+    EXPECT_EQ(storedText(app, "SELECT bs FROM main_vexa"), "老客户\r\n包邮");
+}
+
+} // namespace
+} // namespace kelvane::test

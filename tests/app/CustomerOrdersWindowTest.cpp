@@ -1,0 +1,160 @@
+// The orders window: info box, columns, totals, search, delete and the order page.
+#include "AppTestSupport.h"
+
+#include "app/CustomerOrdersModel.h"
+#include "app/CustomerOrdersWindow.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace kelvane::test {
+namespace {
+
+SelectedCustomer buyer()
+{
+    return SelectedCustomer{1, "10001", "buyer", "pay@example.com", "13800000000", "张三", "", "", "-"};
+}
+
+std::vector<std::string> shownColumn(CustomerOrdersWindow& window, int column)
+{
+    std::vector<std::string> cells;
+    auto* model = window.model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        cells.push_back(s(model->index(row, column).data().toString()));
+    return cells;
+}
+
+class CustomerOrdersWindowTest : public testing::Test {
+protected:
+    TestApp app;
+
+    CustomerOrdersWindow* open()
+    {
+        auto* window = new CustomerOrdersWindow(app.state, app.host, buyer(), defaultLinkSettings());
+        window->show();
+        return window;
+    }
+};
+
+TEST_F(CustomerOrdersWindowTest, showsTheCustomerTheOrdersAndTheTotal)
+{
+    app.addOrder("buyer", "1001", 12.5, "2024-01-02 10:00:00", "北京 北京市 朝阳区", "店一");
+    app.addOrder("buyer", "1002", 0.1);
+    app.addOrder("buyer", "1003", 0.2);
+    app.addOrder("other", "9999", 50);
+    QPointer<CustomerOrdersWindow> window = open();
+
+    EXPECT_EQ(s(window->windowTitle()), "buyer 的详细交易情况");
+    EXPECT_EQ(s(window->infoBox()->toPlainText()),
+              "姓名：张三\n电话：13800000000\n淘宝：buyer\n支付宝：pay@example.com\nＱＱ：10001\n黑名单：-");
+    EXPECT_EQ(shownColumn(*window, 3), (std::vector<std::string>{"1003", "1002", "1001"}));
+    EXPECT_EQ(shownColumn(*window, 1), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(shownColumn(*window, 6), (std::vector<std::string>{"0.2", "0.1", "12.5"}));
+    EXPECT_EQ(s(window->statusText()), "总交易金额为： 12.8 元，共产生了：3 笔交易。");
+    window->close();
+    EXPECT_TRUE(waitUntil([&] { return window.isNull(); }));
+}
+
+TEST_F(CustomerOrdersWindowTest, hasElevenColumnsWithTheirTitlesWidthsAndAlignment)
+{
+    app.addOrder("buyer", "1001", 1);
+    std::unique_ptr<CustomerOrdersWindow> window(open());
+    QAbstractItemModelTester tester(window->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    auto* model = window->model();
+
+    ASSERT_EQ(model->columnCount(), 11);
+    std::vector<std::string> titles;
+    for (int c = 0; c < 11; ++c)
+        titles.push_back(s(model->headerData(c, Qt::Horizontal).toString()));
+    EXPECT_EQ(titles, (std::vector<std::string>{"ID", "编号", "购买店铺", "订单编号", "收货地址", "所在城市", "金额",
+                                                "交易时间", "商品属性", "默认物流", "快递单号"}));
+    EXPECT_TRUE(window->orderList()->isColumnHidden(0));
+    EXPECT_EQ(window->orderList()->columnWidth(3), 110);
+    EXPECT_EQ(window->orderList()->columnWidth(10), 195);
+    auto alignment = [&](int column) { return model->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>(); };
+    EXPECT_EQ(alignment(6) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(alignment(4) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    EXPECT_EQ(alignment(3) & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
+
+TEST_F(CustomerOrdersWindowTest, searchAndClearThroughTheControls)
+{
+    app.db().execute("INSERT INTO vexa_com (ww, ddh, kddh, qqqq) VALUES ('buyer','2001','SF100',1),"
+                     "('buyer','2002','YT200',2)");
+    std::unique_ptr<CustomerOrdersWindow> window(open());
+
+    window->searchField()->setCurrentText(q("快递单号"));
+    QTest::keyClicks(window->searchBox(), q(" yt "));
+    QTest::mouseClick(window->searchButton(), Qt::LeftButton);
+    EXPECT_EQ(shownColumn(*window, 3), std::vector<std::string>{"2002"});
+    EXPECT_EQ(s(window->statusText()), "总交易金额为： 2 元，共产生了：1 笔交易。");
+
+    QTest::mouseClick(window->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(s(window->searchBox()->text()), "");
+    EXPECT_EQ(shownColumn(*window, 3), (std::vector<std::string>{"2002", "2001"}));
+}
+
+TEST_F(CustomerOrdersWindowTest, deleteAsksAndRefillsViewOpensTheCurrentOrder)
+{
+    app.addOrder("buyer", "1001", 1);
+    app.addOrder("buyer", "1002", 2);
+    std::unique_ptr<CustomerOrdersWindow> window(open());
+
+    QTest::mouseClick(window->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"请先选择一个订单！"});
+
+    window->orderList()->setCurrentIndex(window->model()->index(1, 1));
+    QTest::mouseClick(window->viewButton(), Qt::LeftButton);
+    EXPECT_EQ(app.host.openedTargets(),
+              std::vector<std::string>{"https://trade.taobao.com/trade/detail/trade_item_detail.htm?bizOrderId=1001"});
+
+    QTest::mouseClick(window->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(app.host.messageTexts(),
+              (std::vector<std::string>{"请先选择一个订单！", "您确定要删除吗？", "删除成功！"}));
+    EXPECT_EQ(shownColumn(*window, 3), std::vector<std::string>{"1002"});
+    EXPECT_EQ(s(window->statusText()), "总交易金额为： 2 元，共产生了：1 笔交易。");
+    EXPECT_EQ(app.count("vexa_com"), 1);
+}
+
+TEST_F(CustomerOrdersWindowTest, popupMenuHoldsTheTwoCommands)
+{
+    app.addOrder("buyer", "1001", 1);
+    std::unique_ptr<CustomerOrdersWindow> window(open());
+    std::vector<std::string> items;
+    for (QAction* action : window->popupMenu()->actions())
+        items.push_back(s(action->text()));
+    EXPECT_EQ(items, (std::vector<std::string>{"查看在线订单", "删除订单"}));
+
+    window->orderList()->setCurrentIndex(window->model()->index(0, 1));
+    window->popupMenu()->actions()[1]->trigger();
+    EXPECT_EQ(app.count("vexa_com"), 0);
+    EXPECT_EQ(s(window->statusText()), "总交易金额为： 0 元，共产生了：0 笔交易。");
+}
+
+TEST_F(CustomerOrdersWindowTest, doubleClickOpensTheOrderPage)
+{
+    app.addOrder("buyer", "1001", 1);
+    std::unique_ptr<CustomerOrdersWindow> window(open());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* view = window->orderList();
+    const QRect cell = view->visualRect(window->model()->index(0, 3));
+    // An item view takes a double-click as the second click of a pair.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(app.host.openedTargets(),
+              std::vector<std::string>{"https://trade.taobao.com/trade/detail/trade_item_detail.htm?bizOrderId=1001"});
+}
+
+} // namespace
+} // namespace kelvane::test
