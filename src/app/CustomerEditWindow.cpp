@@ -101,6 +101,8 @@ void CustomerEditWindow::fill(const kelvane::EditorStart& start)
     addressBox_->setText(qs(start.form.address));
     // Only the newest order's address is stored; a box that stores nothing is not offered for typing.
     addressBox_->setReadOnly(!start.addressEditable);
+    if (!start.addressEditable)
+        addressBox_->setStyleSheet(QStringLiteral("QLineEdit { background: #f0f0f0; color: #707070; }"));
     remarkBox_->setPlainText(remarkForBox(start.form.bs));
     blacklistBox_->setChecked(start.form.blacklisted);
 }

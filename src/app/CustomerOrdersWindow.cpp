@@ -3,6 +3,7 @@
 #include "app/CustomerOrdersModel.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,14 +12,18 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kWidth = 1168;
 constexpr int kHeight = 650;
 constexpr int kHeaderHeight = 88;
+constexpr int kOrderNumberColumn = 3;
 constexpr int kAddressColumn = 4;
 
 QString qs(const char* text)
@@ -69,6 +74,11 @@ QWidget* CustomerOrdersWindow::buildHeader()
     infoBox_->setObjectName(qs("编辑框1"));
     infoBox_->setGeometry(2, 2, 256, 80);
     infoBox_->setReadOnly(true);
+    // Six lines of contact data fit the designed 80 pixels only in a compact font.
+    QFont compact = infoBox_->font();
+    compact.setPixelSize(11);
+    infoBox_->setFont(compact);
+    infoBox_->document()->setDocumentMargin(1);
 
     auto* group = new QGroupBox(qs("条件搜索"), header);
     group->setObjectName(qs("分组框1"));
@@ -139,6 +149,10 @@ void CustomerOrdersWindow::buildList()
 void CustomerOrdersWindow::showRows()
 {
     model_->setRows(orders_.rows());
+    // Marketplace order numbers are longer than the designed column: a cut number is of no use.
+    const int designed = kelvane::kOrderWidths[kOrderNumberColumn];
+    list_->resizeColumnToContents(kOrderNumberColumn);
+    list_->setColumnWidth(kOrderNumberColumn, std::max(designed, list_->columnWidth(kOrderNumberColumn)));
     status_->setText(QString::fromStdString(orders_.statusText()));
 }
 
