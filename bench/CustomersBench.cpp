@@ -26,21 +26,21 @@ constexpr int kBuyerOrders = 5000;
 
 class BenchHost : public Host {
 public:
-    MessageResult message(const std::string&, int style, const std::string&) override
+    MessageResult message(const std::string &, int style, const std::string &) override
     {
         return (style & MessageStyle::ButtonMask) == MessageStyle::Ok ? MessageResult::Ok : MessageResult::Yes;
     }
-    std::optional<std::filesystem::path> openFileDialog(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::filesystem::path> saveFileDialog(const FileDialogRequest&) override { return std::nullopt; }
-    void setClipboardText(const std::string& text) override { clipboardBytes = text.size(); }
-    bool openWithShell(const std::string&) override { return true; }
-    void setStatusText(int, const std::string&) override {}
+    std::optional<std::filesystem::path> openFileDialog(const FileDialogRequest &) override { return std::nullopt; }
+    std::optional<std::filesystem::path> saveFileDialog(const FileDialogRequest &) override { return std::nullopt; }
+    void setClipboardText(const std::string &text) override { clipboardBytes = text.size(); }
+    bool openWithShell(const std::string &) override { return true; }
+    void setStatusText(int, const std::string &) override {}
     void setProgress(std::int64_t, std::int64_t) override {}
     void requestListFill() override {}
     std::size_t clipboardBytes = 0;
 };
 
-double secondsOf(const std::function<void()>& work)
+double secondsOf(const std::function<void()> &work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
@@ -53,7 +53,7 @@ std::string account(int i)
 }
 
 // A database of kCustomers customers with kOrdersPerCustomer orders each, opened as the program opens it.
-void buildDatabase(const std::filesystem::path& home)
+void buildDatabase(const std::filesystem::path &home)
 {
     std::filesystem::remove_all(home);
     AppState state;
@@ -74,7 +74,7 @@ void buildDatabase(const std::filesystem::path& home)
     batch.commit();
 }
 
-std::vector<CustomerRow> allCustomers(CustomerDatabase& db)
+std::vector<CustomerRow> allCustomers(CustomerDatabase &db)
 {
     std::vector<CustomerRow> rows;
     Statement query(db, "SELECT id, qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa ORDER BY id");
@@ -85,7 +85,7 @@ std::vector<CustomerRow> allCustomers(CustomerDatabase& db)
     return rows;
 }
 
-std::string quoted(const std::string& text)
+std::string quoted(const std::string &text)
 {
     std::string result = "'";
     for (const char c : text)
@@ -94,8 +94,8 @@ std::string quoted(const std::string& text)
 }
 
 // The sqlite3 shell running `statements` in one transaction on a copy of the database.
-double shellSeconds(const std::filesystem::path& database, const std::filesystem::path& folder,
-                    const std::vector<std::string>& statements)
+double shellSeconds(const std::filesystem::path &database, const std::filesystem::path &folder,
+                    const std::vector<std::string> &statements)
 {
     const auto copy = folder / "shell.vorn";
     std::filesystem::copy_file(database, copy, std::filesystem::copy_options::overwrite_existing);
@@ -103,7 +103,7 @@ double shellSeconds(const std::filesystem::path& database, const std::filesystem
     {
         std::ofstream out(script, std::ios::binary);
         out << "BEGIN;\n";
-        for (const std::string& statement : statements)
+        for (const std::string &statement : statements)
             out << statement << ";\n";
         out << "COMMIT;\n";
     }
@@ -116,10 +116,11 @@ double shellSeconds(const std::filesystem::path& database, const std::filesystem
 }
 
 // Our command on its own copy of the database.
-double commandSeconds(const std::filesystem::path& home, const std::filesystem::path& pristine,
-                      const std::function<void(AppState&, BenchHost&, const std::vector<CustomerRow>&)>& command)
+double commandSeconds(const std::filesystem::path &home, const std::filesystem::path &pristine,
+                      const std::function<void(AppState &, BenchHost &, const std::vector<CustomerRow> &)> &command)
 {
-    std::filesystem::copy_file(pristine, home / "data" / "data.vorn", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(pristine, home / "data" / "data.vorn",
+                               std::filesystem::copy_options::overwrite_existing);
     AppState state;
     state.paths = AppPaths{home};
     BenchHost host;
@@ -128,7 +129,7 @@ double commandSeconds(const std::filesystem::path& home, const std::filesystem::
     return secondsOf([&] { command(state, host, rows); });
 }
 
-void report(const char* what, double ours, double shell)
+void report(const char *what, double ours, double shell)
 {
     std::printf("%-28s ours %8.1f ms   sqlite3 shell %8.1f ms   ratio %.2f\n", what, ours * 1000, shell * 1000,
                 ours / shell);
@@ -136,14 +137,15 @@ void report(const char* what, double ours, double shell)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     const std::filesystem::path folder =
         argc > 1 ? FileIo::pathFromUtf8(argv[1]) : std::filesystem::temp_directory_path() / "kelvane-customers-bench";
     const auto home = folder / "home";
     buildDatabase(home);
     const auto pristine = folder / "pristine.vorn";
-    std::filesystem::copy_file(home / "data" / "data.vorn", pristine, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(home / "data" / "data.vorn", pristine,
+                               std::filesystem::copy_options::overwrite_existing);
 
     std::vector<std::string> invert, remove, remark;
     for (int id = 1; id <= kCustomers; ++id) {
@@ -154,15 +156,16 @@ int main(int argc, char** argv)
     }
 
     report("invert 10,000",
-           commandSeconds(home, pristine, [](AppState& s, BenchHost& h, auto& rows) { invertBlacklist(s, h, rows); }),
+           commandSeconds(home, pristine, [](AppState &s, BenchHost &h, auto &rows) { invertBlacklist(s, h, rows); }),
            shellSeconds(pristine, folder, invert));
     report("delete 10,000 with orders",
-           commandSeconds(home, pristine, [](AppState& s, BenchHost& h, auto& rows) { deleteCustomers(s, h, rows); }),
+           commandSeconds(home, pristine, [](AppState &s, BenchHost &h, auto &rows) { deleteCustomers(s, h, rows); }),
            shellSeconds(pristine, folder, remove));
-    report("remark 10,000", commandSeconds(home, pristine, [](AppState& s, BenchHost& h, auto& rows) {
-               writeBatchRemark(s, h, rows, "批量备注的内容");
-           }),
-           shellSeconds(pristine, folder, remark));
+    report(
+        "remark 10,000",
+        commandSeconds(home, pristine,
+                       [](AppState &s, BenchHost &h, auto &rows) { writeBatchRemark(s, h, rows, "批量备注的内容"); }),
+        shellSeconds(pristine, folder, remark));
 
     std::vector<CustomerRow> many(kCopyRows);
     for (int i = 0; i < kCopyRows; ++i)

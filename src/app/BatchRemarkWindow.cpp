@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-BatchRemarkWindow::BatchRemarkWindow(QWidget* parent) : QDialog(parent)
+BatchRemarkWindow::BatchRemarkWindow(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QString::fromUtf8("批量备注"));
     setModal(true);

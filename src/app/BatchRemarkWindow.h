@@ -12,15 +12,15 @@ class BatchRemarkWindow : public QDialog {
     Q_OBJECT
 
 public:
-    explicit BatchRemarkWindow(QWidget* parent = nullptr);
+    explicit BatchRemarkWindow(QWidget *parent = nullptr);
 
     // The typed remark, line breaks as "\r\n" like every stored remark.
     std::string remark() const;
 
-    QPlainTextEdit* remarkBox() const { return remarkBox_; }
-    QPushButton* saveButton() const { return saveButton_; }
+    QPlainTextEdit *remarkBox() const { return remarkBox_; }
+    QPushButton *saveButton() const { return saveButton_; }
 
 private:
-    QPlainTextEdit* remarkBox_ = nullptr;
-    QPushButton* saveButton_ = nullptr;
+    QPlainTextEdit *remarkBox_ = nullptr;
+    QPushButton *saveButton_ = nullptr;
 };

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-BrowserWindow::BrowserWindow(kelvane::Host& host) : QWidget(nullptr, Qt::Window), host_(host)
+BrowserWindow::BrowserWindow(kelvane::Host &host) : QWidget(nullptr, Qt::Window), host_(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8("加入官方QQ群"));
@@ -17,7 +17,7 @@ BrowserWindow::BrowserWindow(kelvane::Host& host) : QWidget(nullptr, Qt::Window)
     message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignCenter);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->addWidget(message_);
 
     timer_ = new QTimer(this);
@@ -27,7 +27,7 @@ BrowserWindow::BrowserWindow(kelvane::Host& host) : QWidget(nullptr, Qt::Window)
     connect(timer_, &QTimer::timeout, this, &QWidget::close);
 }
 
-void BrowserWindow::navigate(const std::string& link)
+void BrowserWindow::navigate(const std::string &link)
 {
     const bool opened = kelvane::openLink(host_, link);
     message_->setText(QString::fromUtf8(opened ? "已在浏览器中打开：\n" : "无法打开：\n") +

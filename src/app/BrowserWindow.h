@@ -18,16 +18,16 @@ class BrowserWindow : public QWidget {
 
 public:
     // A top-level window without parent that deletes itself when it closes.
-    explicit BrowserWindow(kelvane::Host& host);
+    explicit BrowserWindow(kelvane::Host &host);
 
     // Opens the link and starts the closing timer.
-    void navigate(const std::string& link);
+    void navigate(const std::string &link);
 
-    QLabel* messageLabel() const { return message_; }
-    QTimer* closeTimer() const { return timer_; }
+    QLabel *messageLabel() const { return message_; }
+    QTimer *closeTimer() const { return timer_; }
 
 private:
-    kelvane::Host& host_;
-    QLabel* message_ = nullptr;
-    QTimer* timer_ = nullptr;
+    kelvane::Host &host_;
+    QLabel *message_ = nullptr;
+    QTimer *timer_ = nullptr;
 };

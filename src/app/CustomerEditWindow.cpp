@@ -12,23 +12,23 @@ constexpr int kWidth = 633;
 constexpr int kHeight = 376;
 constexpr int kLabelWidth = 84;
 
-QString qs(const char* text)
+QString qs(const char *text)
 {
     return QString::fromUtf8(text);
 }
 
-QString qs(const std::string& text)
+QString qs(const std::string &text)
 {
     return QString::fromStdString(text);
 }
 
 // The remark box shows line breaks as "\n"; stored remarks use the Windows "\r\n".
-QString remarkForBox(const std::string& stored)
+QString remarkForBox(const std::string &stored)
 {
     return qs(stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-std::string remarkForStore(const QString& typed)
+std::string remarkForStore(const QString &typed)
 {
     QString text = typed;
     return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toStdString();
@@ -36,7 +36,7 @@ std::string remarkForStore(const QString& typed)
 
 } // namespace
 
-CustomerEditWindow::CustomerEditWindow(kelvane::AppState& state, kelvane::Host& host, QWidget* parent)
+CustomerEditWindow::CustomerEditWindow(kelvane::AppState &state, kelvane::Host &host, QWidget *parent)
     : QDialog(parent), state_(state), host_(host)
 {
     setModal(true);
@@ -48,15 +48,15 @@ CustomerEditWindow::CustomerEditWindow(kelvane::AppState& state, kelvane::Host& 
 void CustomerEditWindow::build()
 {
     // A box at its designed place with its label right-aligned just left of it.
-    auto labelled = [this](QWidget* box, const char* name, const char* label, QRect place) {
+    auto labelled = [this](QWidget *box, const char *name, const char *label, QRect place) {
         box->setObjectName(qs(name));
         box->setGeometry(place);
-        auto* text = new QLabel(qs(label), this);
+        auto *text = new QLabel(qs(label), this);
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         text->setGeometry(place.left() - kLabelWidth - 4, place.top(), kLabelWidth, 28);
     };
-    auto line = [this, &labelled](const char* name, const char* label, QRect place) {
-        auto* box = new QLineEdit(this);
+    auto line = [this, &labelled](const char *name, const char *label, QRect place) {
+        auto *box = new QLineEdit(this);
         labelled(box, name, label, place);
         return box;
     };
@@ -87,7 +87,7 @@ void CustomerEditWindow::build()
     connect(saveButton_, &QPushButton::clicked, this, &CustomerEditWindow::save);
 }
 
-void CustomerEditWindow::fill(const kelvane::EditorStart& start)
+void CustomerEditWindow::fill(const kelvane::EditorStart &start)
 {
     session_ = start.session;
     setWindowTitle(qs(start.title));

@@ -21,39 +21,39 @@ class CustomerEditWindow : public QDialog {
 
 public:
     // Reads the editor mode and the picked customer from the shared state once, here.
-    CustomerEditWindow(kelvane::AppState& state, kelvane::Host& host, QWidget* parent = nullptr);
+    CustomerEditWindow(kelvane::AppState &state, kelvane::Host &host, QWidget *parent = nullptr);
 
-    QLineEdit* qqBox() const { return qqBox_; }
-    QLineEdit* accountBox() const { return accountBox_; }
-    QLineEdit* alipayBox() const { return alipayBox_; }
-    QLineEdit* phoneBox() const { return phoneBox_; }
-    QLineEdit* nameBox() const { return nameBox_; }
-    QLineEdit* wechatBox() const { return wechatBox_; }
-    QLineEdit* addressBox() const { return addressBox_; }
-    QPlainTextEdit* remarkBox() const { return remarkBox_; }
-    QCheckBox* blacklistBox() const { return blacklistBox_; }
-    QLabel* accountNote() const { return accountNote_; }
-    QPushButton* saveButton() const { return saveButton_; }
+    QLineEdit *qqBox() const { return qqBox_; }
+    QLineEdit *accountBox() const { return accountBox_; }
+    QLineEdit *alipayBox() const { return alipayBox_; }
+    QLineEdit *phoneBox() const { return phoneBox_; }
+    QLineEdit *nameBox() const { return nameBox_; }
+    QLineEdit *wechatBox() const { return wechatBox_; }
+    QLineEdit *addressBox() const { return addressBox_; }
+    QPlainTextEdit *remarkBox() const { return remarkBox_; }
+    QCheckBox *blacklistBox() const { return blacklistBox_; }
+    QLabel *accountNote() const { return accountNote_; }
+    QPushButton *saveButton() const { return saveButton_; }
 
 private:
     void build();
-    void fill(const kelvane::EditorStart& start);
+    void fill(const kelvane::EditorStart &start);
     void save();
     kelvane::EditorForm form() const;
 
-    kelvane::AppState& state_;
-    kelvane::Host& host_;
+    kelvane::AppState &state_;
+    kelvane::Host &host_;
     kelvane::EditorSession session_;
 
-    QLineEdit* qqBox_ = nullptr;
-    QLineEdit* accountBox_ = nullptr;
-    QLineEdit* alipayBox_ = nullptr;
-    QLineEdit* phoneBox_ = nullptr;
-    QLineEdit* nameBox_ = nullptr;
-    QLineEdit* wechatBox_ = nullptr;
-    QLineEdit* addressBox_ = nullptr;
-    QPlainTextEdit* remarkBox_ = nullptr;
-    QCheckBox* blacklistBox_ = nullptr;
-    QLabel* accountNote_ = nullptr;
-    QPushButton* saveButton_ = nullptr;
+    QLineEdit *qqBox_ = nullptr;
+    QLineEdit *accountBox_ = nullptr;
+    QLineEdit *alipayBox_ = nullptr;
+    QLineEdit *phoneBox_ = nullptr;
+    QLineEdit *nameBox_ = nullptr;
+    QLineEdit *wechatBox_ = nullptr;
+    QLineEdit *addressBox_ = nullptr;
+    QPlainTextEdit *remarkBox_ = nullptr;
+    QCheckBox *blacklistBox_ = nullptr;
+    QLabel *accountNote_ = nullptr;
+    QPushButton *saveButton_ = nullptr;
 };

@@ -17,19 +17,19 @@ Qt::Alignment alignmentOf(int column)
 
 } // namespace
 
-CustomerOrdersModel::CustomerOrdersModel(QObject* parent) : QAbstractTableModel(parent) {}
+CustomerOrdersModel::CustomerOrdersModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-int CustomerOrdersModel::rowCount(const QModelIndex& parent) const
+int CustomerOrdersModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int CustomerOrdersModel::columnCount(const QModelIndex& parent) const
+int CustomerOrdersModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : kelvane::kOrderColumnCount;
 }
 
-QVariant CustomerOrdersModel::data(const QModelIndex& index, int role) const
+QVariant CustomerOrdersModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= kelvane::kOrderColumnCount)
         return {};

@@ -12,8 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTextDocument>
 #include <QTableView>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,45 +26,45 @@ constexpr int kHeaderHeight = 88;
 constexpr int kOrderNumberColumn = 3;
 constexpr int kAddressColumn = 4;
 
-QString qs(const char* text)
+QString qs(const char *text)
 {
     return QString::fromUtf8(text);
 }
 
 } // namespace
 
-CustomerOrdersWindow::CustomerOrdersWindow(kelvane::AppState& state, kelvane::Host& host,
+CustomerOrdersWindow::CustomerOrdersWindow(kelvane::AppState &state, kelvane::Host &host,
                                            kelvane::SelectedCustomer customer, kelvane::LinkSettings links,
-                                           QWidget* parent)
+                                           QWidget *parent)
     : QWidget(parent, Qt::Window), orders_(state, host, std::move(customer)), links_(std::move(links))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromStdString(orders_.title()));
     resize(kWidth, kHeight);
 
-    auto* layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
     buildList();
     layout->addWidget(list_, 1);
-    auto* statusBar = new QStatusBar(this);
+    auto *statusBar = new QStatusBar(this);
     statusBar->setObjectName(qs("状态条1"));
     statusBar->setSizeGripEnabled(false);
     status_ = new QLabel(statusBar);
     statusBar->addWidget(status_, 1);
     layout->addWidget(statusBar);
 
-    infoBox_->setPlainText(QString::fromStdString(orders_.infoText()).replace(QStringLiteral("\r\n"),
-                                                                              QStringLiteral("\n")));
+    infoBox_->setPlainText(
+        QString::fromStdString(orders_.infoText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     orders_.refill();
     showRows();
 }
 
-QWidget* CustomerOrdersWindow::buildHeader()
+QWidget *CustomerOrdersWindow::buildHeader()
 {
     // The header keeps its designed layout; only the list below it follows the window's size.
-    auto* header = new QWidget(this);
+    auto *header = new QWidget(this);
     header->setObjectName(qs("图片框1"));
     header->setFixedHeight(kHeaderHeight);
     header->setAutoFillBackground(true);
@@ -80,12 +80,12 @@ QWidget* CustomerOrdersWindow::buildHeader()
     infoBox_->setFont(compact);
     infoBox_->document()->setDocumentMargin(1);
 
-    auto* group = new QGroupBox(qs("条件搜索"), header);
+    auto *group = new QGroupBox(qs("条件搜索"), header);
     group->setObjectName(qs("分组框1"));
     group->setGeometry(271, 5, 608, 70);
     searchField_ = new QComboBox(group);
     searchField_->setObjectName(qs("组合框1"));
-    for (const char* field : kelvane::kOrderSearchFields)
+    for (const char *field : kelvane::kOrderSearchFields)
         searchField_->addItem(qs(field));
     searchField_->setGeometry(8, 32, 96, 24);
     searchBox_ = new QLineEdit(group);
@@ -137,10 +137,9 @@ void CustomerOrdersWindow::buildList()
     popup_->addAction(qs("查看在线订单"), this, &CustomerOrdersWindow::viewCurrent);
     popup_->addAction(qs("删除订单"), this, &CustomerOrdersWindow::deleteCurrent);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        popup_->popup(list_->viewport()->mapToGlobal(at) + QPoint(3, 3));
-    });
-    connect(list_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(list_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { popup_->popup(list_->viewport()->mapToGlobal(at) + QPoint(3, 3)); });
+    connect(list_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             orders_.viewOnline(links_, static_cast<std::size_t>(index.row()));
     });

@@ -28,23 +28,23 @@ class CustomerOrdersWindow : public QWidget {
 
 public:
     // A window of its own (not modal) over the given customer; it deletes itself when closed.
-    CustomerOrdersWindow(kelvane::AppState& state, kelvane::Host& host, kelvane::SelectedCustomer customer,
-                         kelvane::LinkSettings links, QWidget* parent = nullptr);
+    CustomerOrdersWindow(kelvane::AppState &state, kelvane::Host &host, kelvane::SelectedCustomer customer,
+                         kelvane::LinkSettings links, QWidget *parent = nullptr);
 
-    QPlainTextEdit* infoBox() const { return infoBox_; }
-    QComboBox* searchField() const { return searchField_; }
-    QLineEdit* searchBox() const { return searchBox_; }
-    QPushButton* searchButton() const { return searchButton_; }
-    QPushButton* clearButton() const { return clearButton_; }
-    QPushButton* viewButton() const { return viewButton_; }
-    QPushButton* deleteButton() const { return deleteButton_; }
-    QTableView* orderList() const { return list_; }
-    CustomerOrdersModel* model() const { return model_; }
-    QMenu* popupMenu() const { return popup_; }
+    QPlainTextEdit *infoBox() const { return infoBox_; }
+    QComboBox *searchField() const { return searchField_; }
+    QLineEdit *searchBox() const { return searchBox_; }
+    QPushButton *searchButton() const { return searchButton_; }
+    QPushButton *clearButton() const { return clearButton_; }
+    QPushButton *viewButton() const { return viewButton_; }
+    QPushButton *deleteButton() const { return deleteButton_; }
+    QTableView *orderList() const { return list_; }
+    CustomerOrdersModel *model() const { return model_; }
+    QMenu *popupMenu() const { return popup_; }
     QString statusText() const;
 
 private:
-    QWidget* buildHeader();
+    QWidget *buildHeader();
     void buildList();
     void showRows();
     std::optional<std::size_t> currentRow() const;
@@ -56,15 +56,15 @@ private:
     kelvane::CustomerOrders orders_;
     kelvane::LinkSettings links_;
 
-    QPlainTextEdit* infoBox_ = nullptr;
-    QComboBox* searchField_ = nullptr;
-    QLineEdit* searchBox_ = nullptr;
-    QPushButton* searchButton_ = nullptr;
-    QPushButton* clearButton_ = nullptr;
-    QPushButton* viewButton_ = nullptr;
-    QPushButton* deleteButton_ = nullptr;
-    QTableView* list_ = nullptr;
-    CustomerOrdersModel* model_ = nullptr;
-    QMenu* popup_ = nullptr;
-    QLabel* status_ = nullptr;
+    QPlainTextEdit *infoBox_ = nullptr;
+    QComboBox *searchField_ = nullptr;
+    QLineEdit *searchBox_ = nullptr;
+    QPushButton *searchButton_ = nullptr;
+    QPushButton *clearButton_ = nullptr;
+    QPushButton *viewButton_ = nullptr;
+    QPushButton *deleteButton_ = nullptr;
+    QTableView *list_ = nullptr;
+    CustomerOrdersModel *model_ = nullptr;
+    QMenu *popup_ = nullptr;
+    QLabel *status_ = nullptr;
 };

@@ -6,7 +6,7 @@
 namespace kelvane {
 
 // backup FILE: the toolbar's backup with FILE as the answer of its save dialog.
-int runBackupCommand(CliContext& context)
+int runBackupCommand(CliContext &context)
 {
     if (context.args.size() != 1)
         return kExitUsage;

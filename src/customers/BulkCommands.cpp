@@ -11,8 +11,8 @@ namespace kelvane {
 namespace {
 
 // Failure messages name the customer by its account, as the list shows it.
-void reportFailures(Host& host, const std::vector<CustomerRow>& selected, const std::vector<bool>& results,
-                    const std::string& before, const std::string& after)
+void reportFailures(Host &host, const std::vector<CustomerRow> &selected, const std::vector<bool> &results,
+                    const std::string &before, const std::string &after)
 {
     for (std::size_t i = 0; i < selected.size(); ++i) {
         if (!results[i])
@@ -20,14 +20,14 @@ void reportFailures(Host& host, const std::vector<CustomerRow>& selected, const 
     }
 }
 
-std::string countText(const std::vector<CustomerRow>& selected)
+std::string countText(const std::vector<CustomerRow> &selected)
 {
     return std::to_string(selected.size());
 }
 
 } // namespace
 
-bool invertBlacklist(AppState& state, Host& host, const std::vector<CustomerRow>& selected)
+bool invertBlacklist(AppState &state, Host &host, const std::vector<CustomerRow> &selected)
 {
     if (selected.empty()) {
         host.notice("请先选择一个客户再操作！");
@@ -37,7 +37,7 @@ bool invertBlacklist(AppState& state, Host& host, const std::vector<CustomerRow>
         return false;
     Statement setFlag(state.database, "UPDATE main_vexa SET yn=? WHERE id=?");
     const auto results = runPerCustomer(state.database, selected.size(), [&](std::size_t i) {
-        const char* flag = selected[i].blacklisted() ? "false" : "true";
+        const char *flag = selected[i].blacklisted() ? "false" : "true";
         return setFlag.run({std::string(flag), selected[i].id});
     });
     reportFailures(host, selected, results, "设置", "失败，请稍候再重试！");
@@ -45,7 +45,7 @@ bool invertBlacklist(AppState& state, Host& host, const std::vector<CustomerRow>
     return true;
 }
 
-bool deleteCustomers(AppState& state, Host& host, const std::vector<CustomerRow>& selected)
+bool deleteCustomers(AppState &state, Host &host, const std::vector<CustomerRow> &selected)
 {
     if (selected.empty()) {
         host.notice("至少选择一个客户才能删除！");
@@ -67,7 +67,7 @@ bool deleteCustomers(AppState& state, Host& host, const std::vector<CustomerRow>
     return true;
 }
 
-bool canStartBatchRemark(Host& host, const std::vector<CustomerRow>& selected)
+bool canStartBatchRemark(Host &host, const std::vector<CustomerRow> &selected)
 {
     if (!selected.empty())
         return true;
@@ -75,19 +75,19 @@ bool canStartBatchRemark(Host& host, const std::vector<CustomerRow>& selected)
     return false;
 }
 
-void writeBatchRemark(AppState& state, Host& host, const std::vector<CustomerRow>& selected,
-                      const std::string& remark)
+void writeBatchRemark(AppState &state, Host &host, const std::vector<CustomerRow> &selected, const std::string &remark)
 {
     // The same replacement as the editor's remark box, so a remark reads the same however it was written.
     const std::string stored = SanitizeText(remark);
     Statement setRemark(state.database, "UPDATE main_vexa SET bs=? WHERE id=?");
-    const auto results = runPerCustomer(state.database, selected.size(),
-                                        [&](std::size_t i) { return setRemark.run({stored, selected[i].id}); });
+    const auto results = runPerCustomer(state.database, selected.size(), [&](std::size_t i) {
+        return setRemark.run({stored, selected[i].id});
+    });
     reportFailures(host, selected, results, "修改 ", " 的备注失败！请稍后再重试。");
     host.requestListFill();
 }
 
-bool copyField(Host& host, const std::vector<CustomerRow>& selected, const CopyFieldItem& item)
+bool copyField(Host &host, const std::vector<CustomerRow> &selected, const CopyFieldItem &item)
 {
     if (selected.empty()) {
         host.notice("请先选择一个记录再操作！");

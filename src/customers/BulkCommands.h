@@ -15,9 +15,9 @@ class Host;
 
 // One item of the copy menu: the list column it copies and the name its message uses.
 struct CopyFieldItem {
-    const char* menuText;
+    const char *menuText;
     int column;
-    const char* name;
+    const char *name;
 };
 
 inline constexpr std::array<CopyFieldItem, 6> kCopyFieldItems = {{
@@ -33,19 +33,18 @@ inline constexpr std::array<CopyFieldItem, 6> kCopyFieldItems = {{
 // Each command gives false when it did nothing (no selection, or the user said no).
 
 // Asks, flips each customer's flag, then refills the list.
-bool invertBlacklist(AppState& state, Host& host, const std::vector<CustomerRow>& selected);
+bool invertBlacklist(AppState &state, Host &host, const std::vector<CustomerRow> &selected);
 
 // Asks, deletes each customer and the orders carrying its account, then refills the list.
-bool deleteCustomers(AppState& state, Host& host, const std::vector<CustomerRow>& selected);
+bool deleteCustomers(AppState &state, Host &host, const std::vector<CustomerRow> &selected);
 
 // The check made before the remark window opens; shows the refusal when nothing is selected.
-bool canStartBatchRemark(Host& host, const std::vector<CustomerRow>& selected);
+bool canStartBatchRemark(Host &host, const std::vector<CustomerRow> &selected);
 
 // Writes the remark into every selected customer, then refills the list. Long: run it off the UI thread.
-void writeBatchRemark(AppState& state, Host& host, const std::vector<CustomerRow>& selected,
-                      const std::string& remark);
+void writeBatchRemark(AppState &state, Host &host, const std::vector<CustomerRow> &selected, const std::string &remark);
 
 // Puts the item's field of every selected row on the clipboard, one line each, and says so.
-bool copyField(Host& host, const std::vector<CustomerRow>& selected, const CopyFieldItem& item);
+bool copyField(Host &host, const std::vector<CustomerRow> &selected, const CopyFieldItem &item);
 
 } // namespace kelvane

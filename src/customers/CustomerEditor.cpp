@@ -12,7 +12,7 @@ namespace kelvane {
 
 namespace {
 
-constexpr const char* kSaveFailed = "保存失败，请检查输入的内容再重试！";
+constexpr const char *kSaveFailed = "保存失败，请检查输入的内容再重试！";
 
 struct NewestOrder {
     std::int64_t id = 0;
@@ -20,7 +20,7 @@ struct NewestOrder {
 };
 
 // The order whose trade time is the latest; among equal times the one stored last.
-std::optional<NewestOrder> newestOrder(CustomerDatabase& db, const std::string& account)
+std::optional<NewestOrder> newestOrder(CustomerDatabase &db, const std::string &account)
 {
     Statement query(db, "SELECT id, dz FROM vexa_com WHERE ww=? ORDER BY addtime DESC, id DESC LIMIT 1");
     if (!query.bind({account}) || query.step() != Statement::Step::Row)
@@ -58,9 +58,9 @@ std::string trimBlanks(std::string_view text)
     return std::string(text);
 }
 
-EditorForm cleaned(const EditorForm& form)
+EditorForm cleaned(const EditorForm &form)
 {
-    auto clean = [](const std::string& text) { return SanitizeText(trimBlanks(text)); };
+    auto clean = [](const std::string &text) { return SanitizeText(trimBlanks(text)); };
     EditorForm result;
     result.qq = clean(form.qq);
     result.ww = clean(form.ww);
@@ -74,14 +74,14 @@ EditorForm cleaned(const EditorForm& form)
     return result;
 }
 
-std::string flagOf(const EditorForm& form)
+std::string flagOf(const EditorForm &form)
 {
     return form.blacklisted ? "true" : "false";
 }
 
 enum class SaveOutcome { Saved, Exists, Gone, AccountTaken, Failed };
 
-SaveOutcome addCustomer(CustomerDatabase& db, const EditorForm& form)
+SaveOutcome addCustomer(CustomerDatabase &db, const EditorForm &form)
 {
     // The check and the insert in one transaction: an import cannot add the account in between.
     Transaction transaction(db);
@@ -96,7 +96,7 @@ SaveOutcome addCustomer(CustomerDatabase& db, const EditorForm& form)
     return transaction.commit() ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
-SaveOutcome modifyCustomer(CustomerDatabase& db, std::int64_t id, const EditorForm& form)
+SaveOutcome modifyCustomer(CustomerDatabase &db, std::int64_t id, const EditorForm &form)
 {
     // All or nothing: the customer, its orders' account and the newest order's address.
     Transaction transaction(db);
@@ -133,7 +133,7 @@ SaveOutcome modifyCustomer(CustomerDatabase& db, std::int64_t id, const EditorFo
 
 } // namespace
 
-EditorStart startEditor(AppState& state)
+EditorStart startEditor(AppState &state)
 {
     EditorStart start;
     {
@@ -147,11 +147,12 @@ EditorStart startEditor(AppState& state)
         start.form.address = kNoAddressText;
         return start;
     }
-    const SelectedCustomer& customer = start.session.customer;
+    const SelectedCustomer &customer = start.session.customer;
     start.title = "修改客户：" + customer.ww + " 的信息";
     start.accountNote = "不推荐改";
-    start.form = {customer.qq, customer.ww, customer.zfb, customer.tel, customer.xm, customer.wx, {}, customer.bs,
-                  customer.blacklistCell == "是"};
+    start.form = {customer.qq,  customer.ww, customer.zfb,
+                  customer.tel, customer.xm, customer.wx,
+                  {},           customer.bs, customer.blacklistCell == "是"};
     if (const auto order = newestOrder(state.database, customer.ww)) {
         start.session.hasOrder = true;
         start.form.address = order->dz;
@@ -160,7 +161,7 @@ EditorStart startEditor(AppState& state)
     return start;
 }
 
-bool saveCustomer(AppState& state, Host& host, const EditorSession& session, const EditorForm& typed)
+bool saveCustomer(AppState &state, Host &host, const EditorSession &session, const EditorForm &typed)
 {
     const EditorForm form = cleaned(typed);
     if (form.ww.empty()) {
@@ -168,8 +169,8 @@ bool saveCustomer(AppState& state, Host& host, const EditorSession& session, con
         host.notice("淘宝账号不能为空！");
         return false;
     }
-    const SaveOutcome outcome = session.modify ? modifyCustomer(state.database, session.customer.id, form)
-                                               : addCustomer(state.database, form);
+    const SaveOutcome outcome =
+        session.modify ? modifyCustomer(state.database, session.customer.id, form) : addCustomer(state.database, form);
     switch (outcome) {
     case SaveOutcome::Saved:
         host.notice("保存成功！");

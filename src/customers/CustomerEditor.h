@@ -32,14 +32,14 @@ struct EditorStart {
     bool addressEditable = false; // only the newest order's address is ever stored
 };
 
-inline constexpr const char* kNoAddressText = "没有导入订单是没有地址的";
+inline constexpr const char *kNoAddressText = "没有导入订单是没有地址的";
 
 // Reads EditorMode and SelectedCustomer (under the shared mutex) and the newest order's address.
-EditorStart startEditor(AppState& state);
+EditorStart startEditor(AppState &state);
 
 // Checks and stores the form, with the messages of the save; true after "保存成功！" (the editor
 // then closes and the list is refilled). Every box is trimmed of leading and trailing blanks
 // (the remark keeps its text as typed) and passed through SanitizeText.
-bool saveCustomer(AppState& state, Host& host, const EditorSession& session, const EditorForm& form);
+bool saveCustomer(AppState &state, Host &host, const EditorSession &session, const EditorForm &form);
 
 } // namespace kelvane

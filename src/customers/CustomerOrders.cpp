@@ -14,14 +14,14 @@ namespace {
 
 std::string lowerAscii(std::string text)
 {
-    for (char& c : text) {
+    for (char &c : text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     }
     return text;
 }
 
-bool contains(const std::string& field, const std::string& loweredText)
+bool contains(const std::string &field, const std::string &loweredText)
 {
     return lowerAscii(field).find(loweredText) != std::string::npos;
 }
@@ -65,7 +65,7 @@ std::string OrderRow::cell(int column, std::size_t rowIndex) const
     }
 }
 
-CustomerOrders::CustomerOrders(AppState& state, Host& host, SelectedCustomer customer)
+CustomerOrders::CustomerOrders(AppState &state, Host &host, SelectedCustomer customer)
     : state_(state), host_(host), customer_(std::move(customer))
 {
 }
@@ -91,8 +91,8 @@ bool CustomerOrders::refill()
     if (ok) {
         Statement::Step step;
         while ((step = query.step()) == Statement::Step::Row) {
-            all_.push_back({query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4),
-                            query.real(5), query.text(6), query.text(7), query.text(8), query.text(9)});
+            all_.push_back({query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4), query.real(5),
+                            query.text(6), query.text(7), query.text(8), query.text(9)});
         }
         ok = step == Statement::Step::Done;
     }
@@ -105,7 +105,7 @@ bool CustomerOrders::refill()
     return true;
 }
 
-void CustomerOrders::search(const std::string& field, const std::string& text)
+void CustomerOrders::search(const std::string &field, const std::string &text)
 {
     searchField_ = field;
     searchText_ = text;
@@ -128,9 +128,8 @@ void CustomerOrders::applySearch()
     const bool byTracking = searchField_ == kOrderSearchFields[1];
     const std::string wanted = lowerAscii(searchText_);
     shown_.clear();
-    std::copy_if(all_.begin(), all_.end(), std::back_inserter(shown_), [&](const OrderRow& row) {
-        return contains(byTracking ? row.kddh : row.ddh, wanted);
-    });
+    std::copy_if(all_.begin(), all_.end(), std::back_inserter(shown_),
+                 [&](const OrderRow &row) { return contains(byTracking ? row.kddh : row.ddh, wanted); });
 }
 
 std::string CustomerOrders::statusText() const
@@ -138,12 +137,12 @@ std::string CustomerOrders::statusText() const
     // Summing first and formatting once gives 12.8 for 12.5 + 0.1 + 0.2: "%.13g" hides the
     // binary rest that the running sum carries.
     double total = 0;
-    for (const OrderRow& row : shown_)
+    for (const OrderRow &row : shown_)
         total += row.amount;
     return "总交易金额为： " + formatAmount(total) + " 元，共产生了：" + std::to_string(shown_.size()) + " 笔交易。";
 }
 
-const OrderRow* CustomerOrders::rowAt(std::optional<std::size_t> currentRow) const
+const OrderRow *CustomerOrders::rowAt(std::optional<std::size_t> currentRow) const
 {
     if (!currentRow || *currentRow >= shown_.size())
         return nullptr;
@@ -152,7 +151,7 @@ const OrderRow* CustomerOrders::rowAt(std::optional<std::size_t> currentRow) con
 
 bool CustomerOrders::deleteOrder(std::optional<std::size_t> currentRow)
 {
-    const OrderRow* row = rowAt(currentRow);
+    const OrderRow *row = rowAt(currentRow);
     if (!row) {
         host_.notice("请先选择一个订单！");
         return false;
@@ -169,9 +168,9 @@ bool CustomerOrders::deleteOrder(std::optional<std::size_t> currentRow)
     return true;
 }
 
-bool CustomerOrders::viewOnline(const LinkSettings& links, std::optional<std::size_t> currentRow)
+bool CustomerOrders::viewOnline(const LinkSettings &links, std::optional<std::size_t> currentRow)
 {
-    const OrderRow* row = rowAt(currentRow);
+    const OrderRow *row = rowAt(currentRow);
     if (!row) {
         host_.notice("请先选择一个订单！");
         return false;

@@ -20,8 +20,9 @@ inline constexpr int kOrderColumnCount = 11;
 
 enum class ColumnAlignment { Left, Center, Right };
 
-inline constexpr std::array<const char*, kOrderColumnCount> kOrderTitles = {
-    "ID", "编号", "购买店铺", "订单编号", "收货地址", "所在城市", "金额", "交易时间", "商品属性", "默认物流", "快递单号"};
+inline constexpr std::array<const char *, kOrderColumnCount> kOrderTitles = {
+    "ID",   "编号",     "购买店铺", "订单编号", "收货地址", "所在城市",
+    "金额", "交易时间", "商品属性", "默认物流", "快递单号"};
 inline constexpr std::array<int, kOrderColumnCount> kOrderWidths = {0, 50, 135, 110, 70, 60, 40, 135, 100, 85, 195};
 inline constexpr std::array<ColumnAlignment, kOrderColumnCount> kOrderAlignments = {
     ColumnAlignment::Left,   ColumnAlignment::Center, ColumnAlignment::Center, ColumnAlignment::Center,
@@ -29,7 +30,7 @@ inline constexpr std::array<ColumnAlignment, kOrderColumnCount> kOrderAlignments
     ColumnAlignment::Center, ColumnAlignment::Center, ColumnAlignment::Center};
 
 // The fields the search box can look in, as the window's drop-down list names them.
-inline constexpr std::array<const char*, 2> kOrderSearchFields = {"订单编号", "快递单号"};
+inline constexpr std::array<const char *, 2> kOrderSearchFields = {"订单编号", "快递单号"};
 
 struct OrderRow {
     std::int64_t id = 0;
@@ -46,7 +47,7 @@ std::string formatAmount(double amount);
 
 class CustomerOrders {
 public:
-    CustomerOrders(AppState& state, Host& host, SelectedCustomer customer);
+    CustomerOrders(AppState &state, Host &host, SelectedCustomer customer);
 
     // "<account> 的详细交易情况"
     std::string title() const;
@@ -58,25 +59,25 @@ public:
     bool refill();
     // Shows only the orders whose field (one of kOrderSearchFields) contains the text; ASCII
     // letters match in either case. An empty text shows every order.
-    void search(const std::string& field, const std::string& text);
+    void search(const std::string &field, const std::string &text);
     void clearSearch();
 
     // The rows shown, in display order.
-    const std::vector<OrderRow>& rows() const { return shown_; }
+    const std::vector<OrderRow> &rows() const { return shown_; }
     // "总交易金额为： <total> 元，共产生了：<count> 笔交易。" over the rows shown.
     std::string statusText() const;
 
     // Asks, deletes the order of the current row and refills. False when nothing was deleted.
     bool deleteOrder(std::optional<std::size_t> currentRow);
     // Opens the marketplace's page of the current row's order.
-    bool viewOnline(const LinkSettings& links, std::optional<std::size_t> currentRow);
+    bool viewOnline(const LinkSettings &links, std::optional<std::size_t> currentRow);
 
 private:
     void applySearch();
-    const OrderRow* rowAt(std::optional<std::size_t> currentRow) const;
+    const OrderRow *rowAt(std::optional<std::size_t> currentRow) const;
 
-    AppState& state_;
-    Host& host_;
+    AppState &state_;
+    Host &host_;
     SelectedCustomer customer_;
     std::vector<OrderRow> all_;
     std::vector<OrderRow> shown_;

@@ -11,9 +11,9 @@ namespace kelvane {
 
 namespace {
 
-constexpr const char* kExtension = ".vorn";
+constexpr const char *kExtension = ".vorn";
 
-bool endsWithExtension(const std::string& name)
+bool endsWithExtension(const std::string &name)
 {
     const std::string extension = kExtension;
     if (name.size() < extension.size())
@@ -28,7 +28,7 @@ bool endsWithExtension(const std::string& name)
     return true;
 }
 
-bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b)
 {
     std::error_code error;
     return std::filesystem::equivalent(a, b, error) && !error;
@@ -36,7 +36,7 @@ bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 
 // Copies through a temporary file beside the target, so that a failed copy (a full disk, say)
 // never leaves a half-written backup in place of an older good one.
-BackupResult copyFile(const std::filesystem::path& source, const std::filesystem::path& target)
+BackupResult copyFile(const std::filesystem::path &source, const std::filesystem::path &target)
 {
     std::filesystem::path partial = target;
     partial += ".part";
@@ -54,12 +54,12 @@ BackupResult copyFile(const std::filesystem::path& source, const std::filesystem
 
 } // namespace
 
-std::string defaultBackupName(const std::string& day)
+std::string defaultBackupName(const std::string &day)
 {
     return "客户信息管理_" + day;
 }
 
-std::filesystem::path withBackupExtension(const std::filesystem::path& path)
+std::filesystem::path withBackupExtension(const std::filesystem::path &path)
 {
     if (endsWithExtension(FileIo::pathToUtf8(path.filename())))
         return path;
@@ -82,7 +82,7 @@ std::string todayText()
     return text;
 }
 
-BackupResult copyDatabaseTo(AppState& state, const std::filesystem::path& target)
+BackupResult copyDatabaseTo(AppState &state, const std::filesystem::path &target)
 {
     const std::filesystem::path source = state.paths.databaseFile();
     std::error_code error;
@@ -103,7 +103,7 @@ BackupResult copyDatabaseTo(AppState& state, const std::filesystem::path& target
     return copyFile(source, target);
 }
 
-bool backupDatabase(AppState& state, Host& host, const std::string& day)
+bool backupDatabase(AppState &state, Host &host, const std::string &day)
 {
     const std::filesystem::path folder = state.paths.backupFolder();
     std::error_code error;

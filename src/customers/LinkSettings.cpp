@@ -9,10 +9,10 @@ namespace kelvane {
 
 namespace {
 
-constexpr const char* kSection = "链接";
+constexpr const char *kSection = "链接";
 
 struct SettingKey {
-    const char* key;
+    const char *key;
     std::string LinkSettings::*field;
 };
 
@@ -41,16 +41,16 @@ LinkSettings defaultLinkSettings()
     return links;
 }
 
-std::filesystem::path linkSettingsFile(const AppPaths& paths)
+std::filesystem::path linkSettingsFile(const AppPaths &paths)
 {
     return paths.programFolder / "links.ini";
 }
 
-LinkSettings loadLinkSettings(const std::filesystem::path& file)
+LinkSettings loadLinkSettings(const std::filesystem::path &file)
 {
     const LinkSettings defaults = defaultLinkSettings();
     LinkSettings links;
-    for (const SettingKey& setting : kKeys) {
+    for (const SettingKey &setting : kKeys) {
         std::string value = IniFile::read(file, kSection, setting.key);
         if (value.empty()) {
             value = defaults.*setting.field;

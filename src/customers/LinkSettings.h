@@ -10,8 +10,8 @@ namespace kelvane {
 struct AppPaths;
 
 struct LinkSettings {
-    std::string chatLinkBase;       // the marketplace's chat-link service, scheme and host
-    std::string orderPageBase;      // the marketplace's order pages, scheme and host
+    std::string chatLinkBase;  // the marketplace's chat-link service, scheme and host
+    std::string orderPageBase; // the marketplace's order pages, scheme and host
     std::string productHomePage;
     std::string productHelpPage;
     std::string productHelpArticle; // how to get the report files
@@ -22,10 +22,10 @@ struct LinkSettings {
 LinkSettings defaultLinkSettings();
 
 // program folder + "/links.ini"
-std::filesystem::path linkSettingsFile(const AppPaths& paths);
+std::filesystem::path linkSettingsFile(const AppPaths &paths);
 
 // The settings of the file; a missing file, or a missing or empty key, gives the default, and the
 // default is written into the file so that the seller finds every setting there.
-LinkSettings loadLinkSettings(const std::filesystem::path& file);
+LinkSettings loadLinkSettings(const std::filesystem::path &file);
 
 } // namespace kelvane

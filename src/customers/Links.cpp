@@ -14,7 +14,7 @@ bool isUnreserved(unsigned char c)
 }
 
 // A cell of spaces gives no usable link either.
-bool isBlank(const std::string& text)
+bool isBlank(const std::string &text)
 {
     return text.find_first_not_of(" \t") == std::string::npos;
 }
@@ -44,19 +44,19 @@ std::string qqChatLink(std::string_view qq)
     return "tencent://message/?uin=" + PercentEncode(qq) + "&Site=vexa_com&Menu=yes";
 }
 
-std::string marketplaceChatLink(const LinkSettings& links, std::string_view account)
+std::string marketplaceChatLink(const LinkSettings &links, std::string_view account)
 {
     // The account is UTF-8 inside the program already, which is what the link's charset declares.
     return links.chatLinkBase + "/getcid.aw?v=2&uid=" + PercentEncode(account) +
            "&site=cntaobao&s=1&groupid=0&charset=utf-8";
 }
 
-std::string orderPageLink(const LinkSettings& links, std::string_view orderNumber)
+std::string orderPageLink(const LinkSettings &links, std::string_view orderNumber)
 {
     return links.orderPageBase + "/trade/detail/trade_item_detail.htm?bizOrderId=" + PercentEncode(orderNumber);
 }
 
-bool openLink(Host& host, const std::string& link)
+bool openLink(Host &host, const std::string &link)
 {
     if (host.openWithShell(link))
         return true;
@@ -64,7 +64,7 @@ bool openLink(Host& host, const std::string& link)
     return false;
 }
 
-bool chatByQq(Host& host, const std::optional<CustomerRow>& current)
+bool chatByQq(Host &host, const std::optional<CustomerRow> &current)
 {
     if (!current) {
         host.notice("请选择一个客户！");
@@ -77,7 +77,7 @@ bool chatByQq(Host& host, const std::optional<CustomerRow>& current)
     return openLink(host, qqChatLink(current->qq));
 }
 
-bool chatByAccount(Host& host, const LinkSettings& links, const std::optional<CustomerRow>& current)
+bool chatByAccount(Host &host, const LinkSettings &links, const std::optional<CustomerRow> &current)
 {
     if (!current) {
         host.notice("请选择一个客户！");

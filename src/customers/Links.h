@@ -18,15 +18,15 @@ std::string PercentEncode(std::string_view bytes);
 // The QQ number and the order number are encoded too, so that a crafted cell cannot add
 // parameters to the link; digits pass unchanged.
 std::string qqChatLink(std::string_view qq);
-std::string marketplaceChatLink(const LinkSettings& links, std::string_view account);
-std::string orderPageLink(const LinkSettings& links, std::string_view orderNumber);
+std::string marketplaceChatLink(const LinkSettings &links, std::string_view account);
+std::string orderPageLink(const LinkSettings &links, std::string_view orderNumber);
 
 // Opens the link with the shell; a notice when nothing could open it.
-bool openLink(Host& host, const std::string& link);
+bool openLink(Host &host, const std::string &link);
 
 // Chat with the customer of the list's current row; a notice, and nothing opened, when there is
 // no current row or its QQ number or account is empty.
-bool chatByQq(Host& host, const std::optional<CustomerRow>& current);
-bool chatByAccount(Host& host, const LinkSettings& links, const std::optional<CustomerRow>& current);
+bool chatByQq(Host &host, const std::optional<CustomerRow> &current);
+bool chatByAccount(Host &host, const LinkSettings &links, const std::optional<CustomerRow> &current);
 
 } // namespace kelvane

@@ -12,8 +12,8 @@ namespace {
 // All units in one transaction, each inside a savepoint so that a failed unit is undone alone.
 // Nothing when the transaction itself could not be kept: a failure that ends the whole
 // transaction (a full disk, an I/O error) or a failed commit.
-std::optional<std::vector<bool>> runInOneTransaction(CustomerDatabase& db, std::size_t count,
-                                                     const std::function<bool(std::size_t)>& unit)
+std::optional<std::vector<bool>> runInOneTransaction(CustomerDatabase &db, std::size_t count,
+                                                     const std::function<bool(std::size_t)> &unit)
 {
     Transaction transaction(db);
     if (!transaction.active())
@@ -37,7 +37,7 @@ std::optional<std::vector<bool>> runInOneTransaction(CustomerDatabase& db, std::
 }
 
 // Each unit in a transaction of its own: slower, but a failure touches only its own unit.
-std::vector<bool> runOneByOne(CustomerDatabase& db, std::size_t count, const std::function<bool(std::size_t)>& unit)
+std::vector<bool> runOneByOne(CustomerDatabase &db, std::size_t count, const std::function<bool(std::size_t)> &unit)
 {
     std::vector<bool> results(count, false);
     for (std::size_t i = 0; i < count; ++i) {
@@ -49,8 +49,7 @@ std::vector<bool> runOneByOne(CustomerDatabase& db, std::size_t count, const std
 
 } // namespace
 
-std::vector<bool> runPerCustomer(CustomerDatabase& db, std::size_t count,
-                                 const std::function<bool(std::size_t)>& unit)
+std::vector<bool> runPerCustomer(CustomerDatabase &db, std::size_t count, const std::function<bool(std::size_t)> &unit)
 {
     auto hold = db.lock();
     if (auto results = runInOneTransaction(db, count, unit))

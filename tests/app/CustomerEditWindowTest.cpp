@@ -17,14 +17,14 @@
 namespace kelvane::test {
 namespace {
 
-void handOver(TestApp& app, const char* mode, const SelectedCustomer& customer = {})
+void handOver(TestApp &app, const char *mode, const SelectedCustomer &customer = {})
 {
     std::lock_guard guard(app.state.sharedMutex);
     app.state.editorMode = mode;
     app.state.selectedCustomer = customer;
 }
 
-std::string storedText(TestApp& app, const std::string& sql)
+std::string storedText(TestApp &app, const std::string &sql)
 {
     Statement query(app.db(), sql);
     return query.step() == Statement::Step::Row ? query.text(0) : "<none>";

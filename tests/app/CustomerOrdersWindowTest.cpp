@@ -26,10 +26,10 @@ SelectedCustomer buyer()
     return SelectedCustomer{1, "10001", "buyer", "pay@example.com", "13800000000", "张三", "", "", "-"};
 }
 
-std::vector<std::string> shownColumn(CustomerOrdersWindow& window, int column)
+std::vector<std::string> shownColumn(CustomerOrdersWindow &window, int column)
 {
     std::vector<std::string> cells;
-    auto* model = window.model();
+    auto *model = window.model();
     for (int row = 0; row < model->rowCount(); ++row)
         cells.push_back(s(model->index(row, column).data().toString()));
     return cells;
@@ -39,9 +39,9 @@ class CustomerOrdersWindowTest : public testing::Test {
 protected:
     TestApp app;
 
-    CustomerOrdersWindow* open()
+    CustomerOrdersWindow *open()
     {
-        auto* window = new CustomerOrdersWindow(app.state, app.host, buyer(), defaultLinkSettings());
+        auto *window = new CustomerOrdersWindow(app.state, app.host, buyer(), defaultLinkSettings());
         window->show();
         return window;
     }
@@ -71,7 +71,7 @@ TEST_F(CustomerOrdersWindowTest, hasElevenColumnsWithTheirTitlesWidthsAndAlignme
     app.addOrder("buyer", "1001", 1);
     std::unique_ptr<CustomerOrdersWindow> window(open());
     QAbstractItemModelTester tester(window->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
-    auto* model = window->model();
+    auto *model = window->model();
 
     ASSERT_EQ(model->columnCount(), 11);
     std::vector<std::string> titles;
@@ -82,7 +82,9 @@ TEST_F(CustomerOrdersWindowTest, hasElevenColumnsWithTheirTitlesWidthsAndAlignme
     EXPECT_TRUE(window->orderList()->isColumnHidden(0));
     EXPECT_EQ(window->orderList()->columnWidth(3), 110);
     EXPECT_EQ(window->orderList()->columnWidth(10), 195);
-    auto alignment = [&](int column) { return model->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>(); };
+    auto alignment = [&](int column) {
+        return model->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+    };
     EXPECT_EQ(alignment(6) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(alignment(4) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     EXPECT_EQ(alignment(3) & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
@@ -132,7 +134,7 @@ TEST_F(CustomerOrdersWindowTest, popupMenuHoldsTheTwoCommands)
     app.addOrder("buyer", "1001", 1);
     std::unique_ptr<CustomerOrdersWindow> window(open());
     std::vector<std::string> items;
-    for (QAction* action : window->popupMenu()->actions())
+    for (QAction *action : window->popupMenu()->actions())
         items.push_back(s(action->text()));
     EXPECT_EQ(items, (std::vector<std::string>{"查看在线订单", "删除订单"}));
 
@@ -147,7 +149,7 @@ TEST_F(CustomerOrdersWindowTest, doubleClickOpensTheOrderPage)
     app.addOrder("buyer", "1001", 1);
     std::unique_ptr<CustomerOrdersWindow> window(open());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    auto* view = window->orderList();
+    auto *view = window->orderList();
     const QRect cell = view->visualRect(window->model()->index(0, 3));
     // An item view takes a double-click as the second click of a pair.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());

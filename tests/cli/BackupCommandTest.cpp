@@ -17,15 +17,15 @@ struct CliRun {
     std::string err;
 };
 
-std::string quoted(const std::filesystem::path& path)
+std::string quoted(const std::filesystem::path &path)
 {
     return "'" + FileIo::pathToUtf8(path) + "'";
 }
 
-CliRun runBackup(const TempFolder& scratch, const std::filesystem::path& home, const std::vector<std::string>& args)
+CliRun runBackup(const TempFolder &scratch, const std::filesystem::path &home, const std::vector<std::string> &args)
 {
     std::string command = std::string(KELVANE_CLI_PATH) + " --home " + quoted(home) + " backup";
-    for (const std::string& arg : args)
+    for (const std::string &arg : args)
         command += " " + quoted(FileIo::pathFromUtf8(arg));
     command += " >" + quoted(scratch.path() / "out") + " 2>" + quoted(scratch.path() / "err");
     const int status = std::system(command.c_str());

@@ -11,7 +11,7 @@ using namespace kelvane::test;
 
 namespace {
 
-std::vector<CustomerRow> storedCustomers(TestApp& app)
+std::vector<CustomerRow> storedCustomers(TestApp &app)
 {
     std::vector<CustomerRow> rows;
     Statement query(app.db(), "SELECT id, qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa ORDER BY id");
@@ -22,16 +22,16 @@ std::vector<CustomerRow> storedCustomers(TestApp& app)
     return rows;
 }
 
-CustomerRow storedCustomer(TestApp& app, std::int64_t id)
+CustomerRow storedCustomer(TestApp &app, std::int64_t id)
 {
-    for (const CustomerRow& row : storedCustomers(app)) {
+    for (const CustomerRow &row : storedCustomers(app)) {
         if (row.id == id)
             return row;
     }
     return {};
 }
 
-std::vector<std::string> orderNumbers(TestApp& app)
+std::vector<std::string> orderNumbers(TestApp &app)
 {
     std::vector<std::string> numbers;
     Statement query(app.db(), "SELECT ddh FROM vexa_com ORDER BY id");
@@ -42,13 +42,12 @@ std::vector<std::string> orderNumbers(TestApp& app)
 
 // Makes every change of the customer with this account fail, the way `raise` fails a statement:
 // ABORT undoes the statement, ROLLBACK ends the whole transaction.
-void failChangesOf(TestApp& app, const std::string& account, const std::string& raise)
+void failChangesOf(TestApp &app, const std::string &account, const std::string &raise)
 {
-    for (const char* event : {"UPDATE", "DELETE"}) {
+    for (const char *event : {"UPDATE", "DELETE"}) {
         const std::string name = std::string("refuse_") + event;
-        ASSERT_TRUE(app.db().execute("CREATE TRIGGER " + name + " BEFORE " + event +
-                                     " ON main_vexa WHEN old.ww='" + account + "' BEGIN SELECT RAISE(" + raise +
-                                     ", 'refused'); END"));
+        ASSERT_TRUE(app.db().execute("CREATE TRIGGER " + name + " BEFORE " + event + " ON main_vexa WHEN old.ww='" +
+                                     account + "' BEGIN SELECT RAISE(" + raise + ", 'refused'); END"));
     }
 }
 
@@ -63,8 +62,8 @@ TEST(InvertBlacklist, flipsEachSelectedCustomerAndRefillsTheList)
     const auto plain = app.addCustomer("plain", "", "", "false");
     const auto unset = app.addCustomer("unset");
     const auto other = app.addCustomer("other", "", "", "true");
-    const auto selected = std::vector<CustomerRow>{storedCustomer(app, black), storedCustomer(app, plain),
-                                                   storedCustomer(app, unset)};
+    const auto selected =
+        std::vector<CustomerRow>{storedCustomer(app, black), storedCustomer(app, plain), storedCustomer(app, unset)};
 
     EXPECT_TRUE(invertBlacklist(app.state, app.host, selected));
 
@@ -97,18 +96,17 @@ TEST(BulkCommands, sayingNoChangesNothing)
 TEST(BulkCommands, withoutSelectionEachRefusesWithItsMessage)
 {
     struct Case {
-        const char* message;
-        std::function<bool(TestApp&)> run;
+        const char *message;
+        std::function<bool(TestApp &)> run;
     };
     const std::vector<CustomerRow> none;
     const std::vector<Case> cases = {
-        {"请先选择一个客户再操作！", [&](TestApp& app) { return invertBlacklist(app.state, app.host, none); }},
-        {"至少选择一个客户才能删除！", [&](TestApp& app) { return deleteCustomers(app.state, app.host, none); }},
-        {"至少需要选择一个客户才可以添加备注！", [&](TestApp& app) { return canStartBatchRemark(app.host, none); }},
-        {"请先选择一个记录再操作！",
-         [&](TestApp& app) { return copyField(app.host, none, kCopyFieldItems[0]); }},
+        {"请先选择一个客户再操作！", [&](TestApp &app) { return invertBlacklist(app.state, app.host, none); }},
+        {"至少选择一个客户才能删除！", [&](TestApp &app) { return deleteCustomers(app.state, app.host, none); }},
+        {"至少需要选择一个客户才可以添加备注！", [&](TestApp &app) { return canStartBatchRemark(app.host, none); }},
+        {"请先选择一个记录再操作！", [&](TestApp &app) { return copyField(app.host, none, kCopyFieldItems[0]); }},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         TestApp app;
         app.addCustomer("buyer", "", "", "true", "note");
         EXPECT_FALSE(c.run(app));
@@ -146,7 +144,7 @@ TEST(DeleteCustomers, removesCustomersWithEveryOrderOfTheirAccountOnly)
 
 TEST(BulkCommands, oneFailingCustomerGetsItsMessageAndTheOthersAreDone)
 {
-    for (const std::string& raise : kRaiseKinds) {
+    for (const std::string &raise : kRaiseKinds) {
         SCOPED_TRACE(raise);
         TestApp app;
         app.addCustomer("first");
@@ -163,8 +161,8 @@ TEST(BulkCommands, oneFailingCustomerGetsItsMessageAndTheOthersAreDone)
 
         EXPECT_EQ(app.host.messageTexts(),
                   (std::vector<std::string>{"是否转置选择好的这3个黑名单设置？", "设置bad失败，请稍候再重试！",
-                                            "修改 bad 的备注失败！请稍后再重试。",
-                                            "您确定要删除选择好的这3个客户吗？", "操作失败！"}));
+                                            "修改 bad 的备注失败！请稍后再重试。", "您确定要删除选择好的这3个客户吗？",
+                                            "操作失败！"}));
         const auto left = storedCustomers(app);
         ASSERT_EQ(left.size(), 1u);
         EXPECT_EQ(left[0].ww, "bad");
@@ -176,7 +174,7 @@ TEST(BulkCommands, oneFailingCustomerGetsItsMessageAndTheOthersAreDone)
 
 TEST(BulkCommands, changesOfTheOthersAreStoredBeforeTheFailingOneIsReported)
 {
-    for (const std::string& raise : kRaiseKinds) {
+    for (const std::string &raise : kRaiseKinds) {
         SCOPED_TRACE(raise);
         TestApp app;
         app.addCustomer("first");
@@ -202,23 +200,23 @@ TEST(BulkCommands, aDatabaseThatRefusesEveryWriteReportsEachCustomer)
 
     writeBatchRemark(app.state, app.host, storedCustomers(app), "x");
 
-    EXPECT_EQ(app.host.messageTexts(), (std::vector<std::string>{"修改 a 的备注失败！请稍后再重试。",
-                                                                 "修改 b 的备注失败！请稍后再重试。"}));
+    EXPECT_EQ(app.host.messageTexts(),
+              (std::vector<std::string>{"修改 a 的备注失败！请稍后再重试。", "修改 b 的备注失败！请稍后再重试。"}));
     EXPECT_EQ(storedCustomers(app)[0].bs, "");
 }
 
 TEST(BatchRemark, writesTheSameRemarkIntoEverySelectedCustomerOnly)
 {
     struct Case {
-        const char* typed;
-        const char* stored;
+        const char *typed;
+        const char *stored;
     };
     const Case cases[] = {
         {"老客户\r\n包邮", "老客户\r\n包邮"},
         {"VIP, \"A\"='1'", "VIP， A〓’1’"},
         {"", ""},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         TestApp app;
         app.addCustomer("one", "", "", "", "before");
         app.addCustomer("two", "", "", "", "before");
@@ -243,14 +241,14 @@ TEST(CopyField, putsOneLinePerSelectedRowAndNamesTheField)
     CustomerRow third{3, "333", "ww3", "z3", "1380003", "李四", "wx3", "", "b3"};
     struct Case {
         std::size_t item;
-        const char* clipboard;
-        const char* name;
+        const char *clipboard;
+        const char *name;
     };
     const Case cases[] = {
         {0, "1380001\r\n\r\n1380003", "手机号"}, {1, "ww1\r\n\r\nww3", "淘宝账号"}, {2, "z1\r\n\r\nz3", "支付宝账号"},
-        {3, "111\r\n\r\n333", "QQ号"},          {4, "wx1\r\n\r\nwx3", "微信号"},    {5, "张三\r\n\r\n李四", "姓名"},
+        {3, "111\r\n\r\n333", "QQ号"},           {4, "wx1\r\n\r\nwx3", "微信号"},   {5, "张三\r\n\r\n李四", "姓名"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         ScriptedHost host;
         EXPECT_TRUE(copyField(host, {first, second, third}, kCopyFieldItems[c.item]));
         EXPECT_EQ(host.clipboard(), std::vector<std::string>{c.clipboard});

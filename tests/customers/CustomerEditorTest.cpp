@@ -11,16 +11,16 @@ namespace {
 
 struct StoredCustomer {
     std::string qq, ww, zfb, tel, xm, wx, yn, bs;
-    bool operator==(const StoredCustomer&) const = default;
+    bool operator==(const StoredCustomer &) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const StoredCustomer& c)
+std::ostream &operator<<(std::ostream &out, const StoredCustomer &c)
 {
     return out << c.qq << "|" << c.ww << "|" << c.zfb << "|" << c.tel << "|" << c.xm << "|" << c.wx << "|" << c.yn
                << "|" << c.bs;
 }
 
-std::vector<StoredCustomer> customers(TestApp& app)
+std::vector<StoredCustomer> customers(TestApp &app)
 {
     std::vector<StoredCustomer> rows;
     Statement query(app.db(), "SELECT qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa ORDER BY id");
@@ -32,7 +32,7 @@ std::vector<StoredCustomer> customers(TestApp& app)
 }
 
 // "ddh ww dz cz" of every order, by id.
-std::vector<std::string> orders(TestApp& app)
+std::vector<std::string> orders(TestApp &app)
 {
     std::vector<std::string> rows;
     Statement query(app.db(), "SELECT ddh, ww, dz, cz FROM vexa_com ORDER BY id");
@@ -41,7 +41,7 @@ std::vector<std::string> orders(TestApp& app)
     return rows;
 }
 
-EditorForm formFor(const std::string& ww)
+EditorForm formFor(const std::string &ww)
 {
     EditorForm form;
     form.qq = "10001";
@@ -60,7 +60,7 @@ EditorSession addSession()
 }
 
 // Hands a stored customer over as the main window does, and opens the editor on it.
-EditorStart openModify(TestApp& app, std::int64_t id, const std::string& ww, const std::string& blacklistCell = "-")
+EditorStart openModify(TestApp &app, std::int64_t id, const std::string &ww, const std::string &blacklistCell = "-")
 {
     {
         std::lock_guard guard(app.state.sharedMutex);
@@ -100,9 +100,9 @@ TEST(CustomerEditor, addStoresTheBoxesAndTheFlagAndRefillsTheList)
 
         EXPECT_TRUE(saveCustomer(app.state, app.host, addSession(), form));
 
-        EXPECT_EQ(customers(app), (std::vector<StoredCustomer>{{"10001", "buyer", "pay@example.com", "13800000000",
-                                                                "张三", "wx_zhang", ticked ? "true" : "false",
-                                                                "老客户"}}));
+        EXPECT_EQ(customers(app),
+                  (std::vector<StoredCustomer>{{"10001", "buyer", "pay@example.com", "13800000000", "张三", "wx_zhang",
+                                                ticked ? "true" : "false", "老客户"}}));
         EXPECT_EQ(app.count("vexa_com"), 0);
         ASSERT_EQ(app.host.messages().size(), 1u);
         EXPECT_EQ(app.host.messages()[0].text, "保存成功！");
@@ -120,15 +120,15 @@ TEST(CustomerEditor, addRefusesAnAccountAlreadyStoredComparedExactly)
     EXPECT_FALSE(saveCustomer(app.state, app.host, addSession(), formFor("  buyer ")));
     EXPECT_TRUE(saveCustomer(app.state, app.host, addSession(), formFor("Buyer")));
 
-    EXPECT_EQ(app.host.messageTexts(), (std::vector<std::string>{"该客户已存在！请勿重复添加！",
-                                                                 "该客户已存在！请勿重复添加！", "保存成功！"}));
+    EXPECT_EQ(app.host.messageTexts(),
+              (std::vector<std::string>{"该客户已存在！请勿重复添加！", "该客户已存在！请勿重复添加！", "保存成功！"}));
     ASSERT_EQ(customers(app).size(), 2u);
     EXPECT_EQ(customers(app)[1].ww, "Buyer");
 }
 
 TEST(CustomerEditor, emptyOrBlankAccountIsRefusedInBothModes)
 {
-    for (const char* account : {"", "   ", "\t", "　", " 　 "}) {
+    for (const char *account : {"", "   ", "\t", "　", " 　 "}) {
         TestApp app;
         const auto id = app.addCustomer("buyer");
         const EditorStart start = openModify(app, id, "buyer");
@@ -210,7 +210,8 @@ TEST(CustomerEditor, modifyStoresTheBoxesAndTheNewestOrdersAddressAndCity)
     EXPECT_EQ(customers(app)[1], (StoredCustomer{"10001", "buyer", "pay@example.com", "13800000000", "张三", "wx_zhang",
                                                  "false", "老客户"}));
     EXPECT_EQ(customers(app)[0].ww, "someone else");
-    EXPECT_EQ(orders(app), (std::vector<std::string>{"D1 buyer 旧地址 ", "D2 buyer 浙江省 杭州市 西湖区 文三路1号 杭州市"}));
+    EXPECT_EQ(orders(app),
+              (std::vector<std::string>{"D1 buyer 旧地址 ", "D2 buyer 浙江省 杭州市 西湖区 文三路1号 杭州市"}));
     EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"保存成功！"});
     EXPECT_EQ(app.host.listFillRequests(), 1);
 }
@@ -243,8 +244,8 @@ TEST(CustomerEditor, changedAccountTakesEveryOrderWithIt)
 
     EXPECT_TRUE(saveCustomer(app.state, app.host, start.session, form));
 
-    EXPECT_EQ(orders(app), (std::vector<std::string>{"D1 new name 地址一 ", "X1 other 别人的地址 ",
-                                                     "D2 new name 地址二 "}));
+    EXPECT_EQ(orders(app),
+              (std::vector<std::string>{"D1 new name 地址一 ", "X1 other 别人的地址 ", "D2 new name 地址二 "}));
     EXPECT_EQ(customers(app)[0].ww, "new name");
 }
 
@@ -287,7 +288,8 @@ TEST(CustomerEditor, failedSaveSaysSoAndStoresNothing)
     app.addOrder("buyer", "D1", 1, "2024-01-01", "地址");
     const EditorStart start = openModify(app, id, "buyer");
     // The order change fails after the customer change went through: both must be undone.
-    ASSERT_TRUE(app.db().execute("CREATE TRIGGER refuse BEFORE UPDATE ON vexa_com BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    ASSERT_TRUE(
+        app.db().execute("CREATE TRIGGER refuse BEFORE UPDATE ON vexa_com BEGIN SELECT RAISE(ABORT, 'no'); END"));
     EditorForm form = formFor("renamed");
     form.address = "新地址";
 
@@ -295,8 +297,8 @@ TEST(CustomerEditor, failedSaveSaysSoAndStoresNothing)
     ASSERT_TRUE(app.db().execute("PRAGMA query_only=1"));
     EXPECT_FALSE(saveCustomer(app.state, app.host, addSession(), formFor("new buyer")));
 
-    EXPECT_EQ(app.host.messageTexts(), (std::vector<std::string>{"保存失败，请检查输入的内容再重试！",
-                                                                 "保存失败，请检查输入的内容再重试！"}));
+    EXPECT_EQ(app.host.messageTexts(),
+              (std::vector<std::string>{"保存失败，请检查输入的内容再重试！", "保存失败，请检查输入的内容再重试！"}));
     ASSERT_EQ(customers(app).size(), 1u);
     EXPECT_EQ(customers(app)[0].ww, "buyer");
     EXPECT_EQ(customers(app)[0].qq, "1");

@@ -11,7 +11,7 @@ using namespace kelvane::test;
 
 namespace {
 
-SelectedCustomer buyer(const std::string& ww)
+SelectedCustomer buyer(const std::string &ww)
 {
     SelectedCustomer customer;
     customer.id = 1;
@@ -24,7 +24,7 @@ SelectedCustomer buyer(const std::string& ww)
     return customer;
 }
 
-std::vector<std::string> column(const CustomerOrders& orders, int index)
+std::vector<std::string> column(const CustomerOrders &orders, int index)
 {
     std::vector<std::string> cells;
     for (std::size_t i = 0; i < orders.rows().size(); ++i)
@@ -48,7 +48,7 @@ TEST(CustomerOrders, showsTitleInfoAndEveryOrderNewestStoredFirst)
     EXPECT_EQ(orders.infoText(), "姓名：张三\r\n电话：13800000000\r\n淘宝：buyer\r\n支付宝：pay@example.com\r\n"
                                  "ＱＱ：10001\r\n黑名单：是");
     ASSERT_EQ(orders.rows().size(), 2u);
-    const auto& newest = orders.rows()[0];
+    const auto &newest = orders.rows()[0];
     std::vector<std::string> cells;
     for (int c = 1; c < kOrderColumnCount; ++c)
         cells.push_back(newest.cell(c, 0));
@@ -63,7 +63,7 @@ TEST(CustomerOrders, totalIsSummedThenWrittenLikeEveryAmount)
 {
     struct Case {
         std::vector<double> amounts;
-        const char* status;
+        const char *status;
     };
     const std::vector<Case> cases = {
         {{12.5, 0.1, 0.2}, "总交易金额为： 12.8 元，共产生了：3 笔交易。"},
@@ -72,7 +72,7 @@ TEST(CustomerOrders, totalIsSummedThenWrittenLikeEveryAmount)
         {{0.1, 0.2}, "总交易金额为： 0.3 元，共产生了：2 笔交易。"},
         {{1234567.89, -0.89}, "总交易金额为： 1234567 元，共产生了：2 笔交易。"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         TestApp app;
         for (std::size_t i = 0; i < c.amounts.size(); ++i)
             app.addOrder("buyer", "D" + std::to_string(i), c.amounts[i]);
@@ -86,10 +86,10 @@ TEST(CustomerOrders, amountsUseThirteenSignificantDigits)
 {
     struct Case {
         double amount;
-        const char* text;
+        const char *text;
     };
     const Case cases[] = {{100, "100"}, {0.1, "0.1"}, {12.345, "12.345"}, {1e15, "1e+15"}, {0, "0"}, {-3.5, "-3.5"}};
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(formatAmount(c.amount), c.text);
 }
 
@@ -102,10 +102,10 @@ TEST(CustomerOrders, searchShowsTheMatchingOrdersAndClearShowsAllAgain)
     ASSERT_TRUE(orders.refill());
 
     struct Case {
-        const char* field;
-        const char* text;
+        const char *field;
+        const char *text;
         std::vector<std::string> orderNumbers;
-        const char* status;
+        const char *status;
     };
     const std::vector<Case> cases = {
         {"订单编号", "200", {"2002", "2001"}, "总交易金额为： 3 元，共产生了：2 笔交易。"},
@@ -114,7 +114,7 @@ TEST(CustomerOrders, searchShowsTheMatchingOrdersAndClearShowsAllAgain)
         {"订单编号", "9", {}, "总交易金额为： 0 元，共产生了：0 笔交易。"},
         {"订单编号", "", {"3001", "2002", "2001"}, "总交易金额为： 7 元，共产生了：3 笔交易。"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         orders.search(c.field, c.text);
         EXPECT_EQ(column(orders, 3), c.orderNumbers) << c.field << " " << c.text;
         EXPECT_EQ(orders.statusText(), c.status);
@@ -177,7 +177,7 @@ TEST(CustomerOrders, withoutCurrentRowOrWhenDeclinedNothingHappens)
 
     EXPECT_EQ(app.host.messageTexts(), (std::vector<std::string>{"请先选择一个订单！", "请先选择一个订单！",
                                                                  "请先选择一个订单！", "您确定要删除吗？"}));
-    for (const auto& shown : app.host.messages())
+    for (const auto &shown : app.host.messages())
         EXPECT_EQ(shown.caption, "lumora提醒您：");
     EXPECT_EQ(app.count("vexa_com"), 1);
     EXPECT_TRUE(app.host.openedTargets().empty());

@@ -13,12 +13,12 @@ using namespace kelvane::test;
 
 namespace {
 
-std::filesystem::path backupFolderOf(TestApp& app)
+std::filesystem::path backupFolderOf(TestApp &app)
 {
     return app.folder.path() / FileIo::pathFromUtf8("数据库备份");
 }
 
-std::string bytesOf(const std::filesystem::path& file)
+std::string bytesOf(const std::filesystem::path &file)
 {
     return FileIo::readAll(file).value_or("<unreadable>");
 }
@@ -52,17 +52,15 @@ TEST(DatabaseBackup, firstBackupCreatesTheFolderAndCopiesTheFileExactly)
 TEST(DatabaseBackup, extensionIsAddedOnceAndNeverDoubled)
 {
     struct Case {
-        const char* chosen;
-        const char* written;
+        const char *chosen;
+        const char *written;
     };
     const Case cases[] = {
-        {"备份", "备份.vorn"},
-        {"备份.vorn", "备份.vorn"},
-        {"备份.VORN", "备份.VORN"},
-        {"备份.vorn.old", "备份.vorn.old.vorn"},
+        {"备份", "备份.vorn"},          {"备份.vorn", "备份.vorn"},
+        {"备份.VORN", "备份.VORN"},     {"备份.vorn.old", "备份.vorn.old.vorn"},
         {"a.vorn.vorn", "a.vorn.vorn"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         TestApp app;
         app.host.chooseNext(app.folder.path() / FileIo::pathFromUtf8(c.chosen));
         EXPECT_TRUE(backupDatabase(app.state, app.host, "2026-01-02"));
@@ -92,29 +90,29 @@ TEST(DatabaseBackup, existingBackupIsReplaced)
 TEST(DatabaseBackup, failedCopyShowsWhyAndChangesNothing)
 {
     struct Case {
-        const char* name;
-        std::function<std::filesystem::path(TestApp&)> prepare;
-        const char* reasonStart;
+        const char *name;
+        std::function<std::filesystem::path(TestApp &)> prepare;
+        const char *reasonStart;
     };
     const std::vector<Case> cases = {
-        {"missing folder", [](TestApp& app) { return app.folder.path() / "no such folder" / "b.vorn"; },
+        {"missing folder", [](TestApp &app) { return app.folder.path() / "no such folder" / "b.vorn"; },
          "数据库备份失败！\r\n无法写入文件："},
         {"target is a folder",
-         [](TestApp& app) {
+         [](TestApp &app) {
              std::filesystem::create_directories(app.folder.path() / "taken.vorn");
              return app.folder.path() / "taken.vorn";
          },
          "数据库备份失败！\r\n无法写入文件："},
-        {"the database itself", [](TestApp& app) { return app.state.paths.databaseFile(); },
+        {"the database itself", [](TestApp &app) { return app.state.paths.databaseFile(); },
          "数据库备份失败！\r\n不能备份到数据库文件本身"},
         {"missing database file",
-         [](TestApp& app) {
+         [](TestApp &app) {
              std::filesystem::remove(app.state.paths.databaseFile());
              return app.folder.path() / "b.vorn";
          },
          "数据库备份失败！\r\n找不到数据库文件："},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TestApp app;
         app.addCustomer("buyer");
@@ -172,7 +170,7 @@ TEST(DatabaseBackup, copyTakenWhileAnotherThreadWritesIsAConsistentDatabase)
     stop = true;
     writer.join();
 
-    for (const auto& copy : copies) {
+    for (const auto &copy : copies) {
         CustomerDatabase backup;
         ASSERT_TRUE(backup.open(copy));
         auto check = backup.openRecordSet("PRAGMA integrity_check");

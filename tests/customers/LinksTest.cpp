@@ -1,5 +1,5 @@
-#include "customers/LinkSettings.h"
 #include "customers/Links.h"
+#include "customers/LinkSettings.h"
 #include "store/AppPaths.h"
 #include "store/FileIo.h"
 #include "store/GbkCodec.h"
@@ -14,7 +14,7 @@ using namespace kelvane::test;
 
 namespace {
 
-std::string percentDecode(const std::string& text)
+std::string percentDecode(const std::string &text)
 {
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -28,7 +28,7 @@ std::string percentDecode(const std::string& text)
     return bytes;
 }
 
-CustomerRow rowWith(const std::string& qq, const std::string& ww)
+CustomerRow rowWith(const std::string &qq, const std::string &ww)
 {
     CustomerRow row;
     row.id = 7;
@@ -42,8 +42,8 @@ CustomerRow rowWith(const std::string& qq, const std::string& ww)
 TEST(PercentEncode, encodesEveryByteButLettersDigitsDotDashUnderscore)
 {
     struct Case {
-        const char* input;
-        const char* expected;
+        const char *input;
+        const char *expected;
     };
     const Case cases[] = {
         {"abc123", "abc123"},
@@ -54,7 +54,7 @@ TEST(PercentEncode, encodesEveryByteButLettersDigitsDotDashUnderscore)
         {"%", "%25"},
         {"", ""},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(PercentEncode(c.input), c.expected) << c.input;
 }
 
@@ -102,7 +102,7 @@ TEST(Links, chatWithoutRowOrValueShowsNoticeAndOpensNothing)
     struct Case {
         std::optional<CustomerRow> row;
         bool byQq;
-        const char* message;
+        const char *message;
     };
     const Case cases[] = {
         {std::nullopt, true, "请选择一个客户！"},
@@ -111,7 +111,7 @@ TEST(Links, chatWithoutRowOrValueShowsNoticeAndOpensNothing)
         {rowWith("  ", "buyer"), true, "该客户没有QQ号！"},
         {rowWith("10001", ""), false, "该客户没有淘宝账号！"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         ScriptedHost host;
         const bool opened = c.byQq ? chatByQq(host, c.row) : chatByAccount(host, defaultLinkSettings(), c.row);
         EXPECT_FALSE(opened);
@@ -140,7 +140,8 @@ TEST(LinkSettings, valuesInTheFileWinAndMissingKeysAreAdded)
 {
     TempFolder folder;
     const auto file = folder.path() / "links.ini";
-    ASSERT_TRUE(FileIo::writeAll(file, utf8ToGbk("[链接]\r\nOrderPageBase=https://orders.example\r\nChatLinkBase=\r\n")));
+    ASSERT_TRUE(
+        FileIo::writeAll(file, utf8ToGbk("[链接]\r\nOrderPageBase=https://orders.example\r\nChatLinkBase=\r\n")));
     const LinkSettings links = loadLinkSettings(file);
     EXPECT_EQ(links.orderPageBase, "https://orders.example");
     EXPECT_EQ(links.chatLinkBase, "http://amos.alicdn.com");

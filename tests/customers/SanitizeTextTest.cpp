@@ -7,8 +7,8 @@ using kelvane::SanitizeText;
 TEST(SanitizeText, replacesTheFourCharactersAndKeepsEverythingElse)
 {
     struct Case {
-        const char* input;
-        const char* expected;
+        const char *input;
+        const char *expected;
     };
     const Case cases[] = {
         {"it's", "it’s"},
@@ -20,7 +20,7 @@ TEST(SanitizeText, replacesTheFourCharactersAndKeepsEverythingElse)
         {"😀,ä", "😀，ä"},
         {"", ""},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(SanitizeText(c.input), c.expected) << c.input;
 }
 

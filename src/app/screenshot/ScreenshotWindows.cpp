@@ -13,20 +13,21 @@
 namespace {
 
 // The customer with the most orders, or the newest customer, as the main window would hand it over.
-kelvane::SelectedCustomer sampleCustomer(MainWindow& mainWindow)
+kelvane::SelectedCustomer sampleCustomer(MainWindow &mainWindow)
 {
     kelvane::Statement query(mainWindow.state().database,
                              "SELECT id, qq, ww, zfb, tel, xm, wx, bs, yn FROM main_vexa ORDER BY "
                              "(SELECT count(*) FROM vexa_com WHERE vexa_com.ww = main_vexa.ww) DESC, id DESC LIMIT 1");
     kelvane::SelectedCustomer customer;
     if (query.step() == kelvane::Statement::Step::Row) {
-        customer = {query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4),
-                    query.text(5),    query.text(6), query.text(7), query.text(8) == "true" ? "是" : "-"};
+        customer = {query.integer(0), query.text(1), query.text(2),
+                    query.text(3),    query.text(4), query.text(5),
+                    query.text(6),    query.text(7), query.text(8) == "true" ? "是" : "-"};
     }
     return customer;
 }
 
-QWidget* customerEditor(MainWindow& mainWindow, bool modify)
+QWidget *customerEditor(MainWindow &mainWindow, bool modify)
 {
     {
         std::lock_guard guard(mainWindow.state().sharedMutex);
@@ -36,16 +37,16 @@ QWidget* customerEditor(MainWindow& mainWindow, bool modify)
     return new CustomerEditWindow(mainWindow.state(), mainWindow.host(), &mainWindow);
 }
 
-QWidget* customerOrders(MainWindow& mainWindow)
+QWidget *customerOrders(MainWindow &mainWindow)
 {
     return new CustomerOrdersWindow(mainWindow.state(), mainWindow.host(), sampleCustomer(mainWindow),
                                     kelvane::defaultLinkSettings(), &mainWindow);
 }
 
 // Shows the window as it looks after handing the link on, without opening anything.
-QWidget* browser(MainWindow& mainWindow)
+QWidget *browser(MainWindow &mainWindow)
 {
-    auto* window = new BrowserWindow(mainWindow.host());
+    auto *window = new BrowserWindow(mainWindow.host());
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->messageLabel()->setText(QString::fromUtf8("已在浏览器中打开：\n") +
                                     QString::fromStdString(kelvane::defaultLinkSettings().supportGroupLink));
@@ -59,11 +60,11 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
 {
     static const std::map<std::string, ScreenshotBuilder> windows = {
         {"main", [](MainWindow &mainWindow) -> QWidget * { return &mainWindow; }},
-        {"customer-add", [](MainWindow& mainWindow) -> QWidget* { return customerEditor(mainWindow, false); }},
-        {"customer-modify", [](MainWindow& mainWindow) -> QWidget* { return customerEditor(mainWindow, true); }},
-        {"batch-remark", [](MainWindow& mainWindow) -> QWidget* { return new BatchRemarkWindow(&mainWindow); }},
-        {"customer-orders", [](MainWindow& mainWindow) -> QWidget* { return customerOrders(mainWindow); }},
-        {"browser", [](MainWindow& mainWindow) -> QWidget* { return browser(mainWindow); }},
+        {"customer-add", [](MainWindow &mainWindow) -> QWidget * { return customerEditor(mainWindow, false); }},
+        {"customer-modify", [](MainWindow &mainWindow) -> QWidget * { return customerEditor(mainWindow, true); }},
+        {"batch-remark", [](MainWindow &mainWindow) -> QWidget * { return new BatchRemarkWindow(&mainWindow); }},
+        {"customer-orders", [](MainWindow &mainWindow) -> QWidget * { return customerOrders(mainWindow); }},
+        {"browser", [](MainWindow &mainWindow) -> QWidget * { return browser(mainWindow); }},
     };
     return windows;
 }
