@@ -1,9 +1,11 @@
 #include "app/Commands.h"
 
+#include "app/CustomerCommands.h"
 #include "app/MainWindow.h"
 
 // One line per feature: each connects its toolbar buttons, menu items and search-bar controls.
 void connectAllCommands(MainWindow &window)
 {
     (void)window;
+    connectCustomerCommands(window);
 }

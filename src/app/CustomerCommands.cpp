@@ -1,0 +1,147 @@
+#include "app/CustomerCommands.h"
+
+#include "app/BatchRemarkWindow.h"
+#include "app/BrowserWindow.h"
+#include "app/CustomerEditWindow.h"
+#include "app/CustomerOrdersWindow.h"
+#include "app/MainWindow.h"
+#include "customers/BulkCommands.h"
+#include "customers/DatabaseBackup.h"
+#include "customers/LinkSettings.h"
+#include "customers/Links.h"
+#include "store/AppState.h"
+#include "store/Host.h"
+
+#include <QPushButton>
+#include <QTableView>
+
+#include <memory>
+
+namespace {
+
+using kelvane::LinkSettings;
+
+QString qs(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Hands the current row's customer over to the editor or the orders window. A missing row, or one
+// without an account, holds no customer to work on.
+bool pickCurrentRow(MainWindow &window, const char *editorMode)
+{
+    const auto row = window.currentRow();
+    if (!row || row->ww.empty()) {
+        window.host().notice("请选择一个客户！");
+        return false;
+    }
+    std::lock_guard guard(window.state().sharedMutex);
+    window.state().selectedCustomer = kelvane::SelectedCustomer{
+        row->id, row->qq, row->ww, row->zfb, row->tel, row->xm, row->wx, row->bs, row->blacklisted() ? "是" : "-"};
+    if (editorMode)
+        window.state().editorMode = editorMode;
+    return true;
+}
+
+void openEditor(MainWindow &window)
+{
+    CustomerEditWindow editor(window.state(), window.host(), &window);
+    editor.exec();
+}
+
+void addCustomer(MainWindow &window)
+{
+    {
+        std::lock_guard guard(window.state().sharedMutex);
+        window.state().editorMode = kelvane::kEditorModeAdd;
+    }
+    openEditor(window);
+}
+
+void modifyCustomer(MainWindow &window)
+{
+    if (pickCurrentRow(window, kelvane::kEditorModeModify))
+        openEditor(window);
+}
+
+void openOrders(MainWindow &window, const LinkSettings &links)
+{
+    if (!pickCurrentRow(window, nullptr))
+        return;
+    kelvane::SelectedCustomer customer;
+    {
+        std::lock_guard guard(window.state().sharedMutex);
+        customer = window.state().selectedCustomer;
+    }
+    auto *orders = new CustomerOrdersWindow(window.state(), window.host(), customer, links, &window);
+    orders->show();
+}
+
+void batchRemark(MainWindow &window)
+{
+    // The selection is taken when the command starts: the remark goes to the customers the seller chose.
+    auto rows = window.selectedRows();
+    if (!kelvane::canStartBatchRemark(window.host(), rows))
+        return;
+    BatchRemarkWindow dialog(&window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    kelvane::AppState &state = window.state();
+    kelvane::Host &host = window.host();
+    window.startWorker([&state, &host, rows = std::move(rows), remark = dialog.remark()] {
+        kelvane::writeBatchRemark(state, host, rows, remark);
+    });
+}
+
+void openGroupLink(MainWindow &window, const LinkSettings &links)
+{
+    auto *browser = new BrowserWindow(window.host());
+    browser->show();
+    browser->navigate(links.supportGroupLink);
+}
+
+void connectLinks(MainWindow &window, const std::shared_ptr<const LinkSettings> &links)
+{
+    MainWindow *w = &window;
+    window.setMenuCommand(qs("联系QQ号"), [w] { kelvane::chatByQq(w->host(), w->currentRow()); });
+    window.setMenuCommand(qs("联系淘宝账号"),
+                          [w, links] { kelvane::chatByAccount(w->host(), *links, w->currentRow()); });
+    window.setToolbarCommand(qs("官方网站"), [w, links] { kelvane::openLink(w->host(), links->productHomePage); });
+    window.setToolbarCommand(qs("软件说明"), [w, links] { kelvane::openLink(w->host(), links->productHelpPage); });
+    for (const char *item : {"怎样获取订单报表", "怎样获取宝贝报表"})
+        window.setMenuCommand(qs(item), [w, links] { kelvane::openLink(w->host(), links->productHelpArticle); });
+    QObject::connect(window.supportButton(), &QPushButton::clicked, w,
+                     [w, links] { kelvane::openLink(w->host(), links->supportChatLink); });
+    QObject::connect(window.qqGroupButton(), &QPushButton::clicked, w, [w, links] { openGroupLink(*w, *links); });
+}
+
+} // namespace
+
+void connectCustomerCommands(MainWindow &window)
+{
+    MainWindow *w = &window;
+    // Read once at start; the file holds the seller's own hosts and pages.
+    auto links = std::make_shared<const LinkSettings>(
+        kelvane::loadLinkSettings(kelvane::linkSettingsFile(window.state().paths)));
+
+    window.setToolbarCommand(qs("添加客户"), [w] { addCustomer(*w); });
+    window.setToolbarCommand(qs("修改客户"), [w] { modifyCustomer(*w); });
+    window.setToolbarCommand(qs("客户详单"), [w, links] { openOrders(*w, *links); });
+    QObject::connect(window.customerList(), &QTableView::doubleClicked, w, [w, links](const QModelIndex &index) {
+        if (index.isValid())
+            openOrders(*w, *links);
+    });
+
+    window.setToolbarCommand(qs("黑白名单"),
+                             [w] { kelvane::invertBlacklist(w->state(), w->host(), w->selectedRows()); });
+    window.setToolbarCommand(qs("删除客户"),
+                             [w] { kelvane::deleteCustomers(w->state(), w->host(), w->selectedRows()); });
+    window.setToolbarCommand(qs("批量备注"), [w] { batchRemark(*w); });
+    for (const kelvane::CopyFieldItem &item : kelvane::kCopyFieldItems) {
+        window.setMenuCommand(qs(item.menuText), [w, item] { kelvane::copyField(w->host(), w->selectedRows(), item); });
+    }
+
+    connectLinks(window, links);
+    window.setToolbarCommand(qs("备份数据"),
+                             [w] { kelvane::backupDatabase(w->state(), w->host(), kelvane::todayText()); });
+}

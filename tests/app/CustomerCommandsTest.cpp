@@ -1,0 +1,221 @@
+// The customer commands as the main window starts them: toolbar, menus and the list's double-click.
+#include "AppTestSupport.h"
+
+#include "app/BatchRemarkWindow.h"
+#include "app/CustomerCommands.h"
+#include "app/CustomerEditWindow.h"
+#include "app/CustomerListModel.h"
+#include "app/CustomerOrdersWindow.h"
+#include "app/MainWindow.h"
+#include "store/FileIo.h"
+#include "store/Statement.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace kelvane::test {
+namespace {
+
+class CustomerCommandsTest : public testing::Test {
+protected:
+    TestApp app;
+    MainWindow window{app.state, &app.host};
+
+    void SetUp() override
+    {
+        connectCustomerCommands(window);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return app.host.listFillRequests() > 0; }));
+        first = app.addCustomer("first", "111", "131", "true");
+        second = app.addCustomer("second", "222", "132");
+        third = app.addCustomer("third", "", "133");
+        showStoredRows();
+    }
+
+    void TearDown() override
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<CustomerOrdersWindow *>(widget))
+                delete widget;
+        }
+    }
+
+    // Puts the stored customers into the list, oldest first, as a fill would show them.
+    void showStoredRows()
+    {
+        std::vector<CustomerRow> rows;
+        Statement query(app.db(), "SELECT id, qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa ORDER BY id");
+        while (query.step() == Statement::Step::Row) {
+            rows.push_back({query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4), query.text(5),
+                            query.text(6), query.text(7), query.text(8)});
+        }
+        window.customerListModel()->setRows(rows);
+    }
+
+    void select(std::initializer_list<int> rows)
+    {
+        auto *selection = window.customerList()->selectionModel();
+        selection->clearSelection();
+        for (int row : rows) {
+            selection->select(window.customerListModel()->index(row, 1),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        if (rows.size() > 0)
+            selection->setCurrentIndex(window.customerListModel()->index(*rows.begin(), 1),
+                                       QItemSelectionModel::NoUpdate);
+    }
+
+    void clickToolbar(const char *text) { window.toolbarButton(q(text))->click(); }
+
+    std::string stored(const std::string &sql)
+    {
+        Statement query(app.db(), sql);
+        return query.step() == Statement::Step::Row ? query.text(0) : "<none>";
+    }
+
+    std::int64_t first = 0, second = 0, third = 0;
+};
+
+TEST_F(CustomerCommandsTest, invertAndDeleteWorkOnTheSelectedRows)
+{
+    select({0, 1});
+    clickToolbar("黑白名单");
+    EXPECT_EQ(stored("SELECT group_concat(ww || '=' || ifnull(yn, ''), ' ') FROM main_vexa"),
+              "first=false second=true third=");
+
+    app.addOrder("third", "T1");
+    select({2});
+    clickToolbar("删除客户");
+    EXPECT_EQ(app.host.messageTexts().back(), "您确定要删除选择好的这1个客户吗？");
+    EXPECT_EQ(app.count("main_vexa"), 2);
+    EXPECT_EQ(app.count("vexa_com"), 0);
+}
+
+TEST_F(CustomerCommandsTest, copyMenuPutsTheFieldOnTheClipboard)
+{
+    select({0, 2});
+    window.menuAction(q("批量复制手机号"))->trigger();
+    EXPECT_EQ(app.host.clipboard(), std::vector<std::string>{"131\r\n133"});
+    EXPECT_EQ(app.host.messageTexts(),
+              std::vector<std::string>{"所选择的2个记录已经复制好手机号了！\r\n\r\n请在需要处粘贴即可。"});
+}
+
+TEST_F(CustomerCommandsTest, batchRemarkRunsAfterTheWindowSaves)
+{
+    select({0, 2});
+    auto handler = onNextModal<BatchRemarkWindow>([](BatchRemarkWindow *dialog) {
+        dialog->remarkBox()->setPlainText(q("已回访\n满意"));
+        dialog->saveButton()->click();
+    });
+    clickToolbar("批量备注");
+    ASSERT_TRUE(waitUntil([&] { return stored("SELECT bs FROM main_vexa WHERE ww='third'") == "已回访\r\n满意"; }));
+    EXPECT_EQ(stored("SELECT bs FROM main_vexa WHERE ww='first'"), "已回访\r\n满意");
+    EXPECT_EQ(stored("SELECT bs FROM main_vexa WHERE ww='second'"), "");
+}
+
+TEST_F(CustomerCommandsTest, batchRemarkWithoutSelectionOpensNoWindow)
+{
+    select({});
+    clickToolbar("批量备注");
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"至少需要选择一个客户才可以添加备注！"});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(CustomerCommandsTest, modifyOpensTheEditorOnTheCurrentRow)
+{
+    clickToolbar("修改客户");
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"请选择一个客户！"});
+
+    select({1});
+    std::string title;
+    auto handler = onNextModal<CustomerEditWindow>([&title](CustomerEditWindow *editor) {
+        title = s(editor->windowTitle());
+        editor->qqBox()->setText(q("999"));
+        editor->saveButton()->click();
+    });
+    clickToolbar("修改客户");
+    EXPECT_EQ(title, "修改客户：second 的信息");
+    EXPECT_EQ(stored("SELECT qq FROM main_vexa WHERE ww='second'"), "999");
+}
+
+TEST_F(CustomerCommandsTest, addOpensAnEmptyEditor)
+{
+    std::string title;
+    auto handler = onNextModal<CustomerEditWindow>([&title](CustomerEditWindow *editor) {
+        title = s(editor->windowTitle());
+        editor->reject();
+    });
+    clickToolbar("添加客户");
+    EXPECT_EQ(title, "添加新客户");
+    EXPECT_EQ(app.count("main_vexa"), 3);
+}
+
+TEST_F(CustomerCommandsTest, ordersWindowOpensFromTheToolbarAndTheDoubleClick)
+{
+    app.addOrder("second", "S1", 8);
+    select({1});
+    clickToolbar("客户详单");
+    CustomerOrdersWindow *orders = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<CustomerOrdersWindow *>(widget); found && found->isVisible())
+                orders = found;
+        }
+        return orders != nullptr;
+    }));
+    EXPECT_EQ(s(orders->windowTitle()), "second 的详细交易情况");
+    EXPECT_EQ(s(orders->statusText()), "总交易金额为： 8 元，共产生了：1 笔交易。");
+    delete orders;
+
+    auto *view = window.customerList();
+    const QRect cell = view->visualRect(window.customerListModel()->index(0, 3));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    std::vector<std::string> titles;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<CustomerOrdersWindow *>(widget))
+            titles.push_back(s(widget->windowTitle()));
+    }
+    EXPECT_EQ(titles, std::vector<std::string>{"first 的详细交易情况"});
+}
+
+TEST_F(CustomerCommandsTest, chatLinksAndProductPagesOpen)
+{
+    select({0});
+    window.menuAction(q("联系QQ号"))->trigger();
+    window.menuAction(q("联系淘宝账号"))->trigger();
+    clickToolbar("官方网站");
+    window.supportButton()->click();
+    select({2});
+    window.menuAction(q("联系QQ号"))->trigger();
+
+    EXPECT_EQ(app.host.openedTargets(),
+              (std::vector<std::string>{
+                  "tencent://message/?uin=111&Site=vexa_com&Menu=yes",
+                  "http://amos.alicdn.com/getcid.aw?v=2&uid=first&site=cntaobao&s=1&groupid=0&charset=utf-8",
+                  "https://kelvane.example/", "https://kelvane.example/support/chat.html"}));
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"该客户没有QQ号！"});
+    EXPECT_TRUE(std::filesystem::exists(app.folder.path() / "links.ini"));
+}
+
+TEST_F(CustomerCommandsTest, backupButtonWritesTheCopy)
+{
+    const auto target = app.folder.path() / "copy";
+    app.host.chooseNext(target);
+    clickToolbar("备份数据");
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"数据库备份成功！！！"});
+    EXPECT_EQ(FileIo::readAll(app.folder.path() / "copy.vorn"), FileIo::readAll(app.state.paths.databaseFile()));
+}
+
+} // namespace
+} // namespace kelvane::test
