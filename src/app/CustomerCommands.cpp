@@ -13,7 +13,6 @@
 #include "store/Host.h"
 
 #include <QPushButton>
-#include <QTableView>
 
 #include <memory>
 
@@ -127,10 +126,6 @@ void connectCustomerCommands(MainWindow &window)
     window.setToolbarCommand(qs("添加客户"), [w] { addCustomer(*w); });
     window.setToolbarCommand(qs("修改客户"), [w] { modifyCustomer(*w); });
     window.setToolbarCommand(qs("客户详单"), [w, links] { openOrders(*w, *links); });
-    QObject::connect(window.customerList(), &QTableView::doubleClicked, w, [w, links](const QModelIndex &index) {
-        if (index.isValid())
-            openOrders(*w, *links);
-    });
 
     window.setToolbarCommand(qs("黑白名单"),
                              [w] { kelvane::invertBlacklist(w->state(), w->host(), w->selectedRows()); });

@@ -160,9 +160,11 @@ TEST_F(CustomerCommandsTest, addOpensAnEmptyEditor)
     EXPECT_EQ(app.count("main_vexa"), 3);
 }
 
-TEST_F(CustomerCommandsTest, ordersWindowOpensFromTheToolbarAndTheDoubleClick)
+TEST_F(CustomerCommandsTest, ordersWindowOpensForTheCurrentRow)
 {
     app.addOrder("second", "S1", 8);
+    clickToolbar("客户详单");
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"请选择一个客户！"});
     select({1});
     clickToolbar("客户详单");
     CustomerOrdersWindow *orders = nullptr;
@@ -176,17 +178,6 @@ TEST_F(CustomerCommandsTest, ordersWindowOpensFromTheToolbarAndTheDoubleClick)
     EXPECT_EQ(s(orders->windowTitle()), "second 的详细交易情况");
     EXPECT_EQ(s(orders->statusText()), "总交易金额为： 8 元，共产生了：1 笔交易。");
     delete orders;
-
-    auto *view = window.customerList();
-    const QRect cell = view->visualRect(window.customerListModel()->index(0, 3));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    std::vector<std::string> titles;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<CustomerOrdersWindow *>(widget))
-            titles.push_back(s(widget->windowTitle()));
-    }
-    EXPECT_EQ(titles, std::vector<std::string>{"first 的详细交易情况"});
 }
 
 TEST_F(CustomerCommandsTest, chatLinksAndProductPagesOpen)
