@@ -7,7 +7,8 @@ BatchRemarkWindow::BatchRemarkWindow(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QString::fromUtf8("批量备注"));
     setModal(true);
-    setFixedSize(412, 259);
+    // The designed 412 x 259 is the outer size, caption and frame included.
+    setFixedSize(404, 229);
 
     remarkBox_ = new QPlainTextEdit(this);
     remarkBox_->setObjectName(QString::fromUtf8("编辑框1"));

@@ -10,7 +10,8 @@ BrowserWindow::BrowserWindow(kelvane::Host &host) : QWidget(nullptr, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8("加入官方QQ群"));
-    setFixedSize(380, 250);
+    // The designed 380 x 250 is the outer size, caption and frame included.
+    setFixedSize(372, 220);
 
     message_ = new QLabel(this);
     message_->setObjectName(QString::fromUtf8("超文本浏览框1"));

@@ -8,8 +8,9 @@
 
 namespace {
 
-constexpr int kWidth = 633;
-constexpr int kHeight = 376;
+// The designed 633 x 376 is the outer size; the client area is that less a Windows caption and frame.
+constexpr int kWidth = 625;
+constexpr int kHeight = 346;
 constexpr int kLabelWidth = 84;
 
 QString qs(const char *text)

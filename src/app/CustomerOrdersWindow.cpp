@@ -20,8 +20,9 @@
 
 namespace {
 
-constexpr int kWidth = 1168;
-constexpr int kHeight = 650;
+// The designed 1168 x 650 is the outer size, caption and frame included.
+constexpr int kWidth = 1160;
+constexpr int kHeight = 620;
 constexpr int kHeaderHeight = 88;
 constexpr int kOrderNumberColumn = 3;
 constexpr int kAddressColumn = 4;

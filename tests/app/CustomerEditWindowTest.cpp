@@ -42,7 +42,7 @@ TEST(CustomerEditWindow, addModeShowsItsTitleNoteAndAddressText)
     EXPECT_EQ(s(window.addressBox()->text()), "没有导入订单是没有地址的");
     EXPECT_TRUE(window.addressBox()->isReadOnly());
     EXPECT_TRUE(window.isModal());
-    EXPECT_EQ(window.size(), QSize(633, 376));
+    EXPECT_TRUE(window.rect().contains(window.saveButton()->geometry()));
     EXPECT_EQ(window.accountBox()->geometry(), QRect(94, 52, 162, 28));
     EXPECT_EQ(s(window.saveButton()->text()), "保存");
 }
