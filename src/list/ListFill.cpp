@@ -1,25 +1,90 @@
 #include "list/ListFill.h"
 
+#include "list/Deduplication.h"
+#include "list/ListQuery.h"
 #include "store/AppState.h"
 #include "store/Host.h"
 #include "store/Statement.h"
 
+#include <sqlite3.h>
+
 namespace kelvane {
 
-// First cut: all customers, newest first.
+namespace {
+
+// Takes the query the fill works on, records the ORDER BY it will use and takes over an export request.
+ListQueryState takeQuery(AppState& state)
+{
+    std::lock_guard guard(state.sharedMutex);
+    state.listQuery.orderByClause = orderByClause(state.listQuery);
+    ListQueryState query = state.listQuery;
+    state.listQuery.exportPending = false;
+    return query;
+}
+
+int parameterLimit(CustomerDatabase& db)
+{
+    auto guard = db.lock();
+    return db.handle() ? sqlite3_limit(db.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 0;
+}
+
+// Puts the values of a very long advanced search where its query reads them.
+bool storeSearchValues(CustomerDatabase& db, const std::vector<std::string>& values)
+{
+    Transaction transaction(db);
+    if (!transaction.active())
+        return false;
+    if (!db.execute(std::string("CREATE TEMP TABLE IF NOT EXISTS ") + kSearchValuesTable + " (v TEXT PRIMARY KEY)") ||
+        !db.execute(std::string("DELETE FROM ") + kSearchValuesTable))
+        return false;
+    Statement insert(db, std::string("INSERT OR IGNORE INTO ") + kSearchValuesTable + " (v) VALUES (?)");
+    if (!insert.ok())
+        return false;
+    for (const auto& value : values) {
+        if (!insert.run({value}))
+            return false;
+    }
+    return transaction.commit();
+}
+
+CustomerRow readRow(const Statement& query)
+{
+    return {query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4),
+            query.text(5),    query.text(6), query.text(7), query.text(8)};
+}
+
+// The customers in list order; false when the query cannot be prepared or stepped to its end.
+bool readRows(CustomerDatabase& db, const ListQuery& built, std::vector<CustomerRow>& rows)
+{
+    if (built.usesValueTable && !storeSearchValues(db, built.tableValues))
+        return false;
+    Statement query(db, built.sql);
+    if (!query.ok() || !query.bind(built.params))
+        return false;
+    Statement::Step step = query.step();
+    for (; step == Statement::Step::Row; step = query.step())
+        rows.push_back(readRow(query));
+    return step == Statement::Step::Done;
+}
+
+} // namespace
+
 ListFillResult ListFill(AppState& state, Host& host)
 {
+    std::lock_guard fillGuard(state.listFill.running);
+    const ListQueryState query = takeQuery(state);
     ListFillResult result;
-    for (int i = 0; i < kCustomerListColumnCount; ++i)
-        result.titles[static_cast<std::size_t>(i)] = kCustomerListTitles[static_cast<std::size_t>(i)];
-    Statement query(state.database, "select id, qq, ww, zfb, tel, xm, wx, yn, bs from main_vexa order by id desc");
-    if (!query.ok()) {
-        host.message("记录集没打开！", 0, "提示");
+    result.titles = columnTitles(query);
+    result.exportPending = query.exportPending;
+
+    removeDuplicateRows(state.database);
+    if (const auto text = searchStatusText(query))
+        host.setStatusText(0, *text);
+    const ListQuery built = buildListQuery(query, parameterLimit(state.database));
+    if (!readRows(state.database, built, result.rows)) {
+        result.rows.clear();
+        host.message("记录集没打开！", MessageStyle::Ok, "提示");
         return result;
-    }
-    while (query.step() == Statement::Step::Row) {
-        result.rows.push_back({query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4),
-                               query.text(5), query.text(6), query.text(7), query.text(8)});
     }
     result.ok = true;
     host.setStatusText(1, "当前共有：" + std::to_string(result.rows.size()) + " 个客户");

@@ -4,6 +4,7 @@
 #include "store/AppPaths.h"
 #include "store/CustomerDatabase.h"
 #include "store/ImportRunningState.h"
+#include "list/ListFillState.h"
 #include "list/ListQueryState.h"
 #include "list/SelectedCustomer.h"
 
@@ -24,6 +25,8 @@ struct AppState {
     ListQueryState listQuery;
     std::string editorMode;
     SelectedCustomer selectedCustomer;
+
+    ListFillState listFill;
 };
 
 // Writes the template database when data.vorn is missing and opens it.

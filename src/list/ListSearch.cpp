@@ -1,0 +1,109 @@
+#include "list/ListSearch.h"
+
+#include "list/ListQuery.h"
+#include "store/AppState.h"
+#include "store/Host.h"
+
+namespace kelvane {
+
+namespace {
+
+struct ViewRule {
+    const char* searchMode;
+    const char* status;
+};
+
+// In the order of ListView.
+constexpr ViewRule kViewRules[] = {
+    {"", "所有的客户"},
+    {kSearchModeBlacklist, "所有黑名单客户"},
+    {kSearchModeWhitelist, "所有白名单客户"},
+};
+
+void setSearch(AppState& state, std::string mode, std::string keyword)
+{
+    std::lock_guard guard(state.sharedMutex);
+    state.listQuery.searchMode = std::move(mode);
+    state.listQuery.searchKeyword = std::move(keyword);
+}
+
+} // namespace
+
+void chooseListView(AppState& state, Host& host, ListView view)
+{
+    const ViewRule& rule = kViewRules[static_cast<int>(view)];
+    {
+        std::lock_guard guard(state.sharedMutex);
+        state.listQuery.searchMode = rule.searchMode;
+    }
+    host.setStatusText(0, rule.status);
+    host.requestListFill();
+}
+
+std::optional<ListView> checkedListView(const AppState& state)
+{
+    std::lock_guard guard(state.sharedMutex);
+    for (int i = 0; i < static_cast<int>(std::size(kViewRules)); ++i) {
+        if (state.listQuery.searchMode == kViewRules[i].searchMode)
+            return static_cast<ListView>(i);
+    }
+    return std::nullopt;
+}
+
+bool startKeywordSearch(AppState& state, Host& host, std::string_view field, std::string_view keyword)
+{
+    std::string trimmed = trimBlanks(keyword);
+    if (!isSearchField(field) || trimmed.empty())
+        return false;
+    setSearch(state, std::string(field), std::move(trimmed));
+    host.requestListFill();
+    return true;
+}
+
+bool startTradeTimeSearch(AppState& state, Host& host, std::string_view firstDay, std::string_view lastDay)
+{
+    if (!isDayText(firstDay) || !isDayText(lastDay))
+        return false;
+    {
+        std::lock_guard guard(state.sharedMutex);
+        state.listQuery.searchMode = kSearchModeTradeTime;
+        state.listQuery.tradeFirstDay = firstDay;
+        state.listQuery.tradeLastDay = lastDay;
+    }
+    host.requestListFill();
+    return true;
+}
+
+bool sortByColumn(AppState& state, Host& host, int column)
+{
+    if (!isSortColumn(column))
+        return false;
+    {
+        std::lock_guard guard(state.sharedMutex);
+        ListQueryState& query = state.listQuery;
+        const bool ascending = query.sortColumn == column ? !query.sortAscending : true;
+        setSort(query, column, ascending);
+    }
+    host.requestListFill();
+    return true;
+}
+
+bool startAdvancedSearch(AppState& state, Host& host, std::string_view text)
+{
+    std::string trimmed = trimBlanks(text);
+    if (trimmed.empty()) {
+        host.notice("请输入要搜索的关键词！");
+        return false;
+    }
+    setSearch(state, kSearchModeAdvanced, std::move(trimmed));
+    host.requestListFill();
+    return true;
+}
+
+std::string advancedSearchStartText(const AppState& state)
+{
+    std::lock_guard guard(state.sharedMutex);
+    return state.listQuery.searchMode == kSearchModeAdvanced ? state.listQuery.searchKeyword : std::string();
+}
+
+} // namespace kelvane

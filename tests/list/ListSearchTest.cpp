@@ -1,0 +1,195 @@
+#include "list/ListSearch.h"
+
+#include "list/ListFill.h"
+#include "ListTestData.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvane::test {
+namespace {
+
+ListQueryState queryOf(const TestApp& app)
+{
+    std::lock_guard guard(app.state.sharedMutex);
+    return app.state.listQuery;
+}
+
+void addCustomers(TestApp& app)
+{
+    addFullCustomer(app, {"alice", "1001", "", "13800000001", "张三", "", "true", ""});
+    addFullCustomer(app, {"bob", "1002", "", "13900000002", "李四", "", "", ""});
+    addFullCustomer(app, {"carol", "1003", "", "13800000003", "王五", "", "false", ""});
+}
+
+struct ViewCase {
+    ListView view;
+    std::string searchMode;
+    std::string status;
+    std::vector<std::string> expected;
+};
+
+class ListViewChoice : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(ListViewChoice, showsTheViewMarksItAndKeepsKeywordAndSort)
+{
+    TestApp app;
+    addCustomers(app);
+    const ViewCase& c = GetParam();
+    startKeywordSearch(app.state, app.host, "手机", "138");
+    sortByColumn(app.state, app.host, 3);
+
+    chooseListView(app.state, app.host, c.view);
+
+    EXPECT_EQ(app.host.lastStatus(0), c.status);
+    EXPECT_EQ(app.host.listFillRequests(), 3);
+    EXPECT_EQ(checkedListView(app.state), c.view);
+    const ListQueryState query = queryOf(app);
+    EXPECT_EQ(query.searchMode, c.searchMode);
+    EXPECT_EQ(query.searchKeyword, "138");
+    EXPECT_EQ(query.sortColumn, 3);
+    EXPECT_TRUE(query.sortAscending);
+    const ListFillResult result = ListFill(app.state, app.host);
+    EXPECT_EQ(accounts(result), c.expected);
+    EXPECT_EQ(app.host.lastStatus(0), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, ListViewChoice,
+                         ::testing::Values(ViewCase{ListView::All, "", "所有的客户", accounts({"alice", "bob", "carol"})},
+                                           ViewCase{ListView::Blacklist, "黑名单", "所有黑名单客户", accounts({"alice"})},
+                                           ViewCase{ListView::Whitelist, "白名单", "所有白名单客户",
+                                                    accounts({"bob", "carol"})}));
+
+TEST(ListSearch, checkMarkStartsOnAllAndLeavesTheViewsWhileASearchIsInForce)
+{
+    TestApp app;
+    EXPECT_EQ(checkedListView(app.state), ListView::All);
+    chooseListView(app.state, app.host, ListView::Whitelist);
+    EXPECT_EQ(checkedListView(app.state), ListView::Whitelist);
+    startKeywordSearch(app.state, app.host, "姓名", "张");
+    EXPECT_EQ(checkedListView(app.state), std::nullopt);
+    chooseListView(app.state, app.host, ListView::All);
+    EXPECT_EQ(checkedListView(app.state), ListView::All);
+}
+
+TEST(ListSearch, keywordSearchAfterTheBlacklistViewSearchesAllCustomers)
+{
+    TestApp app;
+    addCustomers(app);
+    chooseListView(app.state, app.host, ListView::Blacklist);
+    ASSERT_TRUE(startKeywordSearch(app.state, app.host, "手机", "  138\t"));
+
+    const ListFillResult result = ListFill(app.state, app.host);
+
+    EXPECT_EQ(accounts(result), accounts({"carol", "alice"}));
+    EXPECT_EQ(app.host.lastStatus(0), "根据手机，搜索：138 的结果");
+    EXPECT_EQ(queryOf(app).searchKeyword, "138");
+}
+
+TEST(ListSearch, keywordSearchWithoutFieldOrKeywordDoesNothing)
+{
+    const std::pair<std::string, std::string> cases[] = {{"手机", ""}, {"手机", "  \t "}, {"", "138"}, {"地区", "138"}};
+    for (const auto& [field, keyword] : cases) {
+        TestApp app;
+        startKeywordSearch(app.state, app.host, "姓名", "张");
+        EXPECT_FALSE(startKeywordSearch(app.state, app.host, field, keyword)) << field << keyword;
+        EXPECT_EQ(app.host.listFillRequests(), 1);
+        EXPECT_EQ(queryOf(app).searchMode, "姓名");
+        EXPECT_EQ(queryOf(app).searchKeyword, "张");
+        EXPECT_TRUE(app.host.messages().empty());
+    }
+}
+
+TEST(ListSearch, tradeTimeSearchKeepsItsDaysForLaterFills)
+{
+    TestApp app;
+    app.addCustomer("alice");
+    app.addOrder("alice", "T1", 1, "2024-05-31 20:15:00");
+    ASSERT_TRUE(startTradeTimeSearch(app.state, app.host, "2024-05-01", "2024-05-31"));
+    EXPECT_EQ(app.host.listFillRequests(), 1);
+    EXPECT_EQ(accounts(ListFill(app.state, app.host)), accounts({"alice"}));
+
+    // An import adds a customer and refills: the same days are searched again.
+    app.addCustomer("bob");
+    app.addOrder("bob", "T2", 1, "2024-05-02");
+    app.addCustomer("carol");
+    app.addOrder("carol", "T3", 1, "2024-06-01");
+    EXPECT_EQ(accounts(ListFill(app.state, app.host)), accounts({"bob", "alice"}));
+    EXPECT_EQ(app.host.lastStatus(0), "从2024年5月1日到2024年5月31日的客户");
+}
+
+TEST(ListSearch, tradeTimeSearchRefusesDaysThatAreNoDays)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"2024-5-01", "2024-05-31"}, {"2024-05-01", "2024-02-30"}, {"", "2024-05-31"}, {"2024/05/01", "2024-05-31"}};
+    for (const auto& [first, last] : cases) {
+        TestApp app;
+        EXPECT_FALSE(startTradeTimeSearch(app.state, app.host, first, last)) << first << " " << last;
+        EXPECT_EQ(app.host.listFillRequests(), 0);
+        EXPECT_EQ(queryOf(app).searchMode, "");
+    }
+}
+
+TEST(ListSearch, columnClicksSortAscendingFirstAndFlipOnTheSameColumn)
+{
+    TestApp app;
+    addCustomers(app);
+    struct Click {
+        int column;
+        bool sorts;
+        const char* title; // the title of the sorted column after the click
+        std::vector<std::string> expected;
+    };
+    const Click clicks[] = {
+        {5, true, "手机 ↑", accounts({"alice", "carol", "bob"})},
+        {5, true, "手机 ↓", accounts({"bob", "carol", "alice"})},
+        {5, true, "手机 ↑", accounts({"alice", "carol", "bob"})},
+        {2, true, "QQ号 ↑", accounts({"alice", "bob", "carol"})},
+        {2, true, "QQ号 ↓", accounts({"carol", "bob", "alice"})},
+        {8, true, "黑名单 ↑", accounts({"bob", "carol", "alice"})},
+        // Columns 0 and 1 are no sort columns: nothing changes.
+        {1, false, "黑名单 ↑", accounts({"bob", "carol", "alice"})},
+        {0, false, "黑名单 ↑", accounts({"bob", "carol", "alice"})},
+        {10, false, "黑名单 ↑", accounts({"bob", "carol", "alice"})},
+    };
+    int fills = 0;
+    for (const Click& click : clicks) {
+        EXPECT_EQ(sortByColumn(app.state, app.host, click.column), click.sorts) << click.column;
+        fills += click.sorts ? 1 : 0;
+        EXPECT_EQ(app.host.listFillRequests(), fills);
+        const ListFillResult result = ListFill(app.state, app.host);
+        EXPECT_EQ(accounts(result), click.expected) << click.title;
+        const int sorted = queryOf(app).sortColumn;
+        EXPECT_EQ(result.titles[static_cast<std::size_t>(sorted)], click.title);
+        EXPECT_EQ(app.host.lastStatus(1), "当前共有：3 个客户");
+    }
+}
+
+TEST(ListSearch, advancedSearchRefusesAnEmptyBox)
+{
+    for (const char* text : {"", "  \r\n\t\r\n "}) {
+        TestApp app;
+        EXPECT_FALSE(startAdvancedSearch(app.state, app.host, text));
+        ASSERT_EQ(app.host.messages().size(), 1u);
+        EXPECT_EQ(app.host.messages()[0].text, "请输入要搜索的关键词！");
+        EXPECT_EQ(app.host.messages()[0].caption, "lumora提醒您：");
+        EXPECT_EQ(app.host.listFillRequests(), 0);
+        EXPECT_EQ(queryOf(app).searchMode, "");
+    }
+}
+
+TEST(ListSearch, advancedSearchBoxStartsWithTheAdvancedSearchInForce)
+{
+    TestApp app;
+    addCustomers(app);
+    EXPECT_EQ(advancedSearchStartText(app.state), "");
+    ASSERT_TRUE(startAdvancedSearch(app.state, app.host, "\r\n13900000002\r\nalice\r\n\r\n"));
+    EXPECT_EQ(app.host.listFillRequests(), 1);
+    EXPECT_EQ(advancedSearchStartText(app.state), "13900000002\r\nalice");
+    EXPECT_EQ(accounts(ListFill(app.state, app.host)), accounts({"bob", "alice"}));
+
+    startKeywordSearch(app.state, app.host, "姓名", "王");
+    EXPECT_EQ(advancedSearchStartText(app.state), "");
+}
+
+} // namespace
+} // namespace kelvane::test
