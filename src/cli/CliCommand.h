@@ -24,5 +24,6 @@ int runBackupCommand(CliContext& context);
 int runImportOrdersCommand(CliContext& context);
 int runImportItemsCommand(CliContext& context);
 int runImportQqCommand(CliContext& context);
+int runListCommand(CliContext& context);
 
 } // namespace kelvane

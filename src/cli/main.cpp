@@ -26,6 +26,7 @@ const std::map<std::string, Command>& commands()
         {"import-orders", runImportOrdersCommand},
         {"import-items", runImportItemsCommand},
         {"import-qq", runImportQqCommand},
+        {"list", runListCommand},
     };
     return table;
 }

@@ -1,0 +1,177 @@
+#include "cli/CliCommand.h"
+
+#include "list/ListFill.h"
+#include "list/ListQuery.h"
+#include "list/ListSearch.h"
+#include "store/FileIo.h"
+
+#include <iostream>
+#include <optional>
+
+namespace kelvane {
+
+namespace {
+
+struct ListOptions {
+    ListView view = ListView::All;
+    std::optional<std::pair<std::string, std::string>> fieldSearch; // field, keyword
+    std::optional<std::pair<std::string, std::string>> tradeDays;   // first, last
+    std::optional<std::string> advancedFile;
+    std::optional<int> sortColumn;
+    bool sortAscending = true;
+};
+
+std::optional<ListView> viewNamed(const std::string& name)
+{
+    if (name == "all")
+        return ListView::All;
+    if (name == "black")
+        return ListView::Blacklist;
+    if (name == "white")
+        return ListView::Whitelist;
+    return std::nullopt;
+}
+
+std::optional<int> sortColumnNamed(const std::string& text)
+{
+    if (text.size() != 1 || text[0] < '0' || text[0] > '9')
+        return std::nullopt;
+    const int column = text[0] - '0';
+    return isSortColumn(column) ? std::optional(column) : std::nullopt;
+}
+
+// Reads the list options; nothing on a usage error.
+std::optional<ListOptions> parseOptions(const std::vector<std::string>& args)
+{
+    ListOptions options;
+    std::optional<std::string> field, keyword;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        const std::size_t left = args.size() - i - 1;
+        if (option == "--view" && left >= 1) {
+            const auto view = viewNamed(args[++i]);
+            if (!view)
+                return std::nullopt;
+            options.view = *view;
+        } else if (option == "--field" && left >= 1) {
+            field = args[++i];
+        } else if (option == "--keyword" && left >= 1) {
+            keyword = args[++i];
+        } else if (option == "--trade-time" && left >= 2) {
+            options.tradeDays = std::pair(args[i + 1], args[i + 2]);
+            i += 2;
+        } else if (option == "--advanced" && left >= 1) {
+            options.advancedFile = args[++i];
+        } else if (option == "--sort" && left >= 1) {
+            options.sortColumn = sortColumnNamed(args[++i]);
+            if (!options.sortColumn)
+                return std::nullopt;
+        } else if (option == "--asc" || option == "--desc") {
+            options.sortAscending = option == "--asc";
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (field.has_value() != keyword.has_value())
+        return std::nullopt;
+    if (field) {
+        if (!isSearchField(*field) || trimBlanks(*keyword).empty())
+            return std::nullopt;
+        options.fieldSearch = std::pair(*field, *keyword);
+    }
+    const int searches = (options.fieldSearch ? 1 : 0) + (options.tradeDays ? 1 : 0) + (options.advancedFile ? 1 : 0);
+    if (searches > 1)
+        return std::nullopt;
+    if (options.tradeDays && (!isDayText(options.tradeDays->first) || !isDayText(options.tradeDays->second)))
+        return std::nullopt;
+    return options;
+}
+
+// A cell on one line of tab-separated output.
+std::string escapeCell(const std::string& cell)
+{
+    std::string escaped;
+    escaped.reserve(cell.size());
+    for (const char c : cell) {
+        switch (c) {
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+void printRows(const std::vector<CustomerRow>& rows)
+{
+    std::string line;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        line.clear();
+        for (int column = 0; column < kCustomerListColumnCount; ++column) {
+            if (column > 0)
+                line += '\t';
+            line += escapeCell(rows[i].cell(column, i));
+        }
+        line += '\n';
+        std::cout << line;
+    }
+    std::cout.flush();
+}
+
+// Runs the searches the options ask for, as the main window's commands do; false when refused.
+bool applyOptions(CliContext& context, const ListOptions& options)
+{
+    AppState& state = context.state;
+    chooseListView(state, context.host, options.view);
+    if (options.sortColumn) {
+        std::lock_guard guard(state.sharedMutex);
+        setSort(state.listQuery, *options.sortColumn, options.sortAscending);
+    }
+    if (options.fieldSearch)
+        startKeywordSearch(state, context.host, options.fieldSearch->first, options.fieldSearch->second);
+    if (options.tradeDays)
+        startTradeTimeSearch(state, context.host, options.tradeDays->first, options.tradeDays->second);
+    if (options.advancedFile) {
+        const auto text = FileIo::readAll(FileIo::pathFromUtf8(*options.advancedFile));
+        if (!text) {
+            context.host.message("无法读取文件：" + *options.advancedFile, MessageStyle::Ok, kNoticeCaption);
+            return false;
+        }
+        const std::string_view bom = "\xEF\xBB\xBF";
+        const std::string_view body = std::string_view(*text).starts_with(bom)
+                                          ? std::string_view(*text).substr(bom.size())
+                                          : std::string_view(*text);
+        return startAdvancedSearch(state, context.host, body);
+    }
+    return true;
+}
+
+} // namespace
+
+int runListCommand(CliContext& context)
+{
+    const auto options = parseOptions(context.args);
+    if (!options)
+        return kExitUsage;
+    if (!applyOptions(context, *options))
+        return kExitFailed;
+    const ListFillResult result = ListFill(context.state, context.host);
+    if (!result.ok)
+        return kExitFailed;
+    printRows(result.rows);
+    std::cerr << context.host.statusText(0) << '\n' << context.host.statusText(1) << '\n';
+    return kExitOk;
+}
+
+} // namespace kelvane

@@ -1,0 +1,162 @@
+#include "store/FileIo.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace kelvane::test {
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& arg)
+{
+    std::string text = "'";
+    for (const char c : arg)
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+CliRun runCli(const TempFolder& home, const std::vector<std::string>& args)
+{
+    const auto outFile = home.path() / "out.txt";
+    const auto errFile = home.path() / "err.txt";
+    std::string command = quoted(KELVANE_CLI_PATH) + " --home " + quoted(home.path().string()) + " list";
+    for (const auto& arg : args)
+        command += " " + quoted(arg);
+    command += " >" + quoted(outFile.string()) + " 2>" + quoted(errFile.string());
+    CliRun run;
+    const int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = FileIo::readAll(outFile).value_or("");
+    run.err = FileIo::readAll(errFile).value_or("");
+    return run;
+}
+
+// Four customers, one order each except dave; the remark of carol holds characters the output escapes.
+void addShop(TestApp& app)
+{
+    app.addCustomer("alice", "1001", "13800000001", "true", "老客户");
+    app.addCustomer("bob", "1002", "13900000002", "", "");
+    app.addCustomer("carol", "1003", "13800000003", "false", "a\tb\\c\r\nd");
+    app.addCustomer("dave", "1004", "15000000004", "", "");
+    app.addOrder("alice", "T1", 10, "2024-03-01 08:00:00", "浙江省杭州市");
+    app.addOrder("bob", "T2", 20, "2024-03-31 23:10:00", "广东省深圳市");
+    app.addOrder("carol", "T3", 30, "2024-04-01 00:00:00", "浙江省宁波市");
+}
+
+const std::string kAlice = "1\t4\t1001\talice\t\t13800000001\t\t\t是\t老客户\n";
+const std::string kBob = "2\t3\t1002\tbob\t\t13900000002\t\t\t-\t\n";
+const std::string kCarol = "3\t2\t1003\tcarol\t\t13800000003\t\t\t-\ta\\tb\\\\c\\r\\nd\n";
+const std::string kDave = "4\t1\t1004\tdave\t\t15000000004\t\t\t-\t\n";
+
+// Rows with their running numbers as listed: the second column counts from 1 in list order.
+std::string numbered(const std::vector<std::string>& rows)
+{
+    std::string out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::string row = rows[i];
+        const std::size_t first = row.find('\t');
+        const std::size_t second = row.find('\t', first + 1);
+        out += row.substr(0, first + 1) + std::to_string(i + 1) + row.substr(second);
+    }
+    return out;
+}
+
+struct ListCase {
+    std::vector<std::string> args;
+    std::vector<std::string> rows;
+    std::string status0;
+};
+
+class ListCommand : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ListCommand, printsTheRowsThenTheStatusTexts)
+{
+    TestApp app;
+    addShop(app);
+    const ListCase& c = GetParam();
+    const CliRun run = runCli(app.folder, c.args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, numbered(c.rows));
+    EXPECT_EQ(run.err, c.status0 + "\n当前共有：" + std::to_string(c.rows.size()) + " 个客户\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ListCommand,
+    ::testing::Values(
+        ListCase{{}, {kDave, kCarol, kBob, kAlice}, "所有的客户"},
+        ListCase{{"--view", "black"}, {kAlice}, "所有黑名单客户"},
+        ListCase{{"--view", "white"}, {kDave, kCarol, kBob}, "所有白名单客户"},
+        ListCase{{"--field", "手机", "--keyword", " 138 "}, {kCarol, kAlice}, "根据手机，搜索：138 的结果"},
+        // A search replaces the view.
+        ListCase{{"--view", "black", "--field", "收货地址", "--keyword", "浙江"}, {kCarol, kAlice},
+                 "根据收货地址，搜索：浙江 的结果"},
+        ListCase{{"--trade-time", "2024-03-01", "2024-03-31"}, {kBob, kAlice}, "从2024年3月1日到2024年3月31日的客户"},
+        ListCase{{"--trade-time", "2024-04-01", "2024-03-01"}, {}, "从2024年4月1日到2024年3月1日的客户"},
+        ListCase{{"--sort", "8", "--desc"}, {kAlice, kCarol, kDave, kBob}, "所有的客户"},
+        ListCase{{"--sort", "5", "--asc", "--view", "white"}, {kCarol, kBob, kDave}, "所有白名单客户"}));
+
+TEST(ListCommandFile, advancedSearchReadsTheLinesOfAFile)
+{
+    TestApp app;
+    addShop(app);
+    const auto file = app.folder.path() / "lines.txt";
+    ASSERT_TRUE(FileIo::writeAll(file, "\xEF\xBB\xBF" "T3\r\n\r\n15000000004\nnobody\n"));
+    const CliRun run = runCli(app.folder, {"--advanced", file.string(), "--sort", "3", "--asc"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, numbered({kCarol, kDave}));
+    EXPECT_EQ(run.err, "根据高级搜索，搜索：T3 | 15000000004 | nobody 的结果\n当前共有：2 个客户\n");
+}
+
+TEST(ListCommandFile, emptyOrMissingAdvancedFileIsRefused)
+{
+    TestApp app;
+    addShop(app);
+    const auto blank = app.folder.path() / "blank.txt";
+    ASSERT_TRUE(FileIo::writeAll(blank, " \r\n\r\n"));
+    const CliRun empty = runCli(app.folder, {"--advanced", blank.string()});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(empty.err, "请输入要搜索的关键词！\n");
+
+    const std::string missingPath = (app.folder.path() / "missing.txt").string();
+    const CliRun missing = runCli(app.folder, {"--advanced", missingPath});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "无法读取文件：" + missingPath + "\n");
+}
+
+TEST(ListCommandFile, wrongOptionsAreUsageErrors)
+{
+    TestApp app;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--view", "pink"},
+        {"--view"},
+        {"--sort", "1", "--asc"},
+        {"--sort", "10"},
+        {"--field", "手机"},
+        {"--keyword", "138"},
+        {"--field", "地区", "--keyword", "138"},
+        {"--field", "手机", "--keyword", "  "},
+        {"--trade-time", "2024-02-30", "2024-03-01"},
+        {"--trade-time", "2024-03-01"},
+        {"--field", "手机", "--keyword", "1", "--trade-time", "2024-03-01", "2024-03-02"},
+        {"--verbose"},
+    };
+    for (const auto& args : cases) {
+        const CliRun run = runCli(app.folder, args);
+        EXPECT_EQ(run.exitCode, 2) << args[0];
+        EXPECT_EQ(run.out, "") << args[0];
+        EXPECT_NE(run.err.find("用法："), std::string::npos) << args[0];
+    }
+}
+
+} // namespace
+} // namespace kelvane::test
