@@ -3,6 +3,8 @@
 #include "store/CustomerDatabase.h"
 #include "store/Statement.h"
 
+#include <optional>
+
 namespace kelvane {
 
 namespace {
@@ -21,6 +23,11 @@ constexpr DuplicateRule kRules[] = {
      "DELETE FROM vexa_com WHERE rowid NOT IN(SELECT MAX(rowid) rowid FROM vexa_com GROUP BY ddh)"},
 };
 
+// A temporary table lives and dies with its connection: finding it proves that the connection
+// which made the mark is still the one open.
+constexpr const char* kConnectionMarker = "CREATE TEMP TABLE IF NOT EXISTS list_connection_mark (unused)";
+constexpr const char* kFindConnectionMarker = "SELECT 1 FROM temp.list_connection_mark";
+
 enum class CheckResult { NoDuplicates, Duplicates, Failed };
 
 CheckResult checkDuplicates(CustomerDatabase& db, const char* check)
@@ -36,19 +43,57 @@ CheckResult checkDuplicates(CustomerDatabase& db, const char* check)
     }
 }
 
-} // namespace
+// The connection's current look; nothing when it cannot be read.
+std::optional<DeduplicationMark> currentMark(CustomerDatabase& db)
+{
+    if (!Statement(db, kFindConnectionMarker).ok())
+        return std::nullopt;
+    Statement version(db, "PRAGMA data_version");
+    if (version.step() != Statement::Step::Row)
+        return std::nullopt;
+    return DeduplicationMark{true, db.totalChanges(), version.integer(0)};
+}
 
-void removeDuplicateRows(CustomerDatabase& db)
+bool sameMark(const DeduplicationMark& a, const DeduplicationMark& b)
+{
+    return a.valid && b.valid && a.totalChanges == b.totalChanges && a.dataVersion == b.dataVersion;
+}
+
+// False when a check could not run; the tables are then left as they are.
+bool runRules(CustomerDatabase& db)
 {
     for (const auto& rule : kRules) {
         const CheckResult found = checkDuplicates(db, rule.check);
         // A database that cannot be read now (locked, damaged) would fail the deletes as well;
         // stopping here spares the fill their waits.
         if (found == CheckResult::Failed)
-            return;
+            return false;
         if (found == CheckResult::Duplicates)
             db.execute(rule.remove);
     }
+    return true;
+}
+
+} // namespace
+
+void removeDuplicateRows(CustomerDatabase& db, DeduplicationMark& mark)
+{
+    // No other thread's statement may land between the de-duplication and taking the mark.
+    const auto guard = db.lock();
+    const auto now = currentMark(db);
+    if (now && sameMark(mark, *now))
+        return;
+    mark = {};
+    if (!runRules(db) || !db.execute(kConnectionMarker))
+        return;
+    if (const auto after = currentMark(db))
+        mark = *after;
+}
+
+void keepMarkAfterOwnWrites(CustomerDatabase& db, DeduplicationMark& mark, std::int64_t changesBefore)
+{
+    if (mark.valid && mark.totalChanges == changesBefore)
+        mark.totalChanges = db.totalChanges();
 }
 
 } // namespace kelvane

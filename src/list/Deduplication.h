@@ -1,13 +1,29 @@
 // Keeps one customer per Taobao account and one order per order number, the newest row winning.
 #pragma once
 
+#include <cstdint>
+
 namespace kelvane {
 
 class CustomerDatabase;
 
+// What the connection looked like right after its last de-duplication. While it looks the same
+// (no row changed through it, no other program committed, same connection), there is nothing new
+// to de-duplicate.
+struct DeduplicationMark {
+    bool valid = false;
+    std::int64_t totalChanges = 0;
+    std::int64_t dataVersion = 0;
+};
+
 // Deletes every customer row whose account (and every order row whose order number) occurs again
 // in a row with a higher id; rows without an account, or without an order number, count as one
-// group. Reports nothing: a failure leaves the tables as they were.
-void removeDuplicateRows(CustomerDatabase& db);
+// group. Skipped when `mark` shows that nothing changed since the last run. Reports nothing:
+// a failure leaves the tables as they were.
+void removeDuplicateRows(CustomerDatabase& db, DeduplicationMark& mark);
+
+// For the caller's own writes to temporary tables, which cannot create duplicates: call with the
+// connection locked, giving the total changes from before those writes.
+void keepMarkAfterOwnWrites(CustomerDatabase& db, DeduplicationMark& mark, std::int64_t changesBefore);
 
 } // namespace kelvane

@@ -29,9 +29,10 @@ int parameterLimit(CustomerDatabase& db)
 }
 
 // Puts the values of a very long advanced search where its query reads them.
-bool storeSearchValues(CustomerDatabase& db, const std::vector<std::string>& values)
+bool storeSearchValues(CustomerDatabase& db, const std::vector<std::string>& values, DeduplicationMark& mark)
 {
     Transaction transaction(db);
+    const std::int64_t changesBefore = db.totalChanges();
     if (!transaction.active())
         return false;
     if (!db.execute(std::string("CREATE TEMP TABLE IF NOT EXISTS ") + kSearchValuesTable + " (v TEXT PRIMARY KEY)") ||
@@ -44,26 +45,37 @@ bool storeSearchValues(CustomerDatabase& db, const std::vector<std::string>& val
         if (!insert.run({value}))
             return false;
     }
-    return transaction.commit();
+    if (!transaction.commit())
+        return false;
+    keepMarkAfterOwnWrites(db, mark, changesBefore);
+    return true;
 }
 
-CustomerRow readRow(const Statement& query)
+// Fills the row in place: a list of many customers is read without moving each one again.
+void readRow(const Statement& query, CustomerRow& row)
 {
-    return {query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4),
-            query.text(5),    query.text(6), query.text(7), query.text(8)};
+    row.id = query.integer(0);
+    row.qq = query.text(1);
+    row.ww = query.text(2);
+    row.zfb = query.text(3);
+    row.tel = query.text(4);
+    row.xm = query.text(5);
+    row.wx = query.text(6);
+    row.yn = query.text(7);
+    row.bs = query.text(8);
 }
 
 // The customers in list order; false when the query cannot be prepared or stepped to its end.
-bool readRows(CustomerDatabase& db, const ListQuery& built, std::vector<CustomerRow>& rows)
+bool readRows(CustomerDatabase& db, const ListQuery& built, DeduplicationMark& mark, std::vector<CustomerRow>& rows)
 {
-    if (built.usesValueTable && !storeSearchValues(db, built.tableValues))
+    if (built.usesValueTable && !storeSearchValues(db, built.tableValues, mark))
         return false;
     Statement query(db, built.sql);
     if (!query.ok() || !query.bind(built.params))
         return false;
     Statement::Step step = query.step();
     for (; step == Statement::Step::Row; step = query.step())
-        rows.push_back(readRow(query));
+        readRow(query, rows.emplace_back());
     return step == Statement::Step::Done;
 }
 
@@ -77,11 +89,11 @@ ListFillResult ListFill(AppState& state, Host& host)
     result.titles = columnTitles(query);
     result.exportPending = query.exportPending;
 
-    removeDuplicateRows(state.database);
+    removeDuplicateRows(state.database, state.listFill.deduplication);
     if (const auto text = searchStatusText(query))
         host.setStatusText(0, *text);
     const ListQuery built = buildListQuery(query, parameterLimit(state.database));
-    if (!readRows(state.database, built, result.rows)) {
+    if (!readRows(state.database, built, state.listFill.deduplication, result.rows)) {
         result.rows.clear();
         host.message("记录集没打开！", MessageStyle::Ok, "提示");
         return result;

@@ -1,5 +1,8 @@
-// What the customer list's fill keeps for the whole program: fills run one at a time.
+// What the customer list's fill keeps for the whole program: fills run one at a time, and the
+// de-duplication runs again only when the data may have changed.
 #pragma once
+
+#include "list/Deduplication.h"
 
 #include <mutex>
 
@@ -8,6 +11,8 @@ namespace kelvane {
 struct ListFillState {
     // Held by a fill from its first statement to its last row, so two fills never interleave.
     std::mutex running;
+    // Guarded by `running`.
+    DeduplicationMark deduplication;
 };
 
 } // namespace kelvane

@@ -177,6 +177,47 @@ TEST(ListFill, duplicateAccountsAndOrderNumbersKeepTheNewestRow)
     EXPECT_EQ(orders->text(1), "2.0,3.0,5.0");
 }
 
+// Each way a duplicate can arrive after a fill: through this connection, through another
+// program's connection, and while the database was closed and opened again.
+TEST(ListFill, duplicatesStoredAfterAFillAreRemovedByTheNext)
+{
+    for (const char* arrival : {"this connection", "another program", "while closed"}) {
+        TestApp app;
+        const std::string file = app.state.paths.databaseFile().string();
+        const std::string way = arrival;
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+        // The first rows too are stored while the database is closed, so that the reopened
+        // connection starts exactly as the first one did.
+        if (way == "while closed") {
+            app.db().close();
+        }
+        sqlite3_exec(other, "INSERT INTO main_vexa (ww, qq) VALUES ('alice', '1'), ('bob', '2')", nullptr, nullptr,
+                     nullptr);
+        if (way == "while closed") {
+            ASSERT_TRUE(app.db().open(file));
+        }
+        ASSERT_EQ(ListFill(app.state, app.host).rows.size(), 2u) << arrival;
+
+        if (way == "this connection") {
+            app.addCustomer("alice", "3");
+        } else if (way == "another program") {
+            sqlite3_exec(other, "INSERT INTO main_vexa (ww, qq) VALUES ('alice', '3')", nullptr, nullptr, nullptr);
+        } else {
+            app.db().close();
+            sqlite3_exec(other, "INSERT INTO main_vexa (ww, qq) VALUES ('alice', '3')", nullptr, nullptr, nullptr);
+            ASSERT_TRUE(app.db().open(file));
+        }
+        sqlite3_close(other);
+
+        std::vector<std::string> qqs;
+        for (const auto& row : ListFill(app.state, app.host).rows)
+            qqs.push_back(row.qq);
+        EXPECT_EQ(qqs, (std::vector<std::string>{"3", "2"})) << arrival;
+        EXPECT_EQ(app.count("main_vexa"), 2) << arrival;
+    }
+}
+
 TEST(ListFill, tableWithoutDuplicatesIsLeftUntouched)
 {
     TestApp app;

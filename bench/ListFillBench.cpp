@@ -1,0 +1,244 @@
+// Times the customer list's fills on a large database against the sqlite3 shell running the
+// de-duplication statements and the same query on a copy of the same file.
+//
+//   ListFillBench DB.vorn [--shell PATH] [--runs N] [--shell-runs N]
+//
+// DB.vorn is a customer database, e.g. from `kelvane-gen db --customers 200000 --orders 1000000`.
+// The program opens its copy as it does at start (which adds its lookup indexes); the shell runs
+// once on a copy of that opened file and once on a copy of the file as given, without them.
+#include "list/ListFill.h"
+#include "list/ListQuery.h"
+#include "store/AppState.h"
+#include "store/Host.h"
+#include "store/Statement.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace kelvane;
+
+namespace {
+
+class QuietHost : public Host {
+public:
+    MessageResult message(const std::string& text, int, const std::string&) override
+    {
+        std::cerr << "message: " << text << '\n';
+        return MessageResult::Ok;
+    }
+    std::optional<std::filesystem::path> openFileDialog(const FileDialogRequest&) override { return {}; }
+    std::optional<std::filesystem::path> saveFileDialog(const FileDialogRequest&) override { return {}; }
+    void setClipboardText(const std::string&) override {}
+    bool openWithShell(const std::string&) override { return false; }
+    void setStatusText(int, const std::string&) override {}
+    void setProgress(std::int64_t, std::int64_t) override {}
+    void requestListFill() override {}
+};
+
+struct FillCase {
+    std::string name;
+    ListQueryState query;
+    std::string shellWhere; // the same selection with its values written into the SQL text
+};
+
+std::string sqlText(const std::string& value)
+{
+    std::string quoted = "'";
+    for (const char c : value)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+ListQueryState searchState(const std::string& mode, const std::string& keyword)
+{
+    ListQueryState query;
+    query.searchMode = mode;
+    query.searchKeyword = keyword;
+    return query;
+}
+
+// 1,000 pasted lines: phones, accounts and order numbers taken from the file.
+std::vector<std::string> pastedLines(CustomerDatabase& db)
+{
+    std::vector<std::string> lines;
+    Statement customers(db, "SELECT tel, ww FROM main_vexa WHERE id % 300 = 7 ORDER BY id LIMIT 667");
+    for (bool phone = true; customers.step() == Statement::Step::Row; phone = !phone)
+        lines.push_back(customers.text(phone ? 0 : 1));
+    Statement orders(db, "SELECT ddh FROM vexa_com WHERE id % 2900 = 11 ORDER BY id LIMIT 333");
+    while (orders.step() == Statement::Step::Row)
+        lines.push_back(orders.text(0));
+    return lines;
+}
+
+std::vector<FillCase> fillCases(CustomerDatabase& db)
+{
+    std::vector<FillCase> cases;
+    cases.push_back({"all customers, newest first", {}, ""});
+
+    ListQueryState byRemark;
+    setSort(byRemark, 9, true);
+    cases.push_back({"all customers sorted by 备注", byRemark, ""});
+
+    cases.push_back({"收货地址 contains 浙江省", searchState("收货地址", "浙江省"),
+                     " where ww in (select ww from vexa_com where dz like '%浙江省%')"});
+
+    ListQueryState month = searchState("交易时间", "");
+    month.tradeFirstDay = "2025-06-01";
+    month.tradeLastDay = "2025-06-30";
+    cases.push_back({"one-month trade time", month,
+                     " where ww in (select ww from vexa_com where addtime between '2025-06-01' and "
+                     "'2025-06-30 23:59:59')"});
+
+    const auto lines = pastedLines(db);
+    std::string text, list;
+    for (const auto& line : lines) {
+        text += line + "\r\n";
+        list += list.empty() ? "(" : ",";
+        list += sqlText(line);
+    }
+    list += ")";
+    cases.push_back({"advanced search, " + std::to_string(lines.size()) + " lines", searchState("高级搜索", text),
+                     " where qq in " + list + " or ww in " + list + " or wx in " + list + " or zfb in " + list +
+                         " or tel in " + list + " or xm in " + list +
+                         " or ww in (select ww from vexa_com where dm in " + list + " or ddh in " + list +
+                         " or kddh in " + list + ")"});
+    return cases;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool writeText(const std::filesystem::path& file, const std::string& text)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+    return out.good();
+}
+
+// The shell's run of one fill: both de-duplication statements, then the query, rows to nowhere.
+double shellSeconds(const std::string& shell, const std::filesystem::path& file, const std::filesystem::path& script)
+{
+    const std::string command = shell + " '" + file.string() + "' < '" + script.string() + "' > /dev/null";
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0)
+        std::cerr << "shell failed: " << command << '\n';
+    return secondsSince(start);
+}
+
+std::string shellScript(const FillCase& fill)
+{
+    return "DELETE FROM main_vexa WHERE rowid NOT IN(SELECT MAX(rowid) rowid FROM main_vexa GROUP BY ww);\n"
+           "DELETE FROM vexa_com WHERE rowid NOT IN(SELECT MAX(rowid) rowid FROM vexa_com GROUP BY ddh);\n"
+           "select * from main_vexa" +
+           fill.shellWhere + orderByClause(fill.query) + ";\n";
+}
+
+long shellCount(const std::string& shell, const std::filesystem::path& file, const std::filesystem::path& script,
+                const FillCase& fill)
+{
+    writeText(script, "select count(*) from main_vexa" + fill.shellWhere + ";\n");
+    const std::string command = shell + " '" + file.string() + "' < '" + script.string() + "'";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    long count = -1;
+    if (std::fscanf(pipe, "%ld", &count) != 1)
+        count = -1;
+    pclose(pipe);
+    return count;
+}
+
+double best(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::cerr << "usage: ListFillBench DB.vorn [--shell PATH] [--runs N]\n";
+        return 2;
+    }
+    const std::filesystem::path source = argv[1];
+    std::string shell = "sqlite3";
+    int runs = 3;
+    int shellRuns = 3;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--shell")
+            shell = argv[i + 1];
+        else if (option == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--shell-runs")
+            shellRuns = std::max(0, std::atoi(argv[i + 1]));
+    }
+
+    const auto work = std::filesystem::temp_directory_path() / "kelvane-listfill-bench";
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work / "data");
+    std::filesystem::copy_file(source, work / "data" / "data.vorn");
+    const auto shellPlain = work / "shell-plain.vorn";
+    const auto shellIndexed = work / "shell-indexed.vorn";
+    const auto script = work / "fill.sql";
+    std::filesystem::copy_file(source, shellPlain);
+
+    AppState state;
+    state.paths = AppPaths{work};
+    QuietHost host;
+    auto start = std::chrono::steady_clock::now();
+    if (!openDatabaseAtStart(state, host))
+        return 1;
+    std::cout << "open (adds missing indexes): " << secondsSince(start) << " s\n";
+    {
+        auto guard = state.database.lock();
+        std::filesystem::copy_file(work / "data" / "data.vorn", shellIndexed);
+    }
+
+    const auto cases = fillCases(state.database);
+    std::printf("%-34s %9s %9s %7s %9s %7s %8s\n", "fill", "ours ms", "shell ms", "ratio", "plain ms", "ratio",
+                "rows");
+    std::printf("(shell: on a copy with the program's indexes; plain: on the file as given)\n");
+    for (const auto& fill : cases) {
+        std::vector<double> ours, shellIdx, shellNoIdx;
+        std::size_t rows = 0;
+        for (int run = 0; run < runs; ++run) {
+            {
+                std::lock_guard guard(state.sharedMutex);
+                state.listQuery = fill.query;
+            }
+            start = std::chrono::steady_clock::now();
+            ListFillResult result = ListFill(state, host);
+            // The list's model takes the rows over as they are.
+            std::vector<CustomerRow> model = std::move(result.rows);
+            ours.push_back(secondsSince(start));
+            rows = model.size();
+
+            if (run >= shellRuns)
+                continue;
+            writeText(script, shellScript(fill));
+            shellIdx.push_back(shellSeconds(shell, shellIndexed, script));
+            shellNoIdx.push_back(shellSeconds(shell, shellPlain, script));
+        }
+        if (shellIdx.empty()) {
+            std::printf("%-34s %9.1f %8zu\n", fill.name.c_str(), best(ours) * 1000, rows);
+            continue;
+        }
+        const long shellRows = shellCount(shell, shellIndexed, script, fill);
+        const double o = best(ours) * 1000, s = best(shellIdx) * 1000, p = best(shellNoIdx) * 1000;
+        std::printf("%-34s %9.1f %9.1f %7.2f %9.1f %7.2f %8zu%s\n", fill.name.c_str(), o, s, o / s, p, o / p, rows,
+                    shellRows == static_cast<long>(rows) ? "" : "  (shell counts differently!)");
+    }
+    releaseAppState(state);
+    std::filesystem::remove_all(work);
+    return 0;
+}
