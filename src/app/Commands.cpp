@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 
 #include "app/CustomerCommands.h"
+#include "app/ListCommands.h"
 #include "app/MainWindow.h"
 
 // One line per feature: each connects its toolbar buttons, menu items and search-bar controls.
@@ -8,4 +9,5 @@ void connectAllCommands(MainWindow &window)
 {
     (void)window;
     connectCustomerCommands(window);
+    connectListCommands(window);
 }

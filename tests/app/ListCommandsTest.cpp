@@ -1,0 +1,255 @@
+// The list's commands in the main window: view menu, search bar, column sort and right-click.
+#include "AppTestSupport.h"
+
+#include "app/CustomerListModel.h"
+#include "app/ListCommands.h"
+#include "app/MainWindow.h"
+#include "app/QtHost.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace kelvane::test {
+namespace {
+
+ListQueryState queryOf(const AppState& state)
+{
+    std::lock_guard guard(state.sharedMutex);
+    return state.listQuery;
+}
+
+void clickHeader(MainWindow& window, int column)
+{
+    QHeaderView* header = window.customerList()->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Commands reported through a scripted host; fills are only counted.
+class ListCommandsTest : public testing::Test {
+protected:
+    TestApp app;
+    MainWindow window{app.state, &app.host};
+
+    void SetUp() override
+    {
+        connectListCommands(window);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return app.host.listFillRequests() > 0; }));
+    }
+
+    std::vector<bool> viewMarks()
+    {
+        std::vector<bool> marks;
+        for (const char* item : {"所有客户", "所有黑名单", "所有白名单"})
+            marks.push_back(window.menuAction(q(item))->isChecked());
+        return marks;
+    }
+};
+
+TEST_F(ListCommandsTest, viewItemsSetTheViewTheirMarkAndTheStatusText)
+{
+    struct ViewCase {
+        const char* item;
+        const char* mode;
+        const char* status;
+        std::vector<bool> marks;
+    };
+    const ViewCase cases[] = {
+        {"所有黑名单", "黑名单", "所有黑名单客户", {false, true, false}},
+        {"所有白名单", "白名单", "所有白名单客户", {false, false, true}},
+        {"所有白名单", "白名单", "所有白名单客户", {false, false, true}},
+        {"所有客户", "", "所有的客户", {true, false, false}},
+    };
+    EXPECT_EQ(viewMarks(), (std::vector<bool>{true, false, false}));
+    int fills = app.host.listFillRequests();
+    for (const ViewCase& c : cases) {
+        window.menuAction(q(c.item))->trigger();
+        EXPECT_EQ(app.host.lastStatus(0), c.status) << c.item;
+        EXPECT_EQ(queryOf(app.state).searchMode, c.mode) << c.item;
+        EXPECT_EQ(viewMarks(), c.marks) << c.item;
+        EXPECT_EQ(app.host.listFillRequests(), ++fills) << c.item;
+    }
+}
+
+TEST_F(ListCommandsTest, searchBarSearchesTheChosenFieldForTheTrimmedKeyword)
+{
+    window.menuAction(q("所有黑名单"))->trigger();
+    const int fills = app.host.listFillRequests();
+    window.fieldSelector()->setCurrentText(q("收货地址"));
+    window.keywordBox()->setText(q("  浙江 "));
+    QTest::mouseClick(window.searchButton(), Qt::LeftButton);
+
+    ListQueryState query = queryOf(app.state);
+    EXPECT_EQ(query.searchMode, "收货地址");
+    EXPECT_EQ(query.searchKeyword, "浙江");
+    EXPECT_EQ(app.host.listFillRequests(), fills + 1);
+    // The search replaced the view: no view item is marked.
+    EXPECT_EQ(viewMarks(), (std::vector<bool>{false, false, false}));
+
+    // Enter in the keyword box searches too.
+    window.fieldSelector()->setCurrentText(q("手机"));
+    window.keywordBox()->setText(q("138"));
+    QTest::keyClick(window.keywordBox(), Qt::Key_Return);
+    query = queryOf(app.state);
+    EXPECT_EQ(query.searchMode, "手机");
+    EXPECT_EQ(query.searchKeyword, "138");
+    EXPECT_EQ(app.host.listFillRequests(), fills + 2);
+
+    // An empty keyword does nothing.
+    window.keywordBox()->setText(q("   "));
+    QTest::mouseClick(window.searchButton(), Qt::LeftButton);
+    EXPECT_EQ(queryOf(app.state).searchKeyword, "138");
+    EXPECT_EQ(app.host.listFillRequests(), fills + 2);
+    EXPECT_TRUE(app.host.messages().empty());
+}
+
+TEST_F(ListCommandsTest, dateSearchTakesTheDaysOfBothPickers)
+{
+    window.dateFromBox()->setDate(QDate(2024, 3, 1));
+    window.dateToBox()->setDate(QDate(2024, 3, 31));
+    const int fills = app.host.listFillRequests();
+    QTest::mouseClick(window.dateSearchButton(), Qt::LeftButton);
+    const ListQueryState query = queryOf(app.state);
+    EXPECT_EQ(query.searchMode, "交易时间");
+    EXPECT_EQ(query.tradeFirstDay, "2024-03-01");
+    EXPECT_EQ(query.tradeLastDay, "2024-03-31");
+    EXPECT_EQ(app.host.listFillRequests(), fills + 1);
+}
+
+TEST_F(ListCommandsTest, headerClicksSortAscendingFirstThenFlip)
+{
+    struct Click {
+        int column;
+        int sortColumn;
+        bool ascending;
+        bool fills;
+    };
+    const Click clicks[] = {{5, 5, true, true}, {5, 5, false, true}, {2, 2, true, true}, {1, 2, true, false}};
+    for (const Click& click : clicks) {
+        const int fills = app.host.listFillRequests();
+        clickHeader(window, click.column);
+        const ListQueryState query = queryOf(app.state);
+        EXPECT_EQ(query.sortColumn, click.sortColumn) << click.column;
+        EXPECT_EQ(query.sortAscending, click.ascending) << click.column;
+        EXPECT_EQ(app.host.listFillRequests(), fills + (click.fills ? 1 : 0)) << click.column;
+    }
+}
+
+TEST_F(ListCommandsTest, rightClickOnTheListOpensTheContactMenu)
+{
+    QTableView* list = window.customerList();
+    QWidget* popup = nullptr;
+    QTimer::singleShot(60, [&popup] {
+        popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+    });
+    const QPoint at(40, 30);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    settle(150);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup, window.menu(q("联系客户")));
+}
+
+// The window's own host runs the fills and shows their texts, as in the program.
+class ListCommandsFillTest : public testing::Test {
+protected:
+    TestApp app;
+    std::unique_ptr<MainWindow> window;
+    int filled = 0;
+
+    void SetUp() override
+    {
+        app.addCustomer("carol", "1003", "13800000003", "true");
+        app.addCustomer("alice", "1001", "13900000001", "");
+        app.addCustomer("bob", "1002", "13800000002", "true");
+        app.addOrder("alice", "T1", 1, "2024-03-01 10:00:00", "浙江省杭州市");
+        app.addOrder("bob", "T2", 1, "2024-04-01 10:00:00", "广东省深圳市");
+        window = std::make_unique<MainWindow>(app.state);
+        QObject::connect(window.get(), &MainWindow::listFilled, [this] { ++filled; });
+        connectListCommands(*window);
+        window->show();
+        ASSERT_TRUE(waitForFill("当前共有：3 个客户"));
+    }
+
+    void TearDown() override { window->close(); }
+
+    // Waits for the fill a command asked for; the fills' status texts come right after their rows.
+    bool waitForFill(const char* countText)
+    {
+        const int before = filled;
+        return waitUntil([&] {
+            return filled > before && window->qtHost().isListFillIdle() && s(window->statusText(1)) == countText;
+        });
+    }
+
+    std::vector<std::string> listed()
+    {
+        std::vector<std::string> accounts;
+        for (const auto& row : window->customerListModel()->rows())
+            accounts.push_back(row.ww);
+        return accounts;
+    }
+
+    std::vector<std::string> titles()
+    {
+        std::vector<std::string> shown;
+        for (int column = 0; column < kCustomerListColumnCount; ++column)
+            shown.push_back(s(window->customerListModel()->headerData(column, Qt::Horizontal).toString()));
+        return shown;
+    }
+};
+
+TEST_F(ListCommandsFillTest, headerClickShowsSortedRowsAndOneArrow)
+{
+    EXPECT_EQ(listed(), (std::vector<std::string>{"bob", "alice", "carol"}));
+    clickHeader(*window, 3);
+    ASSERT_TRUE(waitForFill("当前共有：3 个客户"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"alice", "bob", "carol"}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"id", "编号", "QQ号", "淘宝账号 ↑", "支付宝", "手机", "姓名", "微信",
+                                                  "黑名单", "备注"}));
+    clickHeader(*window, 3);
+    ASSERT_TRUE(waitForFill("当前共有：3 个客户"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"carol", "bob", "alice"}));
+    EXPECT_EQ(titles()[3], "淘宝账号 ↓");
+}
+
+TEST_F(ListCommandsFillTest, searchAfterTheBlacklistViewSearchesAllCustomers)
+{
+    window->menuAction(q("所有黑名单"))->trigger();
+    ASSERT_TRUE(waitForFill("当前共有：2 个客户"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"bob", "carol"}));
+    EXPECT_EQ(s(window->statusText(0)), "所有黑名单客户");
+
+    window->fieldSelector()->setCurrentText(q("手机"));
+    window->keywordBox()->setText(q("139"));
+    QTest::mouseClick(window->searchButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForFill("当前共有：1 个客户"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"alice"}));
+    EXPECT_EQ(s(window->statusText(0)), "根据手机，搜索：139 的结果");
+
+    window->dateFromBox()->setDate(QDate(2024, 3, 1));
+    window->dateToBox()->setDate(QDate(2024, 4, 1));
+    QTest::mouseClick(window->dateSearchButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForFill("当前共有：2 个客户"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"bob", "alice"}));
+    EXPECT_EQ(s(window->statusText(0)), "从2024年3月1日到2024年4月1日的客户");
+}
+
+} // namespace
+} // namespace kelvane::test
