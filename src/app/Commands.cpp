@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 
 #include "app/CustomerCommands.h"
+#include "app/ImportCommands.h"
 #include "app/ListCommands.h"
 #include "app/MainWindow.h"
 
@@ -10,4 +11,5 @@ void connectAllCommands(MainWindow &window)
     (void)window;
     connectCustomerCommands(window);
     connectListCommands(window);
+    connectImportCommands(window);
 }

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
 
 namespace kelvane {
 
@@ -30,6 +31,27 @@ public:
 private:
     Host& host_;
     std::int64_t total_;
+};
+
+// Index pages touched by a batch are spread over the whole file; a page cache that holds them all saves
+// writing them out (and syncing the journal) in the middle of the batch. The program's own size comes back
+// at the end, so the memory is given back.
+class LargerPageCache {
+public:
+    explicit LargerPageCache(CustomerDatabase& db) : db_(db)
+    {
+        Statement query(db_, "PRAGMA cache_size");
+        if (query.step() == Statement::Step::Row)
+            previous_ = query.integer(0);
+        db_.execute("PRAGMA cache_size=-65536");
+    }
+    ~LargerPageCache() { db_.execute("PRAGMA cache_size=" + std::to_string(previous_)); }
+    LargerPageCache(const LargerPageCache&) = delete;
+    LargerPageCache& operator=(const LargerPageCache&) = delete;
+
+private:
+    CustomerDatabase& db_;
+    std::int64_t previous_ = -2000;
 };
 
 // Stores [first, end) in one transaction; false (everything rolled back) when a statement or the commit
@@ -76,6 +98,7 @@ bool storeOneByOne(CustomerDatabase& db, RowStore& store, ProgressReport& progre
 
 void storeRows(CustomerDatabase& db, Host& host, RowStore& store, std::size_t rowsPerBatch)
 {
+    const LargerPageCache cache(db);
     const std::size_t total = store.rowCount();
     ProgressReport progress(host, total);
     rowsPerBatch = std::max<std::size_t>(rowsPerBatch, 1);

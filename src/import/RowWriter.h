@@ -33,7 +33,7 @@ public:
     virtual void failRemaining(std::size_t row) = 0;
 };
 
-inline constexpr std::size_t kRowsPerBatch = 2000;
+inline constexpr std::size_t kRowsPerBatch = 20000;
 
 // Stores every row, reporting host.setProgress(rows done, rows) and setProgress(0, 0) at the end.
 // Between batches the connection is free, so other threads' statements (the list's fill) get their turn.

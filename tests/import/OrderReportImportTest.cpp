@@ -283,35 +283,35 @@ TEST(OrderReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwic
         TestApp app;
         app.addCustomer("老客户", "777");
         std::string report = header();
-        for (int i = 0; i < 2500; ++i)
+        for (int i = 0; i < 25000; ++i)
             report += orderRow(std::to_string(100000 + i), "买家" + std::to_string(i));
         const auto file = writeGbkFile(app.folder.path(), "big.csv", report);
-        FailingHost host(app.db(), fault, 2100);
+        FailingHost host(app.db(), fault, 21000);
         host.chooseNext(file);
 
         const ImportOutcome first = runImport(app.state, host, ImportKind::OrderReport);
 
-        // The first batch of 2,000 rows was committed; the batch the fault hit is counted as failed.
+        // The first batch of 20,000 rows was committed; the batch the fault hit is counted as failed.
         EXPECT_EQ(first.finalTexts,
                   (std::vector<std::string>{
-                      "【客户基本信息】共成功导入：2000个，失败：500个，跳过重复的：0个。 导入完成！",
-                      "【客户详细订单】共成功导入：2000个，失败：500个，跳过重复的：0个。 导入完成！"}));
+                      "【客户基本信息】共成功导入：20000个，失败：5000个，跳过重复的：0个。 导入完成！",
+                      "【客户详细订单】共成功导入：20000个，失败：5000个，跳过重复的：0个。 导入完成！"}));
         EXPECT_TRUE(first.anyFailed);
         EXPECT_EQ(app.state.importRunning.text(), "关");
         EXPECT_EQ(host.lastProgressTotal(), 0);
-        EXPECT_EQ(failureFile(app).starts_with("淘宝账号\t支付宝\t手机\t姓名\r\n买家2000\t"), true);
+        EXPECT_EQ(failureFile(app).starts_with("淘宝账号\t支付宝\t手机\t姓名\r\n买家20000\t"), true);
         host.heal();
-        EXPECT_EQ(app.count("main_vexa"), 2001);
-        EXPECT_EQ(app.count("vexa_com"), 2000);
+        EXPECT_EQ(app.count("main_vexa"), 20001);
+        EXPECT_EQ(app.count("vexa_com"), 20000);
 
         host.chooseNext(file);
         const ImportOutcome second = runImport(app.state, host, ImportKind::OrderReport);
 
-        EXPECT_EQ(second.finalTexts[0], "【客户基本信息】共成功导入：500个，失败：0个，跳过重复的：2000个。 导入完成！");
+        EXPECT_EQ(second.finalTexts[0], "【客户基本信息】共成功导入：5000个，失败：0个，跳过重复的：20000个。 导入完成！");
         EXPECT_EQ(storedRows(app.db(), "SELECT count(*), count(DISTINCT ww) FROM main_vexa"),
-                  std::vector<std::string>{"2501|2501"});
+                  std::vector<std::string>{"25001|25001"});
         EXPECT_EQ(storedRows(app.db(), "SELECT count(*), count(DISTINCT ddh) FROM vexa_com"),
-                  std::vector<std::string>{"2500|2500"});
+                  std::vector<std::string>{"25000|25000"});
         EXPECT_EQ(storedRows(app.db(), "SELECT qq FROM main_vexa WHERE ww='老客户'"), std::vector<std::string>{"777"});
     }
 }

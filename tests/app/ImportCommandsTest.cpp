@@ -1,0 +1,78 @@
+// The import menu items: the import runs off the UI thread and the window will not close meanwhile.
+#include "AppTestSupport.h"
+
+#include "app/ImportCommands.h"
+#include "app/MainWindow.h"
+#include "../import/ImportTestSupport.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+
+namespace kelvane::test {
+namespace {
+
+class ImportCommandsTest : public testing::Test {
+protected:
+    TestApp app;
+    MainWindow window{app.state, &app.host};
+
+    void SetUp() override
+    {
+        connectImportCommands(window);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return app.host.listFillRequests() > 0; }));
+    }
+
+    bool importEnded() { return app.state.importRunning.text() == "关"; }
+};
+
+TEST_F(ImportCommandsTest, eachMenuItemRunsItsImport)
+{
+    app.host.chooseNext(importFixture("orders.csv"));
+    app.host.chooseNext(importFixture("items.csv"));
+    app.host.chooseNext(importFixture("qq.txt"));
+
+    window.menuAction(q("导入订单报表"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return importEnded() && app.host.listFillRequests() == 2; }));
+    window.menuAction(q("导入宝贝报表"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return app.host.lastStatus(0).starts_with("【宝贝属性】共成功导入"); }));
+    window.menuAction(q("导入QQ号"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return app.host.listFillRequests() == 3; }));
+
+    const auto dialogs = app.host.dialogRequests();
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_EQ(dialogs[0].title, "打开订单报表");
+    EXPECT_EQ(dialogs[1].title, "打开宝贝报表");
+    EXPECT_EQ(dialogs[2].title, "打开QQ号码文档");
+    EXPECT_EQ(app.count("main_vexa"), 3);
+    EXPECT_EQ(app.count("vexa_com"), 4);
+    EXPECT_EQ(storedRows(app.db(), "SELECT count(*) FROM vexa_com WHERE spsx<>''"), std::vector<std::string>{"3"});
+    EXPECT_EQ(app.host.lastStatus(0), "【QQ号】已成功导入：2个，失败：0个，不存在的手机及重复：5个。");
+}
+
+TEST_F(ImportCommandsTest, theWindowStaysOpenWhileAnImportWorks)
+{
+    app.host.chooseNext(importFixture("orders.csv"));
+    {
+        // Holding the database keeps the import waiting before its first row.
+        auto held = app.db().lock();
+        window.menuAction(q("导入订单报表"))->trigger();
+        ASSERT_TRUE(waitUntil([&] { return app.state.importRunning.isRunning(); }));
+
+        window.close();
+        settle(50);
+
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"正在导入中，请耐心等待！"});
+    }
+    ASSERT_TRUE(waitUntil([&] { return importEnded(); }));
+    EXPECT_EQ(app.count("vexa_com"), 4);
+
+    window.close();
+    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+}
+
+} // namespace
+} // namespace kelvane::test
