@@ -75,9 +75,13 @@ std::string csvCell(const std::string& cell)
 std::string csvLine(const std::vector<std::string>& cells, std::size_t columns)
 {
     std::string line;
-    for (std::size_t i = 0; i < columns; ++i)
-        line += (i ? "," : "") + csvCell(i < cells.size() ? cells[i] : std::string());
-    return line + "\n";
+    for (std::size_t i = 0; i < columns; ++i) {
+        if (i > 0)
+            line += ',';
+        line += csvCell(i < cells.size() ? cells[i] : std::string());
+    }
+    line += '\n';
+    return line;
 }
 
 // The report as a plain UTF-8 CSV: same columns and rows, without the "=" prefixes.
