@@ -9,10 +9,12 @@
 #include "customers/DatabaseBackup.h"
 #include "customers/LinkSettings.h"
 #include "customers/Links.h"
+#include "list/CurrentCustomer.h"
 #include "store/AppState.h"
 #include "store/Host.h"
 
 #include <QPushButton>
+#include <QTableView>
 
 #include <memory>
 
@@ -25,23 +27,6 @@ QString qs(const char *text)
     return QString::fromUtf8(text);
 }
 
-// Hands the current row's customer over to the editor or the orders window. A missing row, or one
-// without an account, holds no customer to work on.
-bool pickCurrentRow(MainWindow &window, const char *editorMode)
-{
-    const auto row = window.currentRow();
-    if (!row || row->ww.empty()) {
-        window.host().notice("请选择一个客户！");
-        return false;
-    }
-    std::lock_guard guard(window.state().sharedMutex);
-    window.state().selectedCustomer = kelvane::SelectedCustomer{
-        row->id, row->qq, row->ww, row->zfb, row->tel, row->xm, row->wx, row->bs, row->blacklisted() ? "是" : "-"};
-    if (editorMode)
-        window.state().editorMode = editorMode;
-    return true;
-}
-
 void openEditor(MainWindow &window)
 {
     CustomerEditWindow editor(window.state(), window.host(), &window);
@@ -50,22 +35,19 @@ void openEditor(MainWindow &window)
 
 void addCustomer(MainWindow &window)
 {
-    {
-        std::lock_guard guard(window.state().sharedMutex);
-        window.state().editorMode = kelvane::kEditorModeAdd;
-    }
+    kelvane::prepareNewCustomer(window.state());
     openEditor(window);
 }
 
 void modifyCustomer(MainWindow &window)
 {
-    if (pickCurrentRow(window, kelvane::kEditorModeModify))
+    if (kelvane::prepareModifyCustomer(window.state(), window.host(), window.currentRow()))
         openEditor(window);
 }
 
 void openOrders(MainWindow &window, const LinkSettings &links)
 {
-    if (!pickCurrentRow(window, nullptr))
+    if (!kelvane::pickCurrentCustomer(window.state(), window.host(), window.currentRow()))
         return;
     kelvane::SelectedCustomer customer;
     {
@@ -126,6 +108,11 @@ void connectCustomerCommands(MainWindow &window)
     window.setToolbarCommand(qs("添加客户"), [w] { addCustomer(*w); });
     window.setToolbarCommand(qs("修改客户"), [w] { modifyCustomer(*w); });
     window.setToolbarCommand(qs("客户详单"), [w, links] { openOrders(*w, *links); });
+    // A double-click on a row opens its orders too; the window only reads, so an import need not stop it.
+    QObject::connect(window.customerList(), &QAbstractItemView::doubleClicked, w, [w, links](const QModelIndex &index) {
+        if (index.isValid())
+            openOrders(*w, *links);
+    });
 
     window.setToolbarCommand(qs("黑白名单"),
                              [w] { kelvane::invertBlacklist(w->state(), w->host(), w->selectedRows()); });

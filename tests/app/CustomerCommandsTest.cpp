@@ -2,7 +2,7 @@
 #include "AppTestSupport.h"
 
 #include "app/BatchRemarkWindow.h"
-#include "app/CustomerCommands.h"
+#include "app/Commands.h"
 #include "app/CustomerEditWindow.h"
 #include "app/CustomerListModel.h"
 #include "app/CustomerOrdersWindow.h"
@@ -33,7 +33,7 @@ protected:
 
     void SetUp() override
     {
-        connectCustomerCommands(window);
+        connectAllCommands(window);
         window.show();
         ASSERT_TRUE(waitUntil([&] { return app.host.listFillRequests() > 0; }));
         first = app.addCustomer("first", "111", "131", "true");
@@ -160,7 +160,7 @@ TEST_F(CustomerCommandsTest, addOpensAnEmptyEditor)
     EXPECT_EQ(app.count("main_vexa"), 3);
 }
 
-TEST_F(CustomerCommandsTest, ordersWindowOpensForTheCurrentRow)
+TEST_F(CustomerCommandsTest, ordersWindowOpensForTheCurrentRowAndOnDoubleClick)
 {
     app.addOrder("second", "S1", 8);
     clickToolbar("客户详单");
@@ -178,6 +178,17 @@ TEST_F(CustomerCommandsTest, ordersWindowOpensForTheCurrentRow)
     EXPECT_EQ(s(orders->windowTitle()), "second 的详细交易情况");
     EXPECT_EQ(s(orders->statusText()), "总交易金额为： 8 元，共产生了：1 笔交易。");
     delete orders;
+
+    auto *view = window.customerList();
+    const QRect cell = view->visualRect(window.customerListModel()->index(0, 3));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    std::vector<std::string> titles;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<CustomerOrdersWindow *>(widget))
+            titles.push_back(s(widget->windowTitle()));
+    }
+    EXPECT_EQ(titles, std::vector<std::string>{"first 的详细交易情况"});
 }
 
 TEST_F(CustomerCommandsTest, chatLinksAndProductPagesOpen)
