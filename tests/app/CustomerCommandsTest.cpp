@@ -18,6 +18,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -44,10 +45,14 @@ protected:
 
     void TearDown() override
     {
+        // Collected first: deleting a window also deletes its pop-up menu, a top-level widget too.
+        std::vector<QPointer<CustomerOrdersWindow>> windows;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<CustomerOrdersWindow *>(widget))
-                delete widget;
+            if (auto *orders = qobject_cast<CustomerOrdersWindow *>(widget))
+                windows.emplace_back(orders);
         }
+        for (const auto &orders : windows)
+            delete orders.data();
     }
 
     // Puts the stored customers into the list, oldest first, as a fill would show them.
