@@ -1,0 +1,62 @@
+#include "list/ListQuery.h"
+
+#include "list/ListFill.h"
+#include "ListTestData.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvane::test {
+namespace {
+
+const std::string kHostile = "x'); DROP TABLE main_vexa; --";
+
+// Every search mode carries the typed text as a bound value, never as SQL text.
+TEST(ListQuery, typedTextsTravelAsValuesOnly)
+{
+    std::vector<std::string> modes(kSearchFields.begin(), kSearchFields.end());
+    modes.push_back("高级搜索");
+    for (const auto& mode : modes) {
+        ListQueryState state;
+        state.searchMode = mode;
+        state.searchKeyword = kHostile;
+        const ListQuery query = buildListQuery(state, 32766);
+        EXPECT_EQ(query.sql.find("DROP"), std::string::npos) << mode;
+        const std::string expected = mode == "高级搜索" ? kHostile : "%" + kHostile + "%";
+        ASSERT_FALSE(query.params.empty()) << mode;
+        for (const auto& value : query.params)
+            EXPECT_EQ(std::get<std::string>(value), expected) << mode;
+    }
+    ListQueryState trade;
+    trade.searchMode = "交易时间";
+    trade.tradeFirstDay = "2024-01-01";
+    trade.tradeLastDay = "2024-01-31";
+    const ListQuery query = buildListQuery(trade, 32766);
+    EXPECT_EQ(query.sql.find("2024"), std::string::npos);
+    EXPECT_EQ(query.params, (SqlParams{std::string("2024-01-01"), std::string("2024-01-31 23:59:59")}));
+}
+
+TEST(ListQuery, hostileKeywordFindsItselfAndChangesNothing)
+{
+    TestApp app;
+    app.addCustomer("alice", kHostile, "", "", kHostile);
+    app.addCustomer("bob", "2");
+    app.addOrder("bob", "T1");
+    for (const char* mode : {"备注", "收货地址", "高级搜索"}) {
+        {
+            std::lock_guard guard(app.state.sharedMutex);
+            app.state.listQuery.searchMode = mode;
+            app.state.listQuery.searchKeyword = kHostile;
+        }
+        const ListFillResult result = ListFill(app.state, app.host);
+        EXPECT_TRUE(result.ok) << mode;
+        EXPECT_EQ(accounts(result), std::string(mode) == "收货地址" ? std::vector<std::string>{}
+                                                                   : accounts({"alice"}))
+            << mode;
+    }
+    EXPECT_EQ(app.count("main_vexa"), 2);
+    EXPECT_EQ(app.count("vexa_com"), 1);
+    EXPECT_TRUE(app.host.messages().empty());
+}
+
+} // namespace
+} // namespace kelvane::test
