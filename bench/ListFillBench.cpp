@@ -1,7 +1,7 @@
 // Times the customer list's fills on a large database against the sqlite3 shell running the
 // de-duplication statements and the same query on a copy of the same file.
 //
-//   ListFillBench DB.vorn [--shell PATH] [--runs N] [--shell-runs N]
+//   ListFillBench DB.vorn [--shell PATH] [--runs N] [--shell-runs N]   (N runs per fill, at least 2)
 //
 // DB.vorn is a customer database, e.g. from `kelvane-gen db --customers 200000 --orders 1000000`.
 // The program opens its copy as it does at start (which adds its lookup indexes); the shell runs
@@ -171,14 +171,14 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path source = argv[1];
     std::string shell = "sqlite3";
-    int runs = 3;
+    int runs = 4;
     int shellRuns = 3;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--shell")
             shell = argv[i + 1];
         else if (option == "--runs")
-            runs = std::max(1, std::atoi(argv[i + 1]));
+            runs = std::max(2, std::atoi(argv[i + 1]));
         else if (option == "--shell-runs")
             shellRuns = std::max(0, std::atoi(argv[i + 1]));
     }
@@ -205,22 +205,28 @@ int main(int argc, char** argv)
     }
 
     const auto cases = fillCases(state.database);
-    std::printf("%-34s %9s %9s %7s %9s %7s %8s\n", "fill", "ours ms", "shell ms", "ratio", "plain ms", "ratio",
-                "rows");
-    std::printf("(shell: on a copy with the program's indexes; plain: on the file as given)\n");
+    std::printf("%-34s %9s %9s %9s %6s %6s %9s %6s %6s %8s\n", "fill", "checked", "repeat", "shell", "ratio",
+                "ratio", "plain", "ratio", "ratio", "rows");
+    std::printf("(ms, best of the runs. checked: our fill with its duplicate check; repeat: our fill while nothing\n"
+                " changed. shell: sqlite3 on a copy with the program's indexes; plain: on the file as given)\n");
     for (const auto& fill : cases) {
-        std::vector<double> ours, shellIdx, shellNoIdx;
+        std::vector<double> ours, oursChecked, shellIdx, shellNoIdx;
         std::size_t rows = 0;
         for (int run = 0; run < runs; ++run) {
             {
                 std::lock_guard guard(state.sharedMutex);
                 state.listQuery = fill.query;
             }
+            // Every second run forgets the last de-duplication, as after a change of the data: the
+            // fill then checks both tables for duplicates before its query.
+            const bool check = run % 2 == 0;
+            if (check)
+                state.listFill.deduplication = {};
             start = std::chrono::steady_clock::now();
             ListFillResult result = ListFill(state, host);
             // The list's model takes the rows over as they are.
             std::vector<CustomerRow> model = std::move(result.rows);
-            ours.push_back(secondsSince(start));
+            (check ? oursChecked : ours).push_back(secondsSince(start));
             rows = model.size();
 
             if (run >= shellRuns)
@@ -229,13 +235,15 @@ int main(int argc, char** argv)
             shellIdx.push_back(shellSeconds(shell, shellIndexed, script));
             shellNoIdx.push_back(shellSeconds(shell, shellPlain, script));
         }
+        const double c = best(oursChecked) * 1000, o = ours.empty() ? c : best(ours) * 1000;
         if (shellIdx.empty()) {
-            std::printf("%-34s %9.1f %8zu\n", fill.name.c_str(), best(ours) * 1000, rows);
+            std::printf("%-34s %9.1f %9.1f %8zu\n", fill.name.c_str(), c, o, rows);
             continue;
         }
         const long shellRows = shellCount(shell, shellIndexed, script, fill);
-        const double o = best(ours) * 1000, s = best(shellIdx) * 1000, p = best(shellNoIdx) * 1000;
-        std::printf("%-34s %9.1f %9.1f %7.2f %9.1f %7.2f %8zu%s\n", fill.name.c_str(), o, s, o / s, p, o / p, rows,
+        const double s = best(shellIdx) * 1000, p = best(shellNoIdx) * 1000;
+        std::printf("%-34s %9.1f %9.1f %9.1f %6.2f %6.2f %9.1f %6.2f %6.2f %8zu%s\n", fill.name.c_str(), c, o, s, c / s,
+                    o / s, p, c / p, o / p, rows,
                     shellRows == static_cast<long>(rows) ? "" : "  (shell counts differently!)");
     }
     releaseAppState(state);
