@@ -5,7 +5,6 @@
 #include <unicode/ustring.h>
 
 #include <memory>
-#include <vector>
 
 namespace kelvane {
 
@@ -40,21 +39,20 @@ bool isFourByteAt(std::string_view bytes, std::size_t i)
     return isLeadByte(at(i)) && isDigitByte(at(i + 1)) && isLeadByte(at(i + 2)) && isDigitByte(at(i + 3));
 }
 
-void appendUtf16AsUtf8(const std::u16string& units, std::string& out)
+void appendUtf16AsUtf8(const UChar* units, int32_t count, std::string& out)
 {
-    if (units.empty())
+    if (count == 0)
         return;
+    char buffer[3 * 4096 + 4];
     UErrorCode status = U_ZERO_ERROR;
-    const std::size_t start = out.size();
-    out.resize(start + units.size() * 3 + 4);
     int32_t written = 0;
-    u_strToUTF8WithSub(out.data() + start, static_cast<int32_t>(out.size() - start), &written,
-                       reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), 0xFFFD,
-                       nullptr, &status);
-    out.resize(U_SUCCESS(status) ? start + static_cast<std::size_t>(written) : start);
+    u_strToUTF8WithSub(buffer, sizeof buffer, &written, units, count, 0xFFFD, nullptr, &status);
+    if (U_SUCCESS(status))
+        out.append(buffer, static_cast<std::size_t>(written));
 }
 
-// Decodes a run of bytes with one converter; invalid bytes become U+FFFD unless `strict`.
+// Decodes a run of bytes with one converter, a piece at a time so a large file needs no second
+// full-size buffer; invalid bytes become U+FFFD unless `strict`.
 bool decodeRun(UConverter* converter, std::string_view bytes, std::string& out, bool strict)
 {
     if (bytes.empty())
@@ -63,14 +61,27 @@ bool decodeRun(UConverter* converter, std::string_view bytes, std::string& out, 
     ucnv_reset(converter);
     if (strict)
         ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    std::u16string units(bytes.size() + 1, u'\0');
-    const int32_t length =
-        ucnv_toUChars(converter, reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()),
-                      bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-    if (U_FAILURE(status))
-        return false;
-    units.resize(static_cast<std::size_t>(length));
-    appendUtf16AsUtf8(units, out);
+    const char* source = bytes.data();
+    const char* sourceEnd = bytes.data() + bytes.size();
+    constexpr int32_t kUnits = 4096;
+    UChar units[kUnits + 1];
+    int32_t carried = 0; // a high surrogate held back until its partner arrives
+    do {
+        UChar* target = units + carried;
+        status = U_ZERO_ERROR;
+        ucnv_toUnicode(converter, &target, units + kUnits, &source, sourceEnd, nullptr, true, &status);
+        if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR)
+            return false;
+        auto count = static_cast<int32_t>(target - units);
+        carried = 0;
+        if (status == U_BUFFER_OVERFLOW_ERROR && count > 0 && U16_IS_LEAD(units[count - 1])) {
+            carried = 1;
+            --count;
+        }
+        appendUtf16AsUtf8(units, count, out);
+        if (carried)
+            units[0] = units[count];
+    } while (status == U_BUFFER_OVERFLOW_ERROR);
     return true;
 }
 

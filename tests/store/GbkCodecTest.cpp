@@ -42,3 +42,13 @@ TEST(GbkCodec, damagedBytesNeverCrashAndAreReported)
         random.push_back(static_cast<char>((i * 7919) & 0xFF));
     EXPECT_FALSE(gbkToUtf8(random).empty());
 }
+
+TEST(GbkCodec, longTextsRoundTripAcrossConversionPieces)
+{
+    std::string utf8;
+    for (int i = 0; i < 20000; ++i)
+        utf8 += (i % 7 == 0) ? "\xF0\xA0\x80\x80" : (i % 3 == 0) ? "a," : "张三€";
+    const std::string gbk = utf8ToGbk(utf8);
+    EXPECT_EQ(gbkToUtf8(gbk), utf8);
+    EXPECT_TRUE(isValidGbk(gbk));
+}
