@@ -8,6 +8,7 @@
 // the lookup indexes; then the shell's .import of each file converted to UTF-8 CSV. Without the indexes
 // every look-up reads a whole table, so that comparison uses the first 10,000 rows of the order report
 // (its lines are taken as rows: the generated reports hold no line break inside a cell).
+#include "QuietHost.h"
 #include "import/ImportFile.h"
 #include "import/ItemReportImport.h"
 #include "import/OrderReportImport.h"
@@ -30,22 +31,6 @@
 using namespace kelvane;
 
 namespace {
-
-class QuietHost : public Host {
-public:
-    MessageResult message(const std::string& text, int, const std::string&) override
-    {
-        std::cerr << "message: " << text << '\n';
-        return MessageResult::Ok;
-    }
-    std::optional<std::filesystem::path> openFileDialog(const FileDialogRequest&) override { return {}; }
-    std::optional<std::filesystem::path> saveFileDialog(const FileDialogRequest&) override { return {}; }
-    void setClipboardText(const std::string&) override {}
-    bool openWithShell(const std::string&) override { return false; }
-    void setStatusText(int, const std::string&) override {}
-    void setProgress(std::int64_t, std::int64_t) override {}
-    void requestListFill() override {}
-};
 
 double seconds(const std::function<void()>& work)
 {

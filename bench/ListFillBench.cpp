@@ -6,6 +6,7 @@
 // DB.vorn is a customer database, e.g. from `kelvane-gen db --customers 200000 --orders 1000000`.
 // The program opens its copy as it does at start (which adds its lookup indexes); the shell runs
 // once on a copy of that opened file and once on a copy of the file as given, without them.
+#include "QuietHost.h"
 #include "list/ListFill.h"
 #include "list/ListQuery.h"
 #include "store/AppState.h"
@@ -24,22 +25,6 @@
 using namespace kelvane;
 
 namespace {
-
-class QuietHost : public Host {
-public:
-    MessageResult message(const std::string& text, int, const std::string&) override
-    {
-        std::cerr << "message: " << text << '\n';
-        return MessageResult::Ok;
-    }
-    std::optional<std::filesystem::path> openFileDialog(const FileDialogRequest&) override { return {}; }
-    std::optional<std::filesystem::path> saveFileDialog(const FileDialogRequest&) override { return {}; }
-    void setClipboardText(const std::string&) override {}
-    bool openWithShell(const std::string&) override { return false; }
-    void setStatusText(int, const std::string&) override {}
-    void setProgress(std::int64_t, std::int64_t) override {}
-    void requestListFill() override {}
-};
 
 struct FillCase {
     std::string name;

@@ -1,0 +1,26 @@
+// A host for benchmarks: shows nothing but messages (on standard error), answers no dialog.
+#pragma once
+
+#include "store/Host.h"
+
+#include <iostream>
+
+namespace kelvane {
+
+class QuietHost : public Host {
+public:
+    MessageResult message(const std::string& text, int, const std::string&) override
+    {
+        std::cerr << "message: " << text << '\n';
+        return MessageResult::Ok;
+    }
+    std::optional<std::filesystem::path> openFileDialog(const FileDialogRequest&) override { return {}; }
+    std::optional<std::filesystem::path> saveFileDialog(const FileDialogRequest&) override { return {}; }
+    void setClipboardText(const std::string&) override {}
+    bool openWithShell(const std::string&) override { return false; }
+    void setStatusText(int, const std::string&) override {}
+    void setProgress(std::int64_t, std::int64_t) override {}
+    void requestListFill() override {}
+};
+
+} // namespace kelvane
