@@ -32,7 +32,7 @@ using namespace kelvane;
 
 namespace {
 
-double seconds(const std::function<void()>& work)
+double seconds(const std::function<void()> &work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
@@ -46,7 +46,7 @@ double peakMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-std::string csvCell(const std::string& cell)
+std::string csvCell(const std::string &cell)
 {
     std::string quoted = "\"";
     for (char c : cell) {
@@ -57,7 +57,7 @@ std::string csvCell(const std::string& cell)
     return quoted + "\"";
 }
 
-std::string csvLine(const std::vector<std::string>& cells, std::size_t columns)
+std::string csvLine(const std::vector<std::string> &cells, std::size_t columns)
 {
     std::string line;
     for (std::size_t i = 0; i < columns; ++i) {
@@ -70,7 +70,7 @@ std::string csvLine(const std::vector<std::string>& cells, std::size_t columns)
 }
 
 // The report as a plain UTF-8 CSV: same columns and rows, without the "=" prefixes.
-bool writeReportCsv(const std::filesystem::path& report, const std::filesystem::path& out)
+bool writeReportCsv(const std::filesystem::path &report, const std::filesystem::path &out)
 {
     const auto gbk = FileIo::readAll(report);
     if (!gbk)
@@ -86,7 +86,7 @@ bool writeReportCsv(const std::filesystem::path& report, const std::filesystem::
     return FileIo::writeAll(out, csv);
 }
 
-bool writeQqCsv(const std::filesystem::path& list, const std::filesystem::path& out)
+bool writeQqCsv(const std::filesystem::path &list, const std::filesystem::path &out)
 {
     const auto gbk = FileIo::readAll(list);
     if (!gbk)
@@ -100,7 +100,7 @@ bool writeQqCsv(const std::filesystem::path& list, const std::filesystem::path& 
     return FileIo::writeAll(out, csv);
 }
 
-double shellImport(const std::filesystem::path& folder, const std::filesystem::path& csv, const std::string& table)
+double shellImport(const std::filesystem::path &folder, const std::filesystem::path &csv, const std::string &table)
 {
     const auto db = folder / ("shell-" + table + ".db");
     std::filesystem::remove(db);
@@ -112,24 +112,25 @@ double shellImport(const std::filesystem::path& folder, const std::filesystem::p
 }
 
 // A fresh program folder whose database is opened as at start (with the lookup indexes) or without them.
-bool openFresh(AppState& state, Host& host, const std::filesystem::path& folder, bool withIndexes)
+bool openFresh(AppState &state, Host &host, const std::filesystem::path &folder, bool withIndexes)
 {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     state.paths = AppPaths{folder};
     if (withIndexes)
         return openDatabaseAtStart(state, host);
-    return TemplateDatabase::writeIfMissing(state.paths.databaseFile()) && state.database.open(state.paths.databaseFile());
+    return TemplateDatabase::writeIfMissing(state.paths.databaseFile()) &&
+           state.database.open(state.paths.databaseFile());
 }
 
-void printRatio(const char* what, double ours, double reference, const char* against)
+void printRatio(const char *what, double ours, double reference, const char *against)
 {
     std::printf("%-34s %8.3f s  %-24s %8.3f s  ratio %.2f\n", what, ours, against, reference, ours / reference);
 }
 
 constexpr std::size_t kUnindexedRows = 10'000;
 
-bool writeFirstRows(const std::filesystem::path& report, const std::filesystem::path& out, std::size_t rows)
+bool writeFirstRows(const std::filesystem::path &report, const std::filesystem::path &out, std::size_t rows)
 {
     const auto bytes = FileIo::readAll(report);
     if (!bytes)
@@ -143,8 +144,8 @@ bool writeFirstRows(const std::filesystem::path& report, const std::filesystem::
     return FileIo::writeAll(out, std::string_view(*bytes).substr(0, end == std::string::npos ? bytes->size() : end));
 }
 
-double timedOrderImport(const std::filesystem::path& folder, const std::filesystem::path& report, bool withIndexes,
-                        Host& host)
+double timedOrderImport(const std::filesystem::path &folder, const std::filesystem::path &report, bool withIndexes,
+                        Host &host)
 {
     AppState state;
     if (!openFresh(state, host, folder, withIndexes))
@@ -154,7 +155,7 @@ double timedOrderImport(const std::filesystem::path& folder, const std::filesyst
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (argc < 4) {
         std::cerr << "usage: ImportBench ORDERS.csv ITEMS.csv QQ.txt [WORKDIR]\n";
@@ -175,7 +176,7 @@ int main(int argc, char** argv)
     ImportOutcome outcome;
     const double firstImport = seconds([&] { outcome = importOrderReport(state, host, orders); });
     const double peak = peakMegabytes();
-    for (const auto& text : outcome.finalTexts)
+    for (const auto &text : outcome.finalTexts)
         std::cout << text << '\n';
     const double secondImport = seconds([&] { outcome = importOrderReport(state, host, orders); });
     const double itemImport = seconds([&] { outcome = importItemReport(state, host, items); });

@@ -32,7 +32,7 @@ struct FillCase {
     std::string shellWhere; // the same selection with its values written into the SQL text
 };
 
-std::string sqlText(const std::string& value)
+std::string sqlText(const std::string &value)
 {
     std::string quoted = "'";
     for (const char c : value)
@@ -40,7 +40,7 @@ std::string sqlText(const std::string& value)
     return quoted + "'";
 }
 
-ListQueryState searchState(const std::string& mode, const std::string& keyword)
+ListQueryState searchState(const std::string &mode, const std::string &keyword)
 {
     ListQueryState query;
     query.searchMode = mode;
@@ -49,7 +49,7 @@ ListQueryState searchState(const std::string& mode, const std::string& keyword)
 }
 
 // 1,000 pasted lines: phones, accounts and order numbers taken from the file.
-std::vector<std::string> pastedLines(CustomerDatabase& db)
+std::vector<std::string> pastedLines(CustomerDatabase &db)
 {
     std::vector<std::string> lines;
     Statement customers(db, "SELECT tel, ww FROM main_vexa WHERE id % 300 = 7 ORDER BY id LIMIT 667");
@@ -61,7 +61,7 @@ std::vector<std::string> pastedLines(CustomerDatabase& db)
     return lines;
 }
 
-std::vector<FillCase> fillCases(CustomerDatabase& db)
+std::vector<FillCase> fillCases(CustomerDatabase &db)
 {
     std::vector<FillCase> cases;
     cases.push_back({"all customers, newest first", {}, ""});
@@ -82,7 +82,7 @@ std::vector<FillCase> fillCases(CustomerDatabase& db)
 
     const auto lines = pastedLines(db);
     std::string text, list;
-    for (const auto& line : lines) {
+    for (const auto &line : lines) {
         text += line + "\r\n";
         list += list.empty() ? "(" : ",";
         list += sqlText(line);
@@ -101,7 +101,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool writeText(const std::filesystem::path& file, const std::string& text)
+bool writeText(const std::filesystem::path &file, const std::string &text)
 {
     std::ofstream out(file, std::ios::binary);
     out << text;
@@ -109,7 +109,7 @@ bool writeText(const std::filesystem::path& file, const std::string& text)
 }
 
 // The shell's run of one fill: both de-duplication statements, then the query, rows to nowhere.
-double shellSeconds(const std::string& shell, const std::filesystem::path& file, const std::filesystem::path& script)
+double shellSeconds(const std::string &shell, const std::filesystem::path &file, const std::filesystem::path &script)
 {
     const std::string command = shell + " '" + file.string() + "' < '" + script.string() + "' > /dev/null";
     const auto start = std::chrono::steady_clock::now();
@@ -118,7 +118,7 @@ double shellSeconds(const std::string& shell, const std::filesystem::path& file,
     return secondsSince(start);
 }
 
-std::string shellScript(const FillCase& fill)
+std::string shellScript(const FillCase &fill)
 {
     return "DELETE FROM main_vexa WHERE rowid NOT IN(SELECT MAX(rowid) rowid FROM main_vexa GROUP BY ww);\n"
            "DELETE FROM vexa_com WHERE rowid NOT IN(SELECT MAX(rowid) rowid FROM vexa_com GROUP BY ddh);\n"
@@ -126,12 +126,12 @@ std::string shellScript(const FillCase& fill)
            fill.shellWhere + orderByClause(fill.query) + ";\n";
 }
 
-long shellCount(const std::string& shell, const std::filesystem::path& file, const std::filesystem::path& script,
-                const FillCase& fill)
+long shellCount(const std::string &shell, const std::filesystem::path &file, const std::filesystem::path &script,
+                const FillCase &fill)
 {
     writeText(script, "select count(*) from main_vexa" + fill.shellWhere + ";\n");
     const std::string command = shell + " '" + file.string() + "' < '" + script.string() + "'";
-    std::FILE* pipe = popen(command.c_str(), "r");
+    std::FILE *pipe = popen(command.c_str(), "r");
     if (!pipe)
         return -1;
     long count = -1;
@@ -141,14 +141,14 @@ long shellCount(const std::string& shell, const std::filesystem::path& file, con
     return count;
 }
 
-double best(const std::vector<double>& times)
+double best(const std::vector<double> &times)
 {
     return *std::min_element(times.begin(), times.end());
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (argc < 2) {
         std::cerr << "usage: ListFillBench DB.vorn [--shell PATH] [--runs N]\n";
@@ -190,11 +190,11 @@ int main(int argc, char** argv)
     }
 
     const auto cases = fillCases(state.database);
-    std::printf("%-34s %9s %9s %9s %6s %6s %9s %6s %6s %8s\n", "fill", "checked", "repeat", "shell", "ratio",
-                "ratio", "plain", "ratio", "ratio", "rows");
+    std::printf("%-34s %9s %9s %9s %6s %6s %9s %6s %6s %8s\n", "fill", "checked", "repeat", "shell", "ratio", "ratio",
+                "plain", "ratio", "ratio", "rows");
     std::printf("(ms, best of the runs. checked: our fill with its duplicate check; repeat: our fill while nothing\n"
                 " changed. shell: sqlite3 on a copy with the program's indexes; plain: on the file as given)\n");
-    for (const auto& fill : cases) {
+    for (const auto &fill : cases) {
         std::vector<double> ours, oursChecked, shellIdx, shellNoIdx;
         std::size_t rows = 0;
         for (int run = 0; run < runs; ++run) {

@@ -9,16 +9,16 @@ namespace kelvane {
 
 class QuietHost : public Host {
 public:
-    MessageResult message(const std::string& text, int, const std::string&) override
+    MessageResult message(const std::string &text, int, const std::string &) override
     {
         std::cerr << "message: " << text << '\n';
         return MessageResult::Ok;
     }
-    std::optional<std::filesystem::path> openFileDialog(const FileDialogRequest&) override { return {}; }
-    std::optional<std::filesystem::path> saveFileDialog(const FileDialogRequest&) override { return {}; }
-    void setClipboardText(const std::string&) override {}
-    bool openWithShell(const std::string&) override { return false; }
-    void setStatusText(int, const std::string&) override {}
+    std::optional<std::filesystem::path> openFileDialog(const FileDialogRequest &) override { return {}; }
+    std::optional<std::filesystem::path> saveFileDialog(const FileDialogRequest &) override { return {}; }
+    void setClipboardText(const std::string &) override {}
+    bool openWithShell(const std::string &) override { return false; }
+    void setStatusText(int, const std::string &) override {}
     void setProgress(std::int64_t, std::int64_t) override {}
     void requestListFill() override {}
 };

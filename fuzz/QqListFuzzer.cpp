@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const kelvane::QqList list(std::string(reinterpret_cast<const char*>(data), size));
+    const kelvane::QqList list(std::string(reinterpret_cast<const char *>(data), size));
     for (std::size_t i = 0; i < list.pairCount(); ++i) {
         const kelvane::QqPair pair = list.pair(i);
-        for (const std::string* part : {&pair.phone, &pair.qq}) {
+        for (const std::string *part : {&pair.phone, &pair.qq}) {
             if (part->find('\n') != std::string::npos || part->starts_with(' ') || part->ends_with(' '))
                 std::abort();
         }

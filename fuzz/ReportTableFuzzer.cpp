@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const kelvane::ReportTable table(std::string(reinterpret_cast<const char*>(data), size));
+    const kelvane::ReportTable table(std::string(reinterpret_cast<const char *>(data), size));
     if (!table.wellFormed() && table.rowCount() != 0)
         std::abort();
-    for (const std::string& name : table.columnNames())
+    for (const std::string &name : table.columnNames())
         (void)table.column(name);
     std::vector<std::string> cells;
     std::vector<std::string> again;

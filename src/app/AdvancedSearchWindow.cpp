@@ -14,7 +14,7 @@ constexpr QSize kOuterSize(415, 303);
 
 } // namespace
 
-AdvancedSearchWindow::AdvancedSearchWindow(kelvane::AppState& state, kelvane::Host& host, QWidget* parent)
+AdvancedSearchWindow::AdvancedSearchWindow(kelvane::AppState &state, kelvane::Host &host, QWidget *parent)
     : QDialog(parent), state_(state), host_(host)
 {
     setWindowTitle(QStringLiteral("高级搜索"));
@@ -47,7 +47,7 @@ AdvancedSearchWindow::AdvancedSearchWindow(kelvane::AppState& state, kelvane::Ho
     resize(kOuterSize);
 }
 
-void AdvancedSearchWindow::showEvent(QShowEvent* event)
+void AdvancedSearchWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (placed_)

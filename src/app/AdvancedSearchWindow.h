@@ -17,24 +17,24 @@ class AdvancedSearchWindow : public QDialog {
 
 public:
     // The box starts with the advanced search in force, so the user can refine it.
-    AdvancedSearchWindow(kelvane::AppState& state, kelvane::Host& host, QWidget* parent = nullptr);
+    AdvancedSearchWindow(kelvane::AppState &state, kelvane::Host &host, QWidget *parent = nullptr);
 
-    QPlainTextEdit* valuesBox() const { return valuesBox_; }
-    QPushButton* searchButton() const { return searchButton_; }
-    QPushButton* clearButton() const { return clearButton_; }
+    QPlainTextEdit *valuesBox() const { return valuesBox_; }
+    QPushButton *searchButton() const { return searchButton_; }
+    QPushButton *clearButton() const { return clearButton_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // "立即搜索": the list shows the result and the window closes; an empty box keeps it open.
     void search();
 
-    kelvane::AppState& state_;
-    kelvane::Host& host_;
-    QGroupBox* group_ = nullptr;
-    QPlainTextEdit* valuesBox_ = nullptr;
-    QPushButton* searchButton_ = nullptr;
-    QPushButton* clearButton_ = nullptr;
+    kelvane::AppState &state_;
+    kelvane::Host &host_;
+    QGroupBox *group_ = nullptr;
+    QPlainTextEdit *valuesBox_ = nullptr;
+    QPushButton *searchButton_ = nullptr;
+    QPushButton *clearButton_ = nullptr;
     bool placed_ = false;
 };

@@ -18,7 +18,7 @@ using kelvane::ImportKind;
 // longer answers; refusing says why and lets the import finish.
 class ImportCloseGuard : public QObject {
 public:
-    explicit ImportCloseGuard(MainWindow& window) : QObject(&window), window_(window)
+    explicit ImportCloseGuard(MainWindow &window) : QObject(&window), window_(window)
     {
         window.installEventFilter(this);
     }
@@ -27,7 +27,7 @@ public:
     std::shared_ptr<std::atomic<int>> running() const { return running_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched != &window_ || event->type() != QEvent::Close || running_->load() == 0)
             return false;
@@ -37,16 +37,16 @@ protected:
     }
 
 private:
-    MainWindow& window_;
+    MainWindow &window_;
     std::shared_ptr<std::atomic<int>> running_ = std::make_shared<std::atomic<int>>(0);
 };
 
 // The menu command returns at once; the dialog, reading and storing all run on the worker.
-void startImport(MainWindow& window, const std::shared_ptr<std::atomic<int>>& running, ImportKind kind)
+void startImport(MainWindow &window, const std::shared_ptr<std::atomic<int>> &running, ImportKind kind)
 {
     ++*running;
-    kelvane::AppState& state = window.state();
-    kelvane::Host& host = window.host();
+    kelvane::AppState &state = window.state();
+    kelvane::Host &host = window.host();
     window.startWorker([&state, &host, running, kind] {
         kelvane::runImport(state, host, kind);
         --*running;
@@ -55,16 +55,16 @@ void startImport(MainWindow& window, const std::shared_ptr<std::atomic<int>>& ru
 
 } // namespace
 
-void connectImportCommands(MainWindow& window)
+void connectImportCommands(MainWindow &window)
 {
-    auto* guard = new ImportCloseGuard(window);
+    auto *guard = new ImportCloseGuard(window);
     const auto running = guard->running();
-    const std::pair<const char*, ImportKind> items[] = {
+    const std::pair<const char *, ImportKind> items[] = {
         {"导入订单报表", ImportKind::OrderReport},
         {"导入宝贝报表", ImportKind::ItemReport},
         {"导入QQ号", ImportKind::QqList},
     };
-    for (const auto& [text, kind] : items) {
+    for (const auto &[text, kind] : items) {
         window.setMenuCommand(QString::fromUtf8(text),
                               [&window, running, kind = kind] { startImport(window, running, kind); });
     }

@@ -21,48 +21,48 @@ using kelvane::ListView;
 
 constexpr ListView kViews[] = {ListView::All, ListView::Blacklist, ListView::Whitelist};
 
-QAction* viewAction(MainWindow& window, ListView view)
+QAction *viewAction(MainWindow &window, ListView view)
 {
     return window.menuAction(QString::fromUtf8(kelvane::kListViewItems[static_cast<std::size_t>(view)]));
 }
 
 // The mark sits on the view in force; while a search replaces the view, no item carries it.
-void showViewMarks(MainWindow& window)
+void showViewMarks(MainWindow &window)
 {
     const auto checked = kelvane::checkedListView(window.state());
     for (ListView view : kViews) {
-        if (QAction* action = viewAction(window, view))
+        if (QAction *action = viewAction(window, view))
             action->setChecked(checked == view);
     }
 }
 
-std::string dayText(const QDate& date)
+std::string dayText(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
 }
 
-void runKeywordSearch(MainWindow& window)
+void runKeywordSearch(MainWindow &window)
 {
     kelvane::startKeywordSearch(window.state(), window.host(), window.fieldSelector()->currentText().toStdString(),
                                 window.keywordBox()->text().toStdString());
     showViewMarks(window);
 }
 
-void runTradeTimeSearch(MainWindow& window)
+void runTradeTimeSearch(MainWindow &window)
 {
     kelvane::startTradeTimeSearch(window.state(), window.host(), dayText(window.dateFromBox()->date()),
                                   dayText(window.dateToBox()->date()));
     showViewMarks(window);
 }
 
-void openAdvancedSearch(MainWindow& window)
+void openAdvancedSearch(MainWindow &window)
 {
     AdvancedSearchWindow dialog(window.state(), window.host(), &window);
     dialog.exec();
     showViewMarks(window);
 }
 
-void connectViewMenu(MainWindow& window)
+void connectViewMenu(MainWindow &window)
 {
     for (ListView view : kViews) {
         window.setMenuCommand(QString::fromUtf8(kelvane::kListViewItems[static_cast<std::size_t>(view)]),
@@ -71,11 +71,11 @@ void connectViewMenu(MainWindow& window)
                                   showViewMarks(window);
                               });
     }
-    if (QMenu* menu = window.menu(QStringLiteral("查看状态")))
+    if (QMenu *menu = window.menu(QStringLiteral("查看状态")))
         QObject::connect(menu, &QMenu::aboutToShow, &window, [&window] { showViewMarks(window); });
 }
 
-void connectSearchBar(MainWindow& window)
+void connectSearchBar(MainWindow &window)
 {
     QObject::connect(window.searchButton(), &QPushButton::clicked, &window, [&window] { runKeywordSearch(window); });
     QObject::connect(window.keywordBox(), &QLineEdit::returnPressed, &window, [&window] { runKeywordSearch(window); });
@@ -85,21 +85,21 @@ void connectSearchBar(MainWindow& window)
                      [&window] { openAdvancedSearch(window); });
 }
 
-void connectListEvents(MainWindow& window)
+void connectListEvents(MainWindow &window)
 {
-    QTableView* list = window.customerList();
+    QTableView *list = window.customerList();
     QObject::connect(list->horizontalHeader(), &QHeaderView::sectionClicked, &window,
                      [&window](int column) { kelvane::sortByColumn(window.state(), window.host(), column); });
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(list, &QWidget::customContextMenuRequested, &window, [&window, list](const QPoint& at) {
-        if (QMenu* menu = window.menu(QStringLiteral("联系客户")))
+    QObject::connect(list, &QWidget::customContextMenuRequested, &window, [&window, list](const QPoint &at) {
+        if (QMenu *menu = window.menu(QStringLiteral("联系客户")))
             menu->popup(list->viewport()->mapToGlobal(at) + QPoint(3, 3));
     });
 }
 
 } // namespace
 
-void connectListCommands(MainWindow& window)
+void connectListCommands(MainWindow &window)
 {
     connectViewMenu(window);
     connectSearchBar(window);

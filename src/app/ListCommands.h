@@ -4,4 +4,4 @@
 
 class MainWindow;
 
-void connectListCommands(MainWindow& window);
+void connectListCommands(MainWindow &window);

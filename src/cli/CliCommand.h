@@ -14,16 +14,16 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 struct CliContext {
-    AppState& state;
-    CliHost& host;
+    AppState &state;
+    CliHost &host;
     std::vector<std::string> args; // the command's arguments, after its name
 };
 
-int runInfoCommand(CliContext& context);
-int runBackupCommand(CliContext& context);
-int runImportOrdersCommand(CliContext& context);
-int runImportItemsCommand(CliContext& context);
-int runImportQqCommand(CliContext& context);
-int runListCommand(CliContext& context);
+int runInfoCommand(CliContext &context);
+int runBackupCommand(CliContext &context);
+int runImportOrdersCommand(CliContext &context);
+int runImportItemsCommand(CliContext &context);
+int runImportQqCommand(CliContext &context);
+int runListCommand(CliContext &context);
 
 } // namespace kelvane

@@ -4,7 +4,7 @@
 
 namespace kelvane {
 
-MessageResult CliHost::message(const std::string& text, int style, const std::string&)
+MessageResult CliHost::message(const std::string &text, int style, const std::string &)
 {
     std::lock_guard guard(mutex_);
     ++messages_;
@@ -20,32 +20,32 @@ MessageResult CliHost::message(const std::string& text, int style, const std::st
     }
 }
 
-std::optional<std::filesystem::path> CliHost::openFileDialog(const FileDialogRequest&)
+std::optional<std::filesystem::path> CliHost::openFileDialog(const FileDialogRequest &)
 {
     std::lock_guard guard(mutex_);
     return dialogAnswer_;
 }
 
-std::optional<std::filesystem::path> CliHost::saveFileDialog(const FileDialogRequest&)
+std::optional<std::filesystem::path> CliHost::saveFileDialog(const FileDialogRequest &)
 {
     std::lock_guard guard(mutex_);
     return dialogAnswer_;
 }
 
-void CliHost::setClipboardText(const std::string& text)
+void CliHost::setClipboardText(const std::string &text)
 {
     std::lock_guard guard(mutex_);
     clipboard_ = text;
 }
 
-bool CliHost::openWithShell(const std::string& target)
+bool CliHost::openWithShell(const std::string &target)
 {
     std::lock_guard guard(mutex_);
     std::cout << target << '\n';
     return true;
 }
 
-void CliHost::setStatusText(int part, const std::string& text)
+void CliHost::setStatusText(int part, const std::string &text)
 {
     std::lock_guard guard(mutex_);
     if (part == 0 || part == 1)
@@ -57,7 +57,7 @@ void CliHost::setProgress(std::int64_t, std::int64_t) {}
 // A command that prints the list runs its fill itself; others have no list to refresh.
 void CliHost::requestListFill() {}
 
-void CliHost::setDialogAnswer(const std::filesystem::path& path)
+void CliHost::setDialogAnswer(const std::filesystem::path &path)
 {
     std::lock_guard guard(mutex_);
     dialogAnswer_ = path;

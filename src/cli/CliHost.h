@@ -13,17 +13,17 @@ namespace kelvane {
 
 class CliHost : public Host {
 public:
-    MessageResult message(const std::string& text, int style, const std::string& caption) override;
-    std::optional<std::filesystem::path> openFileDialog(const FileDialogRequest& request) override;
-    std::optional<std::filesystem::path> saveFileDialog(const FileDialogRequest& request) override;
-    void setClipboardText(const std::string& text) override;
-    bool openWithShell(const std::string& target) override;
-    void setStatusText(int part, const std::string& text) override;
+    MessageResult message(const std::string &text, int style, const std::string &caption) override;
+    std::optional<std::filesystem::path> openFileDialog(const FileDialogRequest &request) override;
+    std::optional<std::filesystem::path> saveFileDialog(const FileDialogRequest &request) override;
+    void setClipboardText(const std::string &text) override;
+    bool openWithShell(const std::string &target) override;
+    void setStatusText(int part, const std::string &text) override;
     void setProgress(std::int64_t done, std::int64_t total) override;
     void requestListFill() override;
 
     // The file every following open or save dialog answers with.
-    void setDialogAnswer(const std::filesystem::path& path);
+    void setDialogAnswer(const std::filesystem::path &path);
     // The answer to questions (yes unless told otherwise).
     void setQuestionAnswer(bool yes);
 

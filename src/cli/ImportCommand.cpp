@@ -10,13 +10,13 @@ namespace kelvane {
 namespace {
 
 // FILE answers the import's file dialog; the final status texts go to standard output.
-int runImportOf(CliContext& context, ImportKind kind)
+int runImportOf(CliContext &context, ImportKind kind)
 {
     if (context.args.size() != 1 || context.args[0].empty())
         return kExitUsage;
     context.host.setDialogAnswer(FileIo::pathFromUtf8(context.args[0]));
     const ImportOutcome outcome = runImport(context.state, context.host, kind);
-    for (const std::string& text : outcome.finalTexts)
+    for (const std::string &text : outcome.finalTexts)
         std::cout << text << '\n';
     const bool clean = outcome.result == ImportOutcome::Result::Finished && !outcome.anyFailed;
     return clean ? kExitOk : kExitFailed;
@@ -24,17 +24,17 @@ int runImportOf(CliContext& context, ImportKind kind)
 
 } // namespace
 
-int runImportOrdersCommand(CliContext& context)
+int runImportOrdersCommand(CliContext &context)
 {
     return runImportOf(context, ImportKind::OrderReport);
 }
 
-int runImportItemsCommand(CliContext& context)
+int runImportItemsCommand(CliContext &context)
 {
     return runImportOf(context, ImportKind::ItemReport);
 }
 
-int runImportQqCommand(CliContext& context)
+int runImportQqCommand(CliContext &context)
 {
     return runImportOf(context, ImportKind::QqList);
 }

@@ -8,7 +8,7 @@ namespace kelvane {
 
 namespace {
 
-std::int64_t countRows(CustomerDatabase& db, const char* sql)
+std::int64_t countRows(CustomerDatabase &db, const char *sql)
 {
     auto records = db.openRecordSet(sql);
     if (!records || !records->next())
@@ -18,7 +18,7 @@ std::int64_t countRows(CustomerDatabase& db, const char* sql)
 
 } // namespace
 
-int runInfoCommand(CliContext& context)
+int runInfoCommand(CliContext &context)
 {
     if (!context.args.empty())
         return kExitUsage;

@@ -21,7 +21,7 @@ struct ListOptions {
     bool sortAscending = true;
 };
 
-std::optional<ListView> viewNamed(const std::string& name)
+std::optional<ListView> viewNamed(const std::string &name)
 {
     if (name == "all")
         return ListView::All;
@@ -32,7 +32,7 @@ std::optional<ListView> viewNamed(const std::string& name)
     return std::nullopt;
 }
 
-std::optional<int> sortColumnNamed(const std::string& text)
+std::optional<int> sortColumnNamed(const std::string &text)
 {
     if (text.size() != 1 || text[0] < '0' || text[0] > '9')
         return std::nullopt;
@@ -41,12 +41,12 @@ std::optional<int> sortColumnNamed(const std::string& text)
 }
 
 // Reads the list options; nothing on a usage error.
-std::optional<ListOptions> parseOptions(const std::vector<std::string>& args)
+std::optional<ListOptions> parseOptions(const std::vector<std::string> &args)
 {
     ListOptions options;
     std::optional<std::string> field, keyword;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
+        const std::string &option = args[i];
         const std::size_t left = args.size() - i - 1;
         if (option == "--view" && left >= 1) {
             const auto view = viewNamed(args[++i]);
@@ -88,7 +88,7 @@ std::optional<ListOptions> parseOptions(const std::vector<std::string>& args)
 }
 
 // A cell on one line of tab-separated output.
-std::string escapeCell(const std::string& cell)
+std::string escapeCell(const std::string &cell)
 {
     std::string escaped;
     escaped.reserve(cell.size());
@@ -113,7 +113,7 @@ std::string escapeCell(const std::string& cell)
     return escaped;
 }
 
-void printRows(const std::vector<CustomerRow>& rows)
+void printRows(const std::vector<CustomerRow> &rows)
 {
     std::string line;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -130,9 +130,9 @@ void printRows(const std::vector<CustomerRow>& rows)
 }
 
 // Runs the searches the options ask for, as the main window's commands do; false when refused.
-bool applyOptions(CliContext& context, const ListOptions& options)
+bool applyOptions(CliContext &context, const ListOptions &options)
 {
-    AppState& state = context.state;
+    AppState &state = context.state;
     chooseListView(state, context.host, options.view);
     if (options.sortColumn) {
         std::lock_guard guard(state.sharedMutex);
@@ -159,7 +159,7 @@ bool applyOptions(CliContext& context, const ListOptions& options)
 
 } // namespace
 
-int runListCommand(CliContext& context)
+int runListCommand(CliContext &context)
 {
     const auto options = parseOptions(context.args);
     if (!options)

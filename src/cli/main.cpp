@@ -10,15 +10,14 @@ using namespace kelvane;
 
 namespace {
 
-const char* const kUsage =
-    "用法：kelvane-cli [--home DIR] COMMAND ...\n"
-    "  info\n"
-    "  backup FILE\n"
-    "  import-orders FILE | import-items FILE | import-qq FILE\n";
+const char *const kUsage = "用法：kelvane-cli [--home DIR] COMMAND ...\n"
+                           "  info\n"
+                           "  backup FILE\n"
+                           "  import-orders FILE | import-items FILE | import-qq FILE\n";
 
-using Command = std::function<int(CliContext&)>;
+using Command = std::function<int(CliContext &)>;
 
-const std::map<std::string, Command>& commands()
+const std::map<std::string, Command> &commands()
 {
     static const std::map<std::string, Command> table = {
         {"info", runInfoCommand},
@@ -31,7 +30,7 @@ const std::map<std::string, Command>& commands()
     return table;
 }
 
-std::filesystem::path executableFolder(const char* argv0)
+std::filesystem::path executableFolder(const char *argv0)
 {
     std::error_code error;
     auto exe = std::filesystem::canonical("/proc/self/exe", error);
@@ -42,7 +41,7 @@ std::filesystem::path executableFolder(const char* argv0)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::filesystem::path> home;

@@ -2,7 +2,7 @@
 
 namespace kelvane {
 
-std::string FormatImportResult(std::string_view subject, const ImportCounts& counts, std::string_view thirdLabel,
+std::string FormatImportResult(std::string_view subject, const ImportCounts &counts, std::string_view thirdLabel,
                                bool final)
 {
     std::string text = "【";

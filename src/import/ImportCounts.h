@@ -15,8 +15,8 @@ struct ImportCounts {
 };
 
 struct ImportSubject {
-    const char* name;
-    const char* thirdLabel;
+    const char *name;
+    const char *thirdLabel;
 };
 
 inline constexpr ImportSubject kCustomerSubject{"客户基本信息", "跳过重复的"};
@@ -26,10 +26,10 @@ inline constexpr ImportSubject kQqSubject{"QQ号", "不存在的手机及重复"
 
 // "【客户基本信息】已成功导入：12个，失败：0个，跳过重复的：3个。" while running; the final text reads
 // "共成功导入" and ends in "个。 导入完成！".
-std::string FormatImportResult(std::string_view subject, const ImportCounts& counts, std::string_view thirdLabel,
+std::string FormatImportResult(std::string_view subject, const ImportCounts &counts, std::string_view thirdLabel,
                                bool final);
 
-inline std::string FormatImportResult(const ImportSubject& subject, const ImportCounts& counts, bool final)
+inline std::string FormatImportResult(const ImportSubject &subject, const ImportCounts &counts, bool final)
 {
     return FormatImportResult(subject.name, counts, subject.thirdLabel, final);
 }

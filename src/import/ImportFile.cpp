@@ -34,7 +34,7 @@ std::size_t sliceEnd(std::string_view text, std::size_t start)
 
 } // namespace
 
-std::filesystem::path rememberedFolder(const AppPaths& paths)
+std::filesystem::path rememberedFolder(const AppPaths &paths)
 {
     const std::string value = IniFile::read(paths.settingsFile(), kSettingsSection, kLastImportKey);
     if (value.empty())
@@ -46,9 +46,9 @@ std::filesystem::path rememberedFolder(const AppPaths& paths)
     return remembered.parent_path();
 }
 
-std::optional<std::filesystem::path> ChooseImportFile(const AppPaths& paths, Host& host, ImportKind kind)
+std::optional<std::filesystem::path> ChooseImportFile(const AppPaths &paths, Host &host, ImportKind kind)
 {
-    const ImportKindInfo& info = importKindInfo(kind);
+    const ImportKindInfo &info = importKindInfo(kind);
     FileDialogRequest request;
     request.title = info.dialogTitle;
     request.filter = info.filter;
@@ -61,7 +61,7 @@ std::optional<std::filesystem::path> ChooseImportFile(const AppPaths& paths, Hos
     return chosen;
 }
 
-std::optional<std::string> ReadImportText(const std::filesystem::path& path)
+std::optional<std::string> ReadImportText(const std::filesystem::path &path)
 {
     std::error_code error;
     if (std::filesystem::is_directory(path, error))

@@ -15,18 +15,18 @@ struct AppPaths;
 class Host;
 
 // The section and key of set.ini that remember where the last import or export file was taken from.
-inline constexpr const char* kSettingsSection = "客户管理";
-inline constexpr const char* kLastImportKey = "最后导入";
+inline constexpr const char *kSettingsSection = "客户管理";
+inline constexpr const char *kLastImportKey = "最后导入";
 
 // Where the file dialogs start: the remembered folder, or the folder of the remembered file.
-std::filesystem::path rememberedFolder(const AppPaths& paths);
+std::filesystem::path rememberedFolder(const AppPaths &paths);
 
 // Shows the kind's open dialog in the remembered folder. A chosen file is remembered (its full path)
 // before it is returned; nothing is returned, and nothing remembered, when the user cancels.
-std::optional<std::filesystem::path> ChooseImportFile(const AppPaths& paths, Host& host, ImportKind kind);
+std::optional<std::filesystem::path> ChooseImportFile(const AppPaths &paths, Host &host, ImportKind kind);
 
 // The whole file as it is stored (GBK, not converted); nothing when it cannot be read.
-std::optional<std::string> ReadImportText(const std::filesystem::path& path);
+std::optional<std::string> ReadImportText(const std::filesystem::path &path);
 
 // True when the kind has no marker or its marker's GBK bytes occur anywhere in the text.
 bool HasMarker(std::string_view gbkText, ImportKind kind);

@@ -6,15 +6,14 @@ namespace {
 
 constexpr ImportKindInfo kOrderReport{"打开订单报表", "*.csv|*.csv", ".csv", "\"买家支付宝账号\"",
                                       "请打开订单报表进行导入！"};
-constexpr ImportKindInfo kItemReport{"打开宝贝报表", "*.csv|*.csv", ".csv", "\"商品属性\"",
-                                     "请打开宝贝报表进行导入！"};
+constexpr ImportKindInfo kItemReport{"打开宝贝报表", "*.csv|*.csv", ".csv", "\"商品属性\"", "请打开宝贝报表进行导入！"};
 constexpr ImportKindInfo kQqList{"打开QQ号码文档", "*.txt|*.txt", ".txt", "", ""};
 constexpr ImportKindInfo kCustomerTable{"打开从本软件导出的数据表", "*.csv|*.csv", ".csv", "编号,QQ号,淘宝账号,",
                                         "请打开从本软件导出的数据表！"};
 
 } // namespace
 
-const ImportKindInfo& importKindInfo(ImportKind kind)
+const ImportKindInfo &importKindInfo(ImportKind kind)
 {
     switch (kind) {
     case ImportKind::OrderReport:

@@ -6,13 +6,13 @@ namespace kelvane {
 enum class ImportKind { OrderReport, ItemReport, QqList, CustomerTable };
 
 struct ImportKindInfo {
-    const char* dialogTitle;
-    const char* filter;           // for FileDialogRequest::filter
-    const char* defaultExtension; // ".csv" or ".txt"
-    const char* marker;           // text the file must contain (GBK bytes are compared); "" for none
-    const char* wrongFileMessage; // shown when the marker is missing
+    const char *dialogTitle;
+    const char *filter;           // for FileDialogRequest::filter
+    const char *defaultExtension; // ".csv" or ".txt"
+    const char *marker;           // text the file must contain (GBK bytes are compared); "" for none
+    const char *wrongFileMessage; // shown when the marker is missing
 };
 
-const ImportKindInfo& importKindInfo(ImportKind kind);
+const ImportKindInfo &importKindInfo(ImportKind kind);
 
 } // namespace kelvane

@@ -4,7 +4,7 @@
 
 namespace kelvane {
 
-void refuseWhileImporting(Host& host)
+void refuseWhileImporting(Host &host)
 {
     host.setStatusText(kStatusLeft, "");
     host.notice(kImportBusyMessage);

@@ -12,15 +12,14 @@ namespace kelvane {
 
 namespace {
 
-constexpr const char* kOrderNumberColumn = "订单编号";
-constexpr const char* kAttributesColumn = "商品属性";
+constexpr const char *kOrderNumberColumn = "订单编号";
+constexpr const char *kAttributesColumn = "商品属性";
 
 // True when `attributes` is one of the joined entries of `stored`.
 bool holdsAttributes(std::string_view stored, std::string_view attributes)
 {
     const std::string_view join = kItemJoin;
-    for (std::size_t at = stored.find(attributes); at != std::string_view::npos;
-         at = stored.find(attributes, at + 1)) {
+    for (std::size_t at = stored.find(attributes); at != std::string_view::npos; at = stored.find(attributes, at + 1)) {
         const bool startsEntry = at == 0 || stored.substr(0, at).ends_with(join);
         const std::size_t end = at + attributes.size();
         const bool endsEntry = end == stored.size() || stored.substr(end).starts_with(join);
@@ -32,7 +31,7 @@ bool holdsAttributes(std::string_view stored, std::string_view attributes)
 
 class ItemRows : public RowStore {
 public:
-    ItemRows(CustomerDatabase& db, Host& host, const ReportTable& table)
+    ItemRows(CustomerDatabase &db, Host &host, const ReportTable &table)
         : db_(db), host_(host), table_(table), orderNumberColumn_(table.column(kOrderNumberColumn)),
           attributesColumn_(table.column(kAttributesColumn)),
           findOrder_(db, "SELECT spsx FROM vexa_com WHERE ddh=? ORDER BY id DESC LIMIT 1"),
@@ -59,7 +58,7 @@ public:
         host_.setStatusText(kItemStatusPart, FormatImportResult(kItemSubject, counts_, false));
     }
 
-    const ImportCounts& counts() const { return counts_; }
+    const ImportCounts &counts() const { return counts_; }
 
 private:
     RowWrite storeAttributes()
@@ -85,9 +84,9 @@ private:
         return failureOf(db_);
     }
 
-    CustomerDatabase& db_;
-    Host& host_;
-    const ReportTable& table_;
+    CustomerDatabase &db_;
+    Host &host_;
+    const ReportTable &table_;
     int orderNumberColumn_;
     int attributesColumn_;
     Statement findOrder_;
@@ -98,7 +97,7 @@ private:
 
 } // namespace
 
-ImportOutcome importItemReport(AppState& state, Host& host, const std::filesystem::path& file)
+ImportOutcome importItemReport(AppState &state, Host &host, const std::filesystem::path &file)
 {
     ImportOutcome outcome;
     outcome.result = ImportOutcome::Result::Refused;

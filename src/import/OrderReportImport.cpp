@@ -17,24 +17,24 @@ namespace kelvane {
 
 namespace {
 
-constexpr const char* kAccountColumn = "买家会员名";
-constexpr const char* kAlipayColumn = "买家支付宝账号";
-constexpr const char* kPhoneColumn = "联系手机";
-constexpr const char* kNameColumn = "收货人姓名";
-constexpr const char* kShopColumn = "店铺名称";
-constexpr const char* kOrderNumberColumn = "订单编号";
-constexpr const char* kAddressColumn = "收货地址";
-constexpr const char* kAmountColumn = "总金额";
-constexpr const char* kPaidTimeColumn = "订单付款时间";
-constexpr const char* kLogisticsColumn = "物流公司";
-constexpr const char* kTrackingColumn = "物流单号";
+constexpr const char *kAccountColumn = "买家会员名";
+constexpr const char *kAlipayColumn = "买家支付宝账号";
+constexpr const char *kPhoneColumn = "联系手机";
+constexpr const char *kNameColumn = "收货人姓名";
+constexpr const char *kShopColumn = "店铺名称";
+constexpr const char *kOrderNumberColumn = "订单编号";
+constexpr const char *kAddressColumn = "收货地址";
+constexpr const char *kAmountColumn = "总金额";
+constexpr const char *kPaidTimeColumn = "订单付款时间";
+constexpr const char *kLogisticsColumn = "物流公司";
+constexpr const char *kTrackingColumn = "物流单号";
 
 struct OrderColumns {
     int account, alipay, phone, name, shop, orderNumber, address, amount, paidTime, logistics, tracking;
 
-    explicit OrderColumns(const ReportTable& table)
-        : account(table.column(kAccountColumn)), alipay(table.column(kAlipayColumn)),
-          phone(table.column(kPhoneColumn)), name(table.column(kNameColumn)), shop(table.column(kShopColumn)),
+    explicit OrderColumns(const ReportTable &table)
+        : account(table.column(kAccountColumn)), alipay(table.column(kAlipayColumn)), phone(table.column(kPhoneColumn)),
+          name(table.column(kNameColumn)), shop(table.column(kShopColumn)),
           orderNumber(table.column(kOrderNumberColumn)), address(table.column(kAddressColumn)),
           amount(table.column(kAmountColumn)), paidTime(table.column(kPaidTimeColumn)),
           logistics(table.column(kLogisticsColumn)), tracking(table.column(kTrackingColumn))
@@ -47,10 +47,10 @@ struct CustomerFields {
 };
 
 // One line of the failure file; tabs and line breaks inside a field would break its layout.
-std::string failureLine(const CustomerFields& customer)
+std::string failureLine(const CustomerFields &customer)
 {
     auto field = [](std::string text) {
-        for (char& c : text) {
+        for (char &c : text) {
             if (c == '\t' || c == '\r' || c == '\n')
                 c = ' ';
         }
@@ -60,11 +60,11 @@ std::string failureLine(const CustomerFields& customer)
            field(customer.name) + "\r\n";
 }
 
-bool writeFailedCustomers(const std::filesystem::path& file, const std::vector<CustomerFields>& failed)
+bool writeFailedCustomers(const std::filesystem::path &file, const std::vector<CustomerFields> &failed)
 {
     std::string text = "淘宝账号\t支付宝\t手机\t姓名\r\n";
     std::unordered_set<std::string> listed;
-    for (const CustomerFields& customer : failed) {
+    for (const CustomerFields &customer : failed) {
         if (listed.insert(customer.account).second)
             text += failureLine(customer);
     }
@@ -73,7 +73,7 @@ bool writeFailedCustomers(const std::filesystem::path& file, const std::vector<C
 
 class OrderRows : public RowStore {
 public:
-    OrderRows(CustomerDatabase& db, Host& host, const ReportTable& table)
+    OrderRows(CustomerDatabase &db, Host &host, const ReportTable &table)
         : db_(db), host_(host), table_(table), columns_(table),
           findCustomer_(db, "SELECT 1 FROM main_vexa WHERE ww=? LIMIT 1"),
           addCustomer_(db, "INSERT INTO main_vexa (ww, zfb, tel, xm) VALUES (?, ?, ?, ?)"),
@@ -125,9 +125,9 @@ public:
         showRunning();
     }
 
-    const ImportCounts& customers() const { return customers_; }
-    const ImportCounts& orders() const { return orders_; }
-    const std::vector<CustomerFields>& failedCustomers() const { return failed_; }
+    const ImportCounts &customers() const { return customers_; }
+    const ImportCounts &orders() const { return orders_; }
+    const std::vector<CustomerFields> &failedCustomers() const { return failed_; }
 
 private:
     std::string cell(int column) const { return trimmedCell(ReportTable::cell(cells_, column)); }
@@ -137,7 +137,7 @@ private:
         return {cell(columns_.account), cell(columns_.alipay), cell(columns_.phone), cell(columns_.name)};
     }
 
-    RowWrite storeCustomer(const CustomerFields& customer)
+    RowWrite storeCustomer(const CustomerFields &customer)
     {
         const Lookup found = lookUp(findCustomer_, {customer.account});
         if (found == Lookup::Found) {
@@ -154,7 +154,7 @@ private:
         return failureOf(db_);
     }
 
-    RowWrite storeOrder(const std::string& account)
+    RowWrite storeOrder(const std::string &account)
     {
         const std::string orderNumber = cell(columns_.orderNumber);
         const Lookup found = lookUp(findOrder_, {orderNumber});
@@ -170,10 +170,10 @@ private:
         return failureOf(db_);
     }
 
-    SqlParams orderValues(const std::string& orderNumber, const std::string& account) const
+    SqlParams orderValues(const std::string &orderNumber, const std::string &account) const
     {
         const std::string address = cell(columns_.address);
-        const std::string& rawAmount = ReportTable::cell(cells_, columns_.amount);
+        const std::string &rawAmount = ReportTable::cell(cells_, columns_.amount);
         return {cell(columns_.shop),
                 orderNumber,
                 address,
@@ -191,9 +191,9 @@ private:
         host_.setStatusText(kOrderStatusPart, FormatImportResult(kOrderSubject, orders_, false));
     }
 
-    CustomerDatabase& db_;
-    Host& host_;
-    const ReportTable& table_;
+    CustomerDatabase &db_;
+    Host &host_;
+    const ReportTable &table_;
     OrderColumns columns_;
     Statement findCustomer_;
     Statement addCustomer_;
@@ -207,11 +207,12 @@ private:
 
 } // namespace
 
-ImportOutcome importOrderReport(AppState& state, Host& host, const std::filesystem::path& file)
+ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesystem::path &file)
 {
     ImportOutcome outcome;
     outcome.result = ImportOutcome::Result::Refused;
-    const auto table = loadReport(host, file, ImportKind::OrderReport, {kAlipayColumn, kAccountColumn, kOrderNumberColumn});
+    const auto table =
+        loadReport(host, file, ImportKind::OrderReport, {kAlipayColumn, kAccountColumn, kOrderNumberColumn});
     if (!table)
         return outcome;
     ImportRunningState::Hold running(state.importRunning);

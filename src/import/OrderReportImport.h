@@ -13,7 +13,7 @@ class Host;
 
 // Written to the program folder after every order import (GBK, CR LF): a title line, then one line per
 // buyer whose insert failed, "淘宝账号\t支付宝\t手机\t姓名".
-inline constexpr const char* kFailedCustomersFile = "导入失败的客户.txt";
+inline constexpr const char *kFailedCustomersFile = "导入失败的客户.txt";
 
 // Customer texts go to the left part of the status bar, order texts to the right one; the list's fill at
 // the end writes its count over the right part, so the customers' final text stays readable.
@@ -21,6 +21,6 @@ inline constexpr int kCustomerStatusPart = kStatusLeft;
 inline constexpr int kOrderStatusPart = kStatusRight;
 
 // Imports the chosen order report; the file dialog has been shown already.
-ImportOutcome importOrderReport(AppState& state, Host& host, const std::filesystem::path& file);
+ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesystem::path &file);
 
 } // namespace kelvane

@@ -14,7 +14,7 @@ namespace {
 
 class QqRows : public RowStore {
 public:
-    QqRows(CustomerDatabase& db, Host& host, const QqList& list)
+    QqRows(CustomerDatabase &db, Host &host, const QqList &list)
         : db_(db), host_(host), list_(list),
           findChange_(db, "SELECT 1 FROM main_vexa WHERE tel=?1 AND (qq IS NULL OR qq<>?2) LIMIT 1"),
           setQq_(db, "UPDATE main_vexa SET qq=?2 WHERE tel=?1")
@@ -40,10 +40,10 @@ public:
     }
 
     void showRunning() { host_.setStatusText(kQqStatusPart, FormatImportResult(kQqSubject, counts_, false)); }
-    const ImportCounts& counts() const { return counts_; }
+    const ImportCounts &counts() const { return counts_; }
 
 private:
-    RowWrite storePair(const QqPair& pair)
+    RowWrite storePair(const QqPair &pair)
     {
         // An empty phone would otherwise reach every customer stored without one.
         if (pair.phone.empty() || pair.qq.empty()) {
@@ -63,9 +63,9 @@ private:
         return failureOf(db_);
     }
 
-    CustomerDatabase& db_;
-    Host& host_;
-    const QqList& list_;
+    CustomerDatabase &db_;
+    Host &host_;
+    const QqList &list_;
     Statement findChange_;
     Statement setQq_;
     ImportCounts counts_, kept_;
@@ -73,7 +73,7 @@ private:
 
 } // namespace
 
-ImportOutcome importQqList(AppState& state, Host& host, const std::filesystem::path& file)
+ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::path &file)
 {
     ImportOutcome outcome;
     outcome.result = ImportOutcome::Result::Refused;

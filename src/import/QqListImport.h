@@ -17,6 +17,6 @@ inline constexpr int kQqStatusPart = kStatusLeft;
 // empty, when no customer has the phone, or when every customer with the phone has that QQ number already
 // (so a second import of the same list writes nothing). The last running text is shown also when the list
 // holds no pair, and the list is refreshed at the end.
-ImportOutcome importQqList(AppState& state, Host& host, const std::filesystem::path& file);
+ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::path &file);
 
 } // namespace kelvane

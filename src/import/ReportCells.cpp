@@ -29,7 +29,7 @@ bool isDigit(char c)
 }
 
 // Reads 1 to maxDigits digits at `pos`; -1 when there is none.
-int readNumber(std::string_view text, std::size_t& pos, std::size_t maxDigits)
+int readNumber(std::string_view text, std::size_t &pos, std::size_t maxDigits)
 {
     int value = 0;
     std::size_t digits = 0;
@@ -51,7 +51,7 @@ struct DateTime {
     int hour = -1, minute = -1, second = 0;
 };
 
-bool readDate(std::string_view text, std::size_t& pos, DateTime& value)
+bool readDate(std::string_view text, std::size_t &pos, DateTime &value)
 {
     const std::size_t start = pos;
     value.year = readNumber(text, pos, 4);
@@ -67,7 +67,7 @@ bool readDate(std::string_view text, std::size_t& pos, DateTime& value)
 }
 
 // An optional time after the date: " H:MM[:SS]" (or "T" instead of the space).
-void readTime(std::string_view text, std::size_t pos, DateTime& value)
+void readTime(std::string_view text, std::size_t pos, DateTime &value)
 {
     if (pos >= text.size() || (text[pos] != ' ' && text[pos] != 'T'))
         return;
@@ -145,8 +145,8 @@ std::string tradeTimeText(std::string_view cell)
     if (value.hour < 0)
         std::snprintf(formatted, sizeof formatted, "%04d-%02d-%02d", value.year, value.month, value.day);
     else
-        std::snprintf(formatted, sizeof formatted, "%04d-%02d-%02d %02d:%02d:%02d", value.year, value.month,
-                      value.day, value.hour, value.minute, value.second);
+        std::snprintf(formatted, sizeof formatted, "%04d-%02d-%02d %02d:%02d:%02d", value.year, value.month, value.day,
+                      value.hour, value.minute, value.second);
     return formatted;
 }
 

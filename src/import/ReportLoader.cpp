@@ -8,11 +8,11 @@ namespace kelvane {
 
 namespace {
 
-bool isUsable(const ReportTable& table, std::initializer_list<const char*> requiredColumns)
+bool isUsable(const ReportTable &table, std::initializer_list<const char *> requiredColumns)
 {
     if (!table.wellFormed() || table.rowCount() == 0)
         return false;
-    for (const char* name : requiredColumns) {
+    for (const char *name : requiredColumns) {
         if (table.column(name) < 0)
             return false;
     }
@@ -20,7 +20,7 @@ bool isUsable(const ReportTable& table, std::initializer_list<const char*> requi
 }
 
 // A refused file leaves no "please wait" behind.
-std::nullopt_t refuse(Host& host, const char* message)
+std::nullopt_t refuse(Host &host, const char *message)
 {
     host.setStatusText(kStatusLeft, "");
     host.notice(message);
@@ -29,8 +29,8 @@ std::nullopt_t refuse(Host& host, const char* message)
 
 } // namespace
 
-std::optional<ReportTable> loadReport(Host& host, const std::filesystem::path& file, ImportKind kind,
-                                      std::initializer_list<const char*> requiredColumns)
+std::optional<ReportTable> loadReport(Host &host, const std::filesystem::path &file, ImportKind kind,
+                                      std::initializer_list<const char *> requiredColumns)
 {
     host.setStatusText(kStatusLeft, kReadingText);
     std::optional<std::string> gbk = ReadImportText(file);

@@ -7,9 +7,9 @@ namespace kelvane {
 namespace {
 
 struct RecordScan {
-    std::size_t next = 0;     // where the following record starts
-    bool unclosed = false;    // a quoted cell ran to the end of the text
-    bool hasText = false;     // some cell is not empty
+    std::size_t next = 0;  // where the following record starts
+    bool unclosed = false; // a quoted cell ran to the end of the text
+    bool hasText = false;  // some cell is not empty
 };
 
 bool isLineEnd(char c)
@@ -27,7 +27,7 @@ std::size_t skipLineEnd(std::string_view text, std::size_t pos)
 
 class CellSink {
 public:
-    explicit CellSink(std::vector<std::string>* cells) : cells_(cells) {}
+    explicit CellSink(std::vector<std::string> *cells) : cells_(cells) {}
 
     void startCell()
     {
@@ -54,14 +54,14 @@ public:
     }
 
 private:
-    std::vector<std::string>* cells_;
+    std::vector<std::string> *cells_;
     std::size_t count_ = 0;
     std::size_t length_ = 0;
 };
 
 // Reads the rest of a quoted cell whose opening quote is before `pos`; gives the position after the
 // closing quote, or npos when the text ends first.
-std::size_t readQuoted(std::string_view text, std::size_t pos, CellSink& sink)
+std::size_t readQuoted(std::string_view text, std::size_t pos, CellSink &sink)
 {
     while (true) {
         const std::size_t quote = text.find('"', pos);
@@ -86,7 +86,7 @@ std::size_t plainEnd(std::string_view text, std::size_t pos)
 }
 
 // Reads one record starting at `pos`, its cells into `cells` when given.
-RecordScan readRecord(std::string_view text, std::size_t pos, std::vector<std::string>* cells)
+RecordScan readRecord(std::string_view text, std::size_t pos, std::vector<std::string> *cells)
 {
     RecordScan scan;
     CellSink sink(cells);
@@ -126,7 +126,7 @@ RecordScan readRecord(std::string_view text, std::size_t pos, std::vector<std::s
     }
 }
 
-std::string trimmed(const std::string& name)
+std::string trimmed(const std::string &name)
 {
     const auto first = name.find_first_not_of(" \t");
     if (first == std::string::npos)
@@ -143,7 +143,7 @@ ReportTable::ReportTable(std::string text) : text_(std::move(text))
     if (view.empty())
         return;
     RecordScan header = readRecord(view, 0, &columnNames_);
-    for (std::string& name : columnNames_)
+    for (std::string &name : columnNames_)
         name = trimmed(name);
     if (header.unclosed) {
         wellFormed_ = false;
@@ -169,7 +169,7 @@ int ReportTable::column(std::string_view name) const
     return found == columnNames_.end() ? -1 : static_cast<int>(found - columnNames_.begin());
 }
 
-void ReportTable::readRow(std::size_t row, std::vector<std::string>& cells) const
+void ReportTable::readRow(std::size_t row, std::vector<std::string> &cells) const
 {
     if (row >= rowStarts_.size()) {
         cells.clear();
@@ -178,7 +178,7 @@ void ReportTable::readRow(std::size_t row, std::vector<std::string>& cells) cons
     readRecord(text_, rowStarts_[row], &cells);
 }
 
-const std::string& ReportTable::cell(const std::vector<std::string>& cells, int column)
+const std::string &ReportTable::cell(const std::vector<std::string> &cells, int column)
 {
     static const std::string empty;
     if (column < 0 || static_cast<std::size_t>(column) >= cells.size())

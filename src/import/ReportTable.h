@@ -19,16 +19,16 @@ public:
     // False when a quoted cell is never closed: the text then holds no rows at all, because where the
     // rows after that quote begin cannot be known.
     bool wellFormed() const { return wellFormed_; }
-    const std::vector<std::string>& columnNames() const { return columnNames_; }
+    const std::vector<std::string> &columnNames() const { return columnNames_; }
     // The position of the first column with this name, or -1.
     int column(std::string_view name) const;
 
     std::size_t rowCount() const { return rowStarts_.size(); }
     // The cells of one row, without quotes and prefix. A row shorter than the first line is not padded:
     // use cell() to read a column it lacks as empty.
-    void readRow(std::size_t row, std::vector<std::string>& cells) const;
+    void readRow(std::size_t row, std::vector<std::string> &cells) const;
 
-    static const std::string& cell(const std::vector<std::string>& cells, int column);
+    static const std::string &cell(const std::vector<std::string> &cells, int column);
 
 private:
     std::string text_;

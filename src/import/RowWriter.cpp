@@ -13,7 +13,7 @@ namespace kelvane {
 
 namespace {
 
-bool insideTransaction(CustomerDatabase& db)
+bool insideTransaction(CustomerDatabase &db)
 {
     auto guard = db.lock();
     return db.handle() && sqlite3_get_autocommit(db.handle()) == 0;
@@ -21,15 +21,15 @@ bool insideTransaction(CustomerDatabase& db)
 
 class ProgressReport {
 public:
-    ProgressReport(Host& host, std::size_t total) : host_(host), total_(static_cast<std::int64_t>(total)) {}
+    ProgressReport(Host &host, std::size_t total) : host_(host), total_(static_cast<std::int64_t>(total)) {}
     ~ProgressReport() { host_.setProgress(0, 0); }
-    ProgressReport(const ProgressReport&) = delete;
-    ProgressReport& operator=(const ProgressReport&) = delete;
+    ProgressReport(const ProgressReport &) = delete;
+    ProgressReport &operator=(const ProgressReport &) = delete;
 
     void rowsDone(std::size_t done) { host_.setProgress(static_cast<std::int64_t>(done), total_); }
 
 private:
-    Host& host_;
+    Host &host_;
     std::int64_t total_;
 };
 
@@ -38,7 +38,7 @@ private:
 // at the end, so the memory is given back.
 class LargerPageCache {
 public:
-    explicit LargerPageCache(CustomerDatabase& db) : db_(db)
+    explicit LargerPageCache(CustomerDatabase &db) : db_(db)
     {
         Statement query(db_, "PRAGMA cache_size");
         if (query.step() == Statement::Step::Row)
@@ -46,17 +46,17 @@ public:
         db_.execute("PRAGMA cache_size=-65536");
     }
     ~LargerPageCache() { db_.execute("PRAGMA cache_size=" + std::to_string(previous_)); }
-    LargerPageCache(const LargerPageCache&) = delete;
-    LargerPageCache& operator=(const LargerPageCache&) = delete;
+    LargerPageCache(const LargerPageCache &) = delete;
+    LargerPageCache &operator=(const LargerPageCache &) = delete;
 
 private:
-    CustomerDatabase& db_;
+    CustomerDatabase &db_;
     std::int64_t previous_ = -2000;
 };
 
 // Stores [first, end) in one transaction; false (everything rolled back) when a statement or the commit
 // failed in a way the transaction does not survive.
-bool storeBatch(CustomerDatabase& db, RowStore& store, ProgressReport& progress, std::size_t first, std::size_t end)
+bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress, std::size_t first, std::size_t end)
 {
     Transaction transaction(db);
     if (!transaction.active())
@@ -75,8 +75,7 @@ bool storeBatch(CustomerDatabase& db, RowStore& store, ProgressReport& progress,
 
 // Stores [first, end) one row at a time, each statement committed on its own. False when the database
 // refused a write: the rows after it are then counted as failed.
-bool storeOneByOne(CustomerDatabase& db, RowStore& store, ProgressReport& progress, std::size_t first,
-                   std::size_t end)
+bool storeOneByOne(CustomerDatabase &db, RowStore &store, ProgressReport &progress, std::size_t first, std::size_t end)
 {
     for (std::size_t row = first; row < end; ++row) {
         RowWrite written;
@@ -96,7 +95,7 @@ bool storeOneByOne(CustomerDatabase& db, RowStore& store, ProgressReport& progre
 
 } // namespace
 
-void storeRows(CustomerDatabase& db, Host& host, RowStore& store, std::size_t rowsPerBatch)
+void storeRows(CustomerDatabase &db, Host &host, RowStore &store, std::size_t rowsPerBatch)
 {
     const LargerPageCache cache(db);
     const std::size_t total = store.rowCount();
@@ -114,7 +113,7 @@ void storeRows(CustomerDatabase& db, Host& host, RowStore& store, std::size_t ro
     }
 }
 
-RowWrite failureOf(CustomerDatabase& db)
+RowWrite failureOf(CustomerDatabase &db)
 {
     auto guard = db.lock();
     if (!db.handle())
@@ -131,7 +130,7 @@ RowWrite failureOf(CustomerDatabase& db)
     }
 }
 
-Lookup lookUp(Statement& query, const SqlParams& params, std::string* firstColumn)
+Lookup lookUp(Statement &query, const SqlParams &params, std::string *firstColumn)
 {
     if (!query.bind(params))
         return Lookup::Failed;

@@ -37,17 +37,17 @@ inline constexpr std::size_t kRowsPerBatch = 20000;
 
 // Stores every row, reporting host.setProgress(rows done, rows) and setProgress(0, 0) at the end.
 // Between batches the connection is free, so other threads' statements (the list's fill) get their turn.
-void storeRows(CustomerDatabase& db, Host& host, RowStore& store, std::size_t rowsPerBatch = kRowsPerBatch);
+void storeRows(CustomerDatabase &db, Host &host, RowStore &store, std::size_t rowsPerBatch = kRowsPerBatch);
 
 // What the last failed statement on the connection means for the import. Call it while holding the
 // connection (storeRows holds it around every row).
-RowWrite failureOf(CustomerDatabase& db);
+RowWrite failureOf(CustomerDatabase &db);
 
 enum class Lookup { Found, Missing, Failed };
 
 // Runs a query with these values and tells whether it gives a row; `firstColumn`, when given, receives
 // the first column of that row as text. The statement is reset afterwards, and a failure stays readable
 // through failureOf.
-Lookup lookUp(Statement& query, const SqlParams& params, std::string* firstColumn = nullptr);
+Lookup lookUp(Statement &query, const SqlParams &params, std::string *firstColumn = nullptr);
 
 } // namespace kelvane

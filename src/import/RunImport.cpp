@@ -9,7 +9,7 @@
 
 namespace kelvane {
 
-ImportOutcome runImport(AppState& state, Host& host, ImportKind kind)
+ImportOutcome runImport(AppState &state, Host &host, ImportKind kind)
 {
     if (kind == ImportKind::CustomerTable)
         return {};

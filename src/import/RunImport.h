@@ -13,6 +13,6 @@ class Host;
 // Refuses at once while another import holds ImportRunningState, then shows the kind's file dialog and
 // imports the chosen file. The order report, item report and QQ list kinds are handled here;
 // the customer table has an import of its own and gives Cancelled.
-ImportOutcome runImport(AppState& state, Host& host, ImportKind kind);
+ImportOutcome runImport(AppState &state, Host &host, ImportKind kind);
 
 } // namespace kelvane

@@ -10,10 +10,10 @@ namespace kelvane {
 inline constexpr int kCustomerListColumnCount = 10;
 
 // Column titles without sort arrows, and designed widths; column 0 holds the hidden id.
-inline constexpr std::array<const char*, kCustomerListColumnCount> kCustomerListTitles = {
+inline constexpr std::array<const char *, kCustomerListColumnCount> kCustomerListTitles = {
     "id", "编号", "QQ号", "淘宝账号", "支付宝", "手机", "姓名", "微信", "黑名单", "备注"};
-inline constexpr std::array<int, kCustomerListColumnCount> kCustomerListWidths = {0,  70, 85, 150, 150,
-                                                                                   95, 60, 100, 75, 185};
+inline constexpr std::array<int, kCustomerListColumnCount> kCustomerListWidths = {0,  70, 85,  150, 150,
+                                                                                  95, 60, 100, 75,  185};
 
 struct CustomerRow {
     std::int64_t id = 0;

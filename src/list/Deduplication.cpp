@@ -10,8 +10,8 @@ namespace kelvane {
 namespace {
 
 struct DuplicateRule {
-    const char* check;  // a row when some key occurs twice
-    const char* remove; // deletes all but the newest row of each key
+    const char *check;  // a row when some key occurs twice
+    const char *remove; // deletes all but the newest row of each key
 };
 
 // The check walks the key's index and stops at the first repeated key, so a table without
@@ -25,12 +25,12 @@ constexpr DuplicateRule kRules[] = {
 
 // A temporary table lives and dies with its connection: finding it proves that the connection
 // which made the mark is still the one open.
-constexpr const char* kConnectionMarker = "CREATE TEMP TABLE IF NOT EXISTS list_connection_mark (unused)";
-constexpr const char* kFindConnectionMarker = "SELECT 1 FROM temp.list_connection_mark";
+constexpr const char *kConnectionMarker = "CREATE TEMP TABLE IF NOT EXISTS list_connection_mark (unused)";
+constexpr const char *kFindConnectionMarker = "SELECT 1 FROM temp.list_connection_mark";
 
 enum class CheckResult { NoDuplicates, Duplicates, Failed };
 
-CheckResult checkDuplicates(CustomerDatabase& db, const char* check)
+CheckResult checkDuplicates(CustomerDatabase &db, const char *check)
 {
     Statement statement(db, check);
     switch (statement.step()) {
@@ -44,7 +44,7 @@ CheckResult checkDuplicates(CustomerDatabase& db, const char* check)
 }
 
 // The connection's current look; nothing when it cannot be read.
-std::optional<DeduplicationMark> currentMark(CustomerDatabase& db)
+std::optional<DeduplicationMark> currentMark(CustomerDatabase &db)
 {
     if (!Statement(db, kFindConnectionMarker).ok())
         return std::nullopt;
@@ -54,15 +54,15 @@ std::optional<DeduplicationMark> currentMark(CustomerDatabase& db)
     return DeduplicationMark{true, db.totalChanges(), version.integer(0)};
 }
 
-bool sameMark(const DeduplicationMark& a, const DeduplicationMark& b)
+bool sameMark(const DeduplicationMark &a, const DeduplicationMark &b)
 {
     return a.valid && b.valid && a.totalChanges == b.totalChanges && a.dataVersion == b.dataVersion;
 }
 
 // False when a check could not run; the tables are then left as they are.
-bool runRules(CustomerDatabase& db)
+bool runRules(CustomerDatabase &db)
 {
-    for (const auto& rule : kRules) {
+    for (const auto &rule : kRules) {
         const CheckResult found = checkDuplicates(db, rule.check);
         // A database that cannot be read now (locked, damaged) would fail the deletes as well;
         // stopping here spares the fill their waits.
@@ -76,7 +76,7 @@ bool runRules(CustomerDatabase& db)
 
 } // namespace
 
-void removeDuplicateRows(CustomerDatabase& db, DeduplicationMark& mark)
+void removeDuplicateRows(CustomerDatabase &db, DeduplicationMark &mark)
 {
     // No other thread's statement may land between the de-duplication and taking the mark.
     const auto guard = db.lock();
@@ -90,7 +90,7 @@ void removeDuplicateRows(CustomerDatabase& db, DeduplicationMark& mark)
         mark = *after;
 }
 
-void keepMarkAfterOwnWrites(CustomerDatabase& db, DeduplicationMark& mark, std::int64_t changesBefore)
+void keepMarkAfterOwnWrites(CustomerDatabase &db, DeduplicationMark &mark, std::int64_t changesBefore)
 {
     if (mark.valid && mark.totalChanges == changesBefore)
         mark.totalChanges = db.totalChanges();

@@ -20,10 +20,10 @@ struct DeduplicationMark {
 // in a row with a higher id; rows without an account, or without an order number, count as one
 // group. Skipped when `mark` shows that nothing changed since the last run. Reports nothing:
 // a failure leaves the tables as they were.
-void removeDuplicateRows(CustomerDatabase& db, DeduplicationMark& mark);
+void removeDuplicateRows(CustomerDatabase &db, DeduplicationMark &mark);
 
 // For the caller's own writes to temporary tables, which cannot create duplicates: call with the
 // connection locked, giving the total changes from before those writes.
-void keepMarkAfterOwnWrites(CustomerDatabase& db, DeduplicationMark& mark, std::int64_t changesBefore);
+void keepMarkAfterOwnWrites(CustomerDatabase &db, DeduplicationMark &mark, std::int64_t changesBefore);
 
 } // namespace kelvane

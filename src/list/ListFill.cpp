@@ -13,7 +13,7 @@ namespace kelvane {
 namespace {
 
 // Takes the query the fill works on, records the ORDER BY it will use and takes over an export request.
-ListQueryState takeQuery(AppState& state)
+ListQueryState takeQuery(AppState &state)
 {
     std::lock_guard guard(state.sharedMutex);
     state.listQuery.orderByClause = orderByClause(state.listQuery);
@@ -22,14 +22,14 @@ ListQueryState takeQuery(AppState& state)
     return query;
 }
 
-int parameterLimit(CustomerDatabase& db)
+int parameterLimit(CustomerDatabase &db)
 {
     auto guard = db.lock();
     return db.handle() ? sqlite3_limit(db.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 0;
 }
 
 // Puts the values of a very long advanced search where its query reads them.
-bool storeSearchValues(CustomerDatabase& db, const std::vector<std::string>& values, DeduplicationMark& mark)
+bool storeSearchValues(CustomerDatabase &db, const std::vector<std::string> &values, DeduplicationMark &mark)
 {
     Transaction transaction(db);
     const std::int64_t changesBefore = db.totalChanges();
@@ -41,7 +41,7 @@ bool storeSearchValues(CustomerDatabase& db, const std::vector<std::string>& val
     Statement insert(db, std::string("INSERT OR IGNORE INTO ") + kSearchValuesTable + " (v) VALUES (?)");
     if (!insert.ok())
         return false;
-    for (const auto& value : values) {
+    for (const auto &value : values) {
         if (!insert.run({value}))
             return false;
     }
@@ -52,7 +52,7 @@ bool storeSearchValues(CustomerDatabase& db, const std::vector<std::string>& val
 }
 
 // Fills the row in place: a list of many customers is read without moving each one again.
-void readRow(const Statement& query, CustomerRow& row)
+void readRow(const Statement &query, CustomerRow &row)
 {
     row.id = query.integer(0);
     row.qq = query.text(1);
@@ -66,7 +66,7 @@ void readRow(const Statement& query, CustomerRow& row)
 }
 
 // The customers in list order; false when the query cannot be prepared or stepped to its end.
-bool readRows(CustomerDatabase& db, const ListQuery& built, DeduplicationMark& mark, std::vector<CustomerRow>& rows)
+bool readRows(CustomerDatabase &db, const ListQuery &built, DeduplicationMark &mark, std::vector<CustomerRow> &rows)
 {
     if (built.usesValueTable && !storeSearchValues(db, built.tableValues, mark))
         return false;
@@ -81,7 +81,7 @@ bool readRows(CustomerDatabase& db, const ListQuery& built, DeduplicationMark& m
 
 } // namespace
 
-ListFillResult ListFill(AppState& state, Host& host)
+ListFillResult ListFill(AppState &state, Host &host)
 {
     std::lock_guard fillGuard(state.listFill.running);
     const ListQueryState query = takeQuery(state);

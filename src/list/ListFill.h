@@ -25,6 +25,6 @@ struct ListFillResult {
 // customers that ListQueryState selects in its order, and shows what the list holds in the
 // status bar ("记录集没打开！" when the query fails). Fills asked for from several threads never
 // interleave: one waits for the other.
-ListFillResult ListFill(AppState& state, Host& host);
+ListFillResult ListFill(AppState &state, Host &host);
 
 } // namespace kelvane

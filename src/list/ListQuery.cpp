@@ -8,30 +8,29 @@ namespace kelvane {
 namespace {
 
 struct FieldColumn {
-    const char* field;
-    const char* column;
+    const char *field;
+    const char *column;
     bool inOrders; // searched among the customer's orders rather than in the customer row
 };
 
 constexpr FieldColumn kFieldColumns[] = {
-    {"QQ号", "qq", false},         {"淘宝账号", "ww", false},      {"支付宝", "zfb", false},
-    {"手机", "tel", false},        {"姓名", "xm", false},          {"微信", "wx", false},
-    {"备注", "bs", false},         {"购买的店铺", "dm", true},     {"订单编号", "ddh", true},
-    {"收货地址", "dz", true},      {"默认物流", "wl", true},       {"快递单号", "kddh", true},
+    {"QQ号", "qq", false},     {"淘宝账号", "ww", false}, {"支付宝", "zfb", false}, {"手机", "tel", false},
+    {"姓名", "xm", false},     {"微信", "wx", false},     {"备注", "bs", false},    {"购买的店铺", "dm", true},
+    {"订单编号", "ddh", true}, {"收货地址", "dz", true},  {"默认物流", "wl", true}, {"快递单号", "kddh", true},
 };
 
 // List columns 2..9 and the table columns they sort by.
-constexpr const char* kSortColumns[] = {"qq", "ww", "zfb", "tel", "xm", "wx", "yn", "bs"};
+constexpr const char *kSortColumns[] = {"qq", "ww", "zfb", "tel", "xm", "wx", "yn", "bs"};
 
-constexpr const char* kSelectCustomers = "select id, qq, ww, zfb, tel, xm, wx, yn, bs from main_vexa";
-constexpr const char* kOrdersOfCustomer = " where ww in (select ww from vexa_com where ";
+constexpr const char *kSelectCustomers = "select id, qq, ww, zfb, tel, xm, wx, yn, bs from main_vexa";
+constexpr const char *kOrdersOfCustomer = " where ww in (select ww from vexa_com where ";
 
 // How many values of an advanced search the status bar lists before it only counts them.
 constexpr std::size_t kStatusValueCount = 10;
 
-const FieldColumn* findField(std::string_view name)
+const FieldColumn *findField(std::string_view name)
 {
-    for (const auto& field : kFieldColumns) {
+    for (const auto &field : kFieldColumns) {
         if (name == field.field)
             return &field;
     }
@@ -48,7 +47,7 @@ bool isBlankLine(std::string_view line)
     return std::all_of(line.begin(), line.end(), isBlank);
 }
 
-std::string likePattern(const std::string& keyword)
+std::string likePattern(const std::string &keyword)
 {
     return "%" + keyword + "%";
 }
@@ -65,14 +64,14 @@ std::string placeholderList(std::size_t count)
     return list;
 }
 
-std::string advancedCondition(const std::string& values)
+std::string advancedCondition(const std::string &values)
 {
     return " where qq in " + values + " or ww in " + values + " or wx in " + values + " or zfb in " + values +
-           " or tel in " + values + " or xm in " + values + " or ww in (select ww from vexa_com where dm in " +
-           values + " or ddh in " + values + " or kddh in " + values + ")";
+           " or tel in " + values + " or xm in " + values + " or ww in (select ww from vexa_com where dm in " + values +
+           " or ddh in " + values + " or kddh in " + values + ")";
 }
 
-void addAdvancedSearch(ListQuery& result, const std::string& text, int maxParameters)
+void addAdvancedSearch(ListQuery &result, const std::string &text, int maxParameters)
 {
     std::vector<std::string> values = advancedSearchValues(text);
     if (values.empty())
@@ -103,7 +102,7 @@ bool isSortColumn(int column)
     return column >= kFirstSortColumn && column <= kLastSortColumn;
 }
 
-void setSort(ListQueryState& query, int column, bool ascending)
+void setSort(ListQueryState &query, int column, bool ascending)
 {
     query.sortColumn = column;
     query.sortAscending = ascending;
@@ -111,15 +110,15 @@ void setSort(ListQueryState& query, int column, bool ascending)
     query.sortArrow = ascending ? " ↑" : " ↓";
 }
 
-std::string orderByClause(const ListQueryState& query)
+std::string orderByClause(const ListQueryState &query)
 {
     if (!isSortColumn(query.sortColumn))
         return " order by id desc";
-    const char* column = kSortColumns[query.sortColumn - kFirstSortColumn];
+    const char *column = kSortColumns[query.sortColumn - kFirstSortColumn];
     return std::string(" order by ") + column + (query.sortAscending ? " asc" : " desc") + ",id desc";
 }
 
-std::array<std::string, kCustomerListColumnCount> columnTitles(const ListQueryState& query)
+std::array<std::string, kCustomerListColumnCount> columnTitles(const ListQueryState &query)
 {
     std::array<std::string, kCustomerListColumnCount> titles;
     for (std::size_t i = 0; i < titles.size(); ++i)
@@ -183,7 +182,7 @@ std::string dayCaption(std::string_view day)
     return std::string(day.substr(0, 4)) + "年" + std::to_string(month) + "月" + std::to_string(dayOfMonth) + "日";
 }
 
-std::optional<std::string> searchStatusText(const ListQueryState& query)
+std::optional<std::string> searchStatusText(const ListQueryState &query)
 {
     if (query.searchMode == kSearchModeTradeTime)
         return "从" + dayCaption(query.tradeFirstDay) + "到" + dayCaption(query.tradeLastDay) + "的客户";
@@ -202,18 +201,18 @@ std::optional<std::string> searchStatusText(const ListQueryState& query)
     return std::nullopt;
 }
 
-ListQuery buildListQuery(const ListQueryState& query, int maxParameters)
+ListQuery buildListQuery(const ListQueryState &query, int maxParameters)
 {
     ListQuery result;
     result.sql = kSelectCustomers;
-    const std::string& mode = query.searchMode;
+    const std::string &mode = query.searchMode;
     if (mode == kSearchModeBlacklist) {
         result.sql += " where yn=?";
         result.params = {std::string("true")};
     } else if (mode == kSearchModeWhitelist) {
         result.sql += " where yn<>? or yn is null";
         result.params = {std::string("true")};
-    } else if (const FieldColumn* field = findField(mode)) {
+    } else if (const FieldColumn *field = findField(mode)) {
         result.sql += field->inOrders ? std::string(kOrdersOfCustomer) + field->column + " like ?)"
                                       : std::string(" where ") + field->column + " like ?";
         result.params = {likePattern(query.searchKeyword)};

@@ -13,14 +13,15 @@
 
 namespace kelvane {
 
-inline constexpr const char* kSearchModeBlacklist = "黑名单";
-inline constexpr const char* kSearchModeWhitelist = "白名单";
-inline constexpr const char* kSearchModeTradeTime = "交易时间";
-inline constexpr const char* kSearchModeAdvanced = "高级搜索";
+inline constexpr const char *kSearchModeBlacklist = "黑名单";
+inline constexpr const char *kSearchModeWhitelist = "白名单";
+inline constexpr const char *kSearchModeTradeTime = "交易时间";
+inline constexpr const char *kSearchModeAdvanced = "高级搜索";
 
 // The texts of the search field selector, in the order it lists them.
-inline constexpr std::array<const char*, 12> kSearchFields = {
-    "QQ号", "淘宝账号", "支付宝", "手机", "姓名", "微信", "购买的店铺", "订单编号", "收货地址", "默认物流", "快递单号", "备注"};
+inline constexpr std::array<const char *, 12> kSearchFields = {"QQ号",     "淘宝账号", "支付宝",     "手机",
+                                                               "姓名",     "微信",     "购买的店铺", "订单编号",
+                                                               "收货地址", "默认物流", "快递单号",   "备注"};
 
 inline constexpr int kFirstSortColumn = 2;
 inline constexpr int kLastSortColumn = 9;
@@ -29,13 +30,13 @@ bool isSearchField(std::string_view name);
 bool isSortColumn(int column);
 
 // Sets the sort column and the direction with its SQL word and arrow.
-void setSort(ListQueryState& query, int column, bool ascending);
+void setSort(ListQueryState &query, int column, bool ascending);
 
 // " order by <column> asc|desc,id desc" for a sort column, " order by id desc" otherwise.
-std::string orderByClause(const ListQueryState& query);
+std::string orderByClause(const ListQueryState &query);
 
 // The ten column titles; only the sorted column carries its arrow.
-std::array<std::string, kCustomerListColumnCount> columnTitles(const ListQueryState& query);
+std::array<std::string, kCustomerListColumnCount> columnTitles(const ListQueryState &query);
 
 // The values of an advanced search: one per line, blank lines left out, each line exactly as typed.
 std::vector<std::string> advancedSearchValues(std::string_view text);
@@ -49,7 +50,7 @@ bool isDayText(std::string_view day);
 std::string dayCaption(std::string_view day);
 
 // What part 0 of the status bar shows for a search; nothing for the views, which set it themselves.
-std::optional<std::string> searchStatusText(const ListQueryState& query);
+std::optional<std::string> searchStatusText(const ListQueryState &query);
 
 struct ListQuery {
     std::string sql;
@@ -60,10 +61,10 @@ struct ListQuery {
     bool usesValueTable = false;
 };
 
-inline constexpr const char* kSearchValuesTable = "temp.list_search_values";
+inline constexpr const char *kSearchValuesTable = "temp.list_search_values";
 
 // The query for the customers the list shows, in list order. `maxParameters` is the
 // connection's limit on bound values.
-ListQuery buildListQuery(const ListQueryState& query, int maxParameters);
+ListQuery buildListQuery(const ListQueryState &query, int maxParameters);
 
 } // namespace kelvane

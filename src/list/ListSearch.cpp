@@ -9,8 +9,8 @@ namespace kelvane {
 namespace {
 
 struct ViewRule {
-    const char* searchMode;
-    const char* status;
+    const char *searchMode;
+    const char *status;
 };
 
 // In the order of ListView.
@@ -20,7 +20,7 @@ constexpr ViewRule kViewRules[] = {
     {kSearchModeWhitelist, "所有白名单客户"},
 };
 
-void setSearch(AppState& state, std::string mode, std::string keyword)
+void setSearch(AppState &state, std::string mode, std::string keyword)
 {
     std::lock_guard guard(state.sharedMutex);
     state.listQuery.searchMode = std::move(mode);
@@ -29,9 +29,9 @@ void setSearch(AppState& state, std::string mode, std::string keyword)
 
 } // namespace
 
-void chooseListView(AppState& state, Host& host, ListView view)
+void chooseListView(AppState &state, Host &host, ListView view)
 {
-    const ViewRule& rule = kViewRules[static_cast<int>(view)];
+    const ViewRule &rule = kViewRules[static_cast<int>(view)];
     {
         std::lock_guard guard(state.sharedMutex);
         state.listQuery.searchMode = rule.searchMode;
@@ -40,7 +40,7 @@ void chooseListView(AppState& state, Host& host, ListView view)
     host.requestListFill();
 }
 
-std::optional<ListView> checkedListView(const AppState& state)
+std::optional<ListView> checkedListView(const AppState &state)
 {
     std::lock_guard guard(state.sharedMutex);
     for (int i = 0; i < static_cast<int>(std::size(kViewRules)); ++i) {
@@ -50,7 +50,7 @@ std::optional<ListView> checkedListView(const AppState& state)
     return std::nullopt;
 }
 
-bool startKeywordSearch(AppState& state, Host& host, std::string_view field, std::string_view keyword)
+bool startKeywordSearch(AppState &state, Host &host, std::string_view field, std::string_view keyword)
 {
     std::string trimmed = trimBlanks(keyword);
     if (!isSearchField(field) || trimmed.empty())
@@ -60,7 +60,7 @@ bool startKeywordSearch(AppState& state, Host& host, std::string_view field, std
     return true;
 }
 
-bool startTradeTimeSearch(AppState& state, Host& host, std::string_view firstDay, std::string_view lastDay)
+bool startTradeTimeSearch(AppState &state, Host &host, std::string_view firstDay, std::string_view lastDay)
 {
     if (!isDayText(firstDay) || !isDayText(lastDay))
         return false;
@@ -74,13 +74,13 @@ bool startTradeTimeSearch(AppState& state, Host& host, std::string_view firstDay
     return true;
 }
 
-bool sortByColumn(AppState& state, Host& host, int column)
+bool sortByColumn(AppState &state, Host &host, int column)
 {
     if (!isSortColumn(column))
         return false;
     {
         std::lock_guard guard(state.sharedMutex);
-        ListQueryState& query = state.listQuery;
+        ListQueryState &query = state.listQuery;
         const bool ascending = query.sortColumn == column ? !query.sortAscending : true;
         setSort(query, column, ascending);
     }
@@ -88,7 +88,7 @@ bool sortByColumn(AppState& state, Host& host, int column)
     return true;
 }
 
-bool startAdvancedSearch(AppState& state, Host& host, std::string_view text)
+bool startAdvancedSearch(AppState &state, Host &host, std::string_view text)
 {
     std::string trimmed = trimBlanks(text);
     if (trimmed.empty()) {
@@ -100,7 +100,7 @@ bool startAdvancedSearch(AppState& state, Host& host, std::string_view text)
     return true;
 }
 
-std::string advancedSearchStartText(const AppState& state)
+std::string advancedSearchStartText(const AppState &state)
 {
     std::lock_guard guard(state.sharedMutex);
     return state.listQuery.searchMode == kSearchModeAdvanced ? state.listQuery.searchKeyword : std::string();

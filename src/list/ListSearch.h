@@ -15,32 +15,32 @@ class Host;
 enum class ListView { All, Blacklist, Whitelist };
 
 // The items of the menu "查看状态", in the order of ListView.
-inline constexpr std::array<const char*, 3> kListViewItems = {"所有客户", "所有黑名单", "所有白名单"};
+inline constexpr std::array<const char *, 3> kListViewItems = {"所有客户", "所有黑名单", "所有白名单"};
 
 // A view item chosen: shows all, blacklisted or other customers and says so in part 0 of the status bar.
 // The search and the sort stay as they are.
-void chooseListView(AppState& state, Host& host, ListView view);
+void chooseListView(AppState &state, Host &host, ListView view);
 
 // The view item that carries the check mark: the view in force, none while a search replaces it.
-std::optional<ListView> checkedListView(const AppState& state);
+std::optional<ListView> checkedListView(const AppState &state);
 
 // Searches `field` (a text of the field selector) for the keyword without its surrounding blanks.
 // Does nothing and gives false when the field or the keyword is empty.
-bool startKeywordSearch(AppState& state, Host& host, std::string_view field, std::string_view keyword);
+bool startKeywordSearch(AppState &state, Host &host, std::string_view field, std::string_view keyword);
 
 // Customers with an order traded on a day from `firstDay` to `lastDay` ("YYYY-MM-DD"), both included.
 // Gives false and does nothing when a day is not a real day in that form.
-bool startTradeTimeSearch(AppState& state, Host& host, std::string_view firstDay, std::string_view lastDay);
+bool startTradeTimeSearch(AppState &state, Host &host, std::string_view firstDay, std::string_view lastDay);
 
 // A click on a column title. A click on a sort column (2 to 9) sorts ascending by it; a further
 // click on the same column turns the direction round. Other columns do nothing (false).
-bool sortByColumn(AppState& state, Host& host, int column);
+bool sortByColumn(AppState &state, Host &host, int column);
 
 // "立即搜索": searches the pasted lines without the text's surrounding blanks; refuses an empty
 // text with "请输入要搜索的关键词！" and gives false.
-bool startAdvancedSearch(AppState& state, Host& host, std::string_view text);
+bool startAdvancedSearch(AppState &state, Host &host, std::string_view text);
 
 // What the advanced search box starts with: the advanced search in force, or nothing.
-std::string advancedSearchStartText(const AppState& state);
+std::string advancedSearchStartText(const AppState &state);
 
 } // namespace kelvane

@@ -6,8 +6,8 @@
 
 namespace kelvane {
 
-inline constexpr const char* kEditorModeAdd = "新建";
-inline constexpr const char* kEditorModeModify = "修改";
+inline constexpr const char *kEditorModeAdd = "新建";
+inline constexpr const char *kEditorModeModify = "修改";
 
 struct SelectedCustomer {
     std::int64_t id = 0;

@@ -6,9 +6,9 @@
 
 namespace kelvane {
 
-AppPaths AppPaths::resolve(const std::filesystem::path& executableFolder)
+AppPaths AppPaths::resolve(const std::filesystem::path &executableFolder)
 {
-    const char* home = std::getenv("KELVANE_HOME");
+    const char *home = std::getenv("KELVANE_HOME");
     if (home && *home)
         return AppPaths{FileIo::pathFromUtf8(home)};
     return AppPaths{executableFolder};

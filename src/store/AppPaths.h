@@ -9,7 +9,7 @@ struct AppPaths {
     std::filesystem::path programFolder;
 
     // The program folder is the executable's, unless the environment variable KELVANE_HOME names another.
-    static AppPaths resolve(const std::filesystem::path& executableFolder);
+    static AppPaths resolve(const std::filesystem::path &executableFolder);
 
     std::filesystem::path settingsFile() const;
     std::filesystem::path dataFolder() const;

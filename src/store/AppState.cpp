@@ -6,7 +6,7 @@
 
 namespace kelvane {
 
-bool openDatabaseAtStart(AppState& state, Host& host)
+bool openDatabaseAtStart(AppState &state, Host &host)
 {
     const auto file = state.paths.databaseFile();
     // A file that is not a database, or one locked by another program, fails the first read;
@@ -22,7 +22,7 @@ bool openDatabaseAtStart(AppState& state, Host& host)
     return true;
 }
 
-void releaseAppState(AppState& state)
+void releaseAppState(AppState &state)
 {
     state.database.close();
 }

@@ -11,7 +11,7 @@ namespace kelvane {
 
 namespace {
 
-bool isReadableFile(const std::filesystem::path& path)
+bool isReadableFile(const std::filesystem::path &path)
 {
     std::ifstream file(path, std::ios::binary);
     return file.good();
@@ -24,7 +24,7 @@ CustomerDatabase::~CustomerDatabase()
     close();
 }
 
-bool CustomerDatabase::open(const std::filesystem::path& path, bool createIfMissing)
+bool CustomerDatabase::open(const std::filesystem::path &path, bool createIfMissing)
 {
     Lock guard = lock();
     close();
@@ -33,9 +33,9 @@ bool CustomerDatabase::open(const std::filesystem::path& path, bool createIfMiss
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
     if (createIfMissing)
         flags |= SQLITE_OPEN_CREATE;
-    sqlite3* db = nullptr;
+    sqlite3 *db = nullptr;
     const std::u8string utf8 = path.u8string();
-    if (sqlite3_open_v2(reinterpret_cast<const char*>(utf8.c_str()), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(reinterpret_cast<const char *>(utf8.c_str()), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return false;
     }
@@ -65,7 +65,7 @@ bool CustomerDatabase::close()
     return true;
 }
 
-bool CustomerDatabase::execute(std::string_view sql, const SqlParams& params)
+bool CustomerDatabase::execute(std::string_view sql, const SqlParams &params)
 {
     Lock guard = lock();
     if (!db_)
@@ -74,7 +74,7 @@ bool CustomerDatabase::execute(std::string_view sql, const SqlParams& params)
     return statement.ok() && statement.run(params);
 }
 
-std::unique_ptr<RecordSet> CustomerDatabase::openRecordSet(std::string_view sql, const SqlParams& params)
+std::unique_ptr<RecordSet> CustomerDatabase::openRecordSet(std::string_view sql, const SqlParams &params)
 {
     Lock guard = lock();
     if (!db_)
@@ -115,7 +115,7 @@ std::filesystem::path CustomerDatabase::path() const
     return path_;
 }
 
-Transaction::Transaction(CustomerDatabase& db) : db_(db), lock_(db.lock())
+Transaction::Transaction(CustomerDatabase &db) : db_(db), lock_(db.lock())
 {
     active_ = db_.execute("BEGIN");
 }

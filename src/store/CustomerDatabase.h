@@ -21,19 +21,19 @@ public:
 
     CustomerDatabase() = default;
     ~CustomerDatabase();
-    CustomerDatabase(const CustomerDatabase&) = delete;
-    CustomerDatabase& operator=(const CustomerDatabase&) = delete;
+    CustomerDatabase(const CustomerDatabase &) = delete;
+    CustomerDatabase &operator=(const CustomerDatabase &) = delete;
 
     // Closes any open connection first. Without createIfMissing the file must exist and be readable.
-    bool open(const std::filesystem::path& path, bool createIfMissing = false);
+    bool open(const std::filesystem::path &path, bool createIfMissing = false);
     bool isOpen() const;
     // True unless the database reports itself busy; closing a closed object gives true.
     bool close();
 
     // Runs one statement with bound values; true when it ran to the end without error.
-    bool execute(std::string_view sql, const SqlParams& params = {});
+    bool execute(std::string_view sql, const SqlParams &params = {});
     // A record set over a query, or nullptr when the text cannot be prepared.
-    std::unique_ptr<RecordSet> openRecordSet(std::string_view sql, const SqlParams& params = {});
+    std::unique_ptr<RecordSet> openRecordSet(std::string_view sql, const SqlParams &params = {});
 
     // Holds the connection for this thread alone, e.g. around a transaction or a file copy.
     Lock lock() const { return Lock(mutex_); }
@@ -47,11 +47,11 @@ public:
     std::filesystem::path path() const;
 
     // For Statement and RecordSet only; callers hold lock() while they use the handle.
-    sqlite3* handle() const { return db_; }
+    sqlite3 *handle() const { return db_; }
 
 private:
     mutable std::recursive_mutex mutex_;
-    sqlite3* db_ = nullptr;
+    sqlite3 *db_ = nullptr;
     std::filesystem::path path_;
 };
 
@@ -59,16 +59,16 @@ private:
 // It holds the connection, so no other thread's statement can land inside the transaction.
 class Transaction {
 public:
-    explicit Transaction(CustomerDatabase& db);
+    explicit Transaction(CustomerDatabase &db);
     ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
 
     bool active() const { return active_; }
     bool commit();
 
 private:
-    CustomerDatabase& db_;
+    CustomerDatabase &db_;
     CustomerDatabase::Lock lock_;
     bool active_ = false;
 };

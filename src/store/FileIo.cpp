@@ -5,7 +5,7 @@
 
 namespace kelvane::FileIo {
 
-std::optional<std::string> readAll(const std::filesystem::path& file)
+std::optional<std::string> readAll(const std::filesystem::path &file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -23,7 +23,7 @@ std::optional<std::string> readAll(const std::filesystem::path& file)
     return bytes;
 }
 
-bool writeAll(const std::filesystem::path& file, std::string_view bytes)
+bool writeAll(const std::filesystem::path &file, std::string_view bytes)
 {
     std::filesystem::path partial = file;
     partial += ".part";
@@ -55,7 +55,7 @@ std::filesystem::path pathFromUtf8(std::string_view utf8)
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-std::string pathToUtf8(const std::filesystem::path& path)
+std::string pathToUtf8(const std::filesystem::path &path)
 {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());

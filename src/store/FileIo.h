@@ -9,14 +9,14 @@
 namespace kelvane::FileIo {
 
 // The file's bytes, or nothing when it cannot be opened or read.
-std::optional<std::string> readAll(const std::filesystem::path& file);
+std::optional<std::string> readAll(const std::filesystem::path &file);
 
 // Writes the bytes to a temporary file beside `file` and moves it into place, so a failed write
 // (a full disk, say) leaves the old file as it was. False on any failure.
-bool writeAll(const std::filesystem::path& file, std::string_view bytes);
+bool writeAll(const std::filesystem::path &file, std::string_view bytes);
 
 // A path from UTF-8 text, and back, the same on Windows and elsewhere.
 std::filesystem::path pathFromUtf8(std::string_view utf8);
-std::string pathToUtf8(const std::filesystem::path& path);
+std::string pathToUtf8(const std::filesystem::path &path);
 
 } // namespace kelvane::FileIo

@@ -10,15 +10,15 @@ namespace kelvane {
 
 namespace {
 
-constexpr const char* kGbkName = "windows-936-2000";
-constexpr const char* kGb18030Name = "gb18030";
+constexpr const char *kGbkName = "windows-936-2000";
+constexpr const char *kGb18030Name = "gb18030";
 
 struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
+    void operator()(UConverter *converter) const { ucnv_close(converter); }
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
-Converter openConverter(const char* name)
+Converter openConverter(const char *name)
 {
     UErrorCode status = U_ZERO_ERROR;
     Converter converter(ucnv_open(name, &status));
@@ -27,8 +27,14 @@ Converter openConverter(const char* name)
     return converter;
 }
 
-bool isDigitByte(unsigned char c) { return c >= 0x30 && c <= 0x39; }
-bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool isDigitByte(unsigned char c)
+{
+    return c >= 0x30 && c <= 0x39;
+}
+bool isLeadByte(unsigned char c)
+{
+    return c >= 0x81 && c <= 0xFE;
+}
 
 // A GB18030 four-byte sequence: lead, digit, lead, digit.
 bool isFourByteAt(std::string_view bytes, std::size_t i)
@@ -39,7 +45,7 @@ bool isFourByteAt(std::string_view bytes, std::size_t i)
     return isLeadByte(at(i)) && isDigitByte(at(i + 1)) && isLeadByte(at(i + 2)) && isDigitByte(at(i + 3));
 }
 
-void appendUtf16AsUtf8(const UChar* units, int32_t count, std::string& out)
+void appendUtf16AsUtf8(const UChar *units, int32_t count, std::string &out)
 {
     if (count == 0)
         return;
@@ -53,7 +59,7 @@ void appendUtf16AsUtf8(const UChar* units, int32_t count, std::string& out)
 
 // Decodes a run of bytes with one converter, a piece at a time so a large file needs no second
 // full-size buffer; invalid bytes become U+FFFD unless `strict`.
-bool decodeRun(UConverter* converter, std::string_view bytes, std::string& out, bool strict)
+bool decodeRun(UConverter *converter, std::string_view bytes, std::string &out, bool strict)
 {
     if (bytes.empty())
         return true;
@@ -61,13 +67,13 @@ bool decodeRun(UConverter* converter, std::string_view bytes, std::string& out, 
     ucnv_reset(converter);
     if (strict)
         ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    const char* source = bytes.data();
-    const char* sourceEnd = bytes.data() + bytes.size();
+    const char *source = bytes.data();
+    const char *sourceEnd = bytes.data() + bytes.size();
     constexpr int32_t kUnits = 4096;
     UChar units[kUnits + 1];
     int32_t carried = 0; // a high surrogate held back until its partner arrives
     do {
-        UChar* target = units + carried;
+        UChar *target = units + carried;
         status = U_ZERO_ERROR;
         ucnv_toUnicode(converter, &target, units + kUnits, &source, sourceEnd, nullptr, true, &status);
         if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR)
@@ -85,7 +91,7 @@ bool decodeRun(UConverter* converter, std::string_view bytes, std::string& out, 
     return true;
 }
 
-bool decode(std::string_view gbk, std::string& out, bool strict)
+bool decode(std::string_view gbk, std::string &out, bool strict)
 {
     Converter gbk936 = openConverter(kGbkName);
     Converter gb18030 = openConverter(kGb18030Name);
@@ -112,12 +118,12 @@ bool decode(std::string_view gbk, std::string& out, bool strict)
 }
 
 // Writes a character GBK lacks in GB18030's four-byte form.
-void writeGb18030(const void* context, UConverterFromUnicodeArgs* args, const UChar* codeUnits, int32_t length,
-                  UChar32, UConverterCallbackReason reason, UErrorCode* error)
+void writeGb18030(const void *context, UConverterFromUnicodeArgs *args, const UChar *codeUnits, int32_t length, UChar32,
+                  UConverterCallbackReason reason, UErrorCode *error)
 {
     if (reason > UCNV_IRREGULAR)
         return;
-    auto* gb18030 = static_cast<UConverter*>(const_cast<void*>(context));
+    auto *gb18030 = static_cast<UConverter *>(const_cast<void *>(context));
     char bytes[8];
     UErrorCode status = U_ZERO_ERROR;
     ucnv_reset(gb18030);
@@ -151,7 +157,7 @@ std::string utf8ToGbk(std::string_view utf8)
     UErrorCode status = U_ZERO_ERROR;
     std::u16string units(utf8.size() + 1, u'\0');
     int32_t unitCount = 0;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()), &unitCount,
+    u_strFromUTF8WithSub(reinterpret_cast<UChar *>(units.data()), static_cast<int32_t>(units.size()), &unitCount,
                          utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
     if (U_FAILURE(status))
         return {};
@@ -162,7 +168,7 @@ std::string utf8ToGbk(std::string_view utf8)
     ucnv_setFromUCallBack(gbk936.get(), writeGb18030, gb18030.get(), nullptr, nullptr, &status);
     std::string out(static_cast<std::size_t>(unitCount) * 4 + 8, '\0');
     const int32_t length = ucnv_fromUChars(gbk936.get(), out.data(), static_cast<int32_t>(out.size()),
-                                           reinterpret_cast<const UChar*>(units.data()), unitCount, &status);
+                                           reinterpret_cast<const UChar *>(units.data()), unitCount, &status);
     if (U_FAILURE(status))
         return {};
     out.resize(static_cast<std::size_t>(length));

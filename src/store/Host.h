@@ -30,9 +30,9 @@ inline constexpr int IconMask = 0xF0;
 enum class MessageResult { Ok = 0, Cancel = 1, Abort = 2, Retry = 3, Ignore = 4, Yes = 5, No = 6 };
 
 // The program's own notices, questions and refusals.
-inline constexpr const char* kNoticeCaption = "lumora提醒您：";
+inline constexpr const char *kNoticeCaption = "lumora提醒您：";
 // What a message box shows when no caption is given.
-inline constexpr const char* kDefaultCaption = "信息：";
+inline constexpr const char *kDefaultCaption = "信息：";
 
 struct FileDialogRequest {
     std::string title;
@@ -47,15 +47,15 @@ public:
     virtual ~Host() = default;
 
     // An empty caption shows kDefaultCaption.
-    virtual MessageResult message(const std::string& text, int style = MessageStyle::Ok,
-                                  const std::string& caption = {}) = 0;
-    virtual std::optional<std::filesystem::path> openFileDialog(const FileDialogRequest& request) = 0;
-    virtual std::optional<std::filesystem::path> saveFileDialog(const FileDialogRequest& request) = 0;
-    virtual void setClipboardText(const std::string& text) = 0;
+    virtual MessageResult message(const std::string &text, int style = MessageStyle::Ok,
+                                  const std::string &caption = {}) = 0;
+    virtual std::optional<std::filesystem::path> openFileDialog(const FileDialogRequest &request) = 0;
+    virtual std::optional<std::filesystem::path> saveFileDialog(const FileDialogRequest &request) = 0;
+    virtual void setClipboardText(const std::string &text) = 0;
     // Opens a URL or a document with the shell's "open" verb; false when nothing could open it.
-    virtual bool openWithShell(const std::string& target) = 0;
+    virtual bool openWithShell(const std::string &target) = 0;
     // Part 0 says what the list shows, part 1 gives counts and results.
-    virtual void setStatusText(int part, const std::string& text) = 0;
+    virtual void setStatusText(int part, const std::string &text) = 0;
     // Progress of long work; a total of 0 hides the progress display.
     virtual void setProgress(std::int64_t done, std::int64_t total) = 0;
     // Rebuilds the customer list from ListQueryState (the list's fill). The GUI queues it so fills
@@ -63,16 +63,15 @@ public:
     virtual void requestListFill() = 0;
 
     // A notice with the program's caption.
-    void notice(const std::string& text) { message(text, MessageStyle::Ok, kNoticeCaption); }
+    void notice(const std::string &text) { message(text, MessageStyle::Ok, kNoticeCaption); }
     // A yes/no question with the program's caption; true when the user says yes.
-    bool ask(const std::string& text)
+    bool ask(const std::string &text)
     {
-        return message(text, MessageStyle::YesNo | MessageStyle::IconQuestion, kNoticeCaption) ==
-               MessageResult::Yes;
+        return message(text, MessageStyle::YesNo | MessageStyle::IconQuestion, kNoticeCaption) == MessageResult::Yes;
     }
 };
 
-inline std::string effectiveCaption(const std::string& caption)
+inline std::string effectiveCaption(const std::string &caption)
 {
     return caption.empty() ? std::string(kDefaultCaption) : caption;
 }

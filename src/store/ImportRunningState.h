@@ -19,18 +19,18 @@ public:
     // Holds the state from construction to destruction when it could be taken.
     class Hold {
     public:
-        explicit Hold(ImportRunningState& state) : state_(state), held_(state.tryStart()) {}
+        explicit Hold(ImportRunningState &state) : state_(state), held_(state.tryStart()) {}
         ~Hold()
         {
             if (held_)
                 state_.finish();
         }
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
         bool held() const { return held_; }
 
     private:
-        ImportRunningState& state_;
+        ImportRunningState &state_;
         bool held_;
     };
 

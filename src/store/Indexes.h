@@ -8,6 +8,6 @@ class CustomerDatabase;
 
 // Creates the indexes that are missing; false when one could not be made (a read-only file,
 // say), which leaves the database fully usable, only slower.
-bool ensureIndexes(CustomerDatabase& db);
+bool ensureIndexes(CustomerDatabase &db);
 
 } // namespace kelvane

@@ -19,7 +19,7 @@ std::string trim(std::string_view text)
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::vector<std::string> splitLines(const std::string& text)
+std::vector<std::string> splitLines(const std::string &text)
 {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -36,7 +36,7 @@ std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
-bool isSectionLine(const std::string& line, std::string* name)
+bool isSectionLine(const std::string &line, std::string *name)
 {
     const std::string t = trim(line);
     if (t.size() < 2 || t.front() != '[' || t.back() != ']')
@@ -46,7 +46,7 @@ bool isSectionLine(const std::string& line, std::string* name)
     return true;
 }
 
-bool isKeyLine(const std::string& line, const std::string& key, std::string* value)
+bool isKeyLine(const std::string &line, const std::string &key, std::string *value)
 {
     const auto equals = line.find('=');
     if (equals == std::string::npos || trim(std::string_view(line).substr(0, equals)) != key)
@@ -57,19 +57,19 @@ bool isKeyLine(const std::string& line, const std::string& key, std::string* val
 }
 
 // The file's text as UTF-8; nothing when it is missing. `valid` says whether it was a GBK text.
-std::optional<std::string> readText(const std::filesystem::path& file, bool& valid)
+std::optional<std::string> readText(const std::filesystem::path &file, bool &valid)
 {
     valid = true;
     auto bytes = FileIo::readAll(file);
     if (!bytes)
         return std::nullopt;
-    const bool hasBom = bytes->rfind("\xEF\xBB\xBF", 0) == 0 || bytes->rfind("\xFF\xFE", 0) == 0 ||
-                        bytes->rfind("\xFE\xFF", 0) == 0;
+    const bool hasBom =
+        bytes->rfind("\xEF\xBB\xBF", 0) == 0 || bytes->rfind("\xFF\xFE", 0) == 0 || bytes->rfind("\xFE\xFF", 0) == 0;
     valid = !hasBom && bytes->find('\0') == std::string::npos && isValidGbk(*bytes);
     return valid ? gbkToUtf8(*bytes) : std::string();
 }
 
-std::string readValue(const std::filesystem::path& file, const std::string& section, const std::string& key)
+std::string readValue(const std::filesystem::path &file, const std::string &section, const std::string &key)
 {
     bool valid = true;
     const auto text = readText(file, valid);
@@ -77,7 +77,7 @@ std::string readValue(const std::filesystem::path& file, const std::string& sect
         return {};
     std::string current;
     bool inSection = false;
-    for (const std::string& line : splitLines(*text)) {
+    for (const std::string &line : splitLines(*text)) {
         if (isSectionLine(line, &current)) {
             inSection = current == section;
             continue;
@@ -95,7 +95,7 @@ struct KeyPlace {
     std::optional<std::size_t> sectionEnd;
 };
 
-KeyPlace locateKey(const std::vector<std::string>& lines, const std::string& section, const std::string& key)
+KeyPlace locateKey(const std::vector<std::string> &lines, const std::string &section, const std::string &key)
 {
     KeyPlace place;
     std::string current;
@@ -119,13 +119,13 @@ KeyPlace locateKey(const std::vector<std::string>& lines, const std::string& sec
 
 } // namespace
 
-std::string read(const std::filesystem::path& file, const std::string& section, const std::string& key)
+std::string read(const std::filesystem::path &file, const std::string &section, const std::string &key)
 {
     return readValue(file, section, key);
 }
 
-bool write(const std::filesystem::path& file, const std::string& section, const std::string& key,
-           const std::string& value)
+bool write(const std::filesystem::path &file, const std::string &section, const std::string &key,
+           const std::string &value)
 {
     bool valid = true;
     const auto text = readText(file, valid);
@@ -143,7 +143,7 @@ bool write(const std::filesystem::path& file, const std::string& section, const 
         lines.push_back(entry);
     }
     std::string out;
-    for (const std::string& line : lines)
+    for (const std::string &line : lines)
         out += line + "\r\n";
     return FileIo::writeAll(file, utf8ToGbk(out));
 }

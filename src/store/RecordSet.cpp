@@ -21,7 +21,7 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
 
 } // namespace
 
-RecordSet::RecordSet(CustomerDatabase&, std::unique_ptr<Statement> statement) : statement_(std::move(statement))
+RecordSet::RecordSet(CustomerDatabase &, std::unique_ptr<Statement> statement) : statement_(std::move(statement))
 {
     for (int i = 0; i < statement_->columnCount(); ++i)
         columnNames_.push_back(statement_->columnName(i));

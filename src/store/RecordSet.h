@@ -16,10 +16,10 @@ class Statement;
 
 class RecordSet {
 public:
-    RecordSet(CustomerDatabase& db, std::unique_ptr<Statement> statement);
+    RecordSet(CustomerDatabase &db, std::unique_ptr<Statement> statement);
     ~RecordSet();
-    RecordSet(const RecordSet&) = delete;
-    RecordSet& operator=(const RecordSet&) = delete;
+    RecordSet(const RecordSet &) = delete;
+    RecordSet &operator=(const RecordSet &) = delete;
 
     // Rewinds, counts every row, rewinds again; true when stepping ended normally.
     bool requery();

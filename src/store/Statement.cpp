@@ -8,15 +8,15 @@ namespace kelvane {
 
 namespace {
 
-bool bindValue(sqlite3_stmt* stmt, int index, const SqlValue& value)
+bool bindValue(sqlite3_stmt *stmt, int index, const SqlValue &value)
 {
     struct Binder {
-        sqlite3_stmt* stmt;
+        sqlite3_stmt *stmt;
         int index;
         int operator()(std::nullptr_t) const { return sqlite3_bind_null(stmt, index); }
         int operator()(std::int64_t v) const { return sqlite3_bind_int64(stmt, index, v); }
         int operator()(double v) const { return sqlite3_bind_double(stmt, index, v); }
-        int operator()(const std::string& v) const
+        int operator()(const std::string &v) const
         {
             return sqlite3_bind_text64(stmt, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         }
@@ -26,7 +26,7 @@ bool bindValue(sqlite3_stmt* stmt, int index, const SqlValue& value)
 
 } // namespace
 
-Statement::Statement(CustomerDatabase& db, std::string_view sql) : db_(db)
+Statement::Statement(CustomerDatabase &db, std::string_view sql) : db_(db)
 {
     auto guard = db_.lock();
     if (!db_.handle())
@@ -43,7 +43,7 @@ Statement::~Statement()
     sqlite3_finalize(stmt_);
 }
 
-bool Statement::bind(const SqlParams& params)
+bool Statement::bind(const SqlParams &params)
 {
     if (!stmt_)
         return false;
@@ -82,7 +82,7 @@ void Statement::reset()
     sqlite3_reset(stmt_);
 }
 
-bool Statement::run(const SqlParams& params)
+bool Statement::run(const SqlParams &params)
 {
     auto guard = db_.lock();
     if (!bind(params))
@@ -94,7 +94,7 @@ bool Statement::run(const SqlParams& params)
     return result == Step::Done;
 }
 
-bool Statement::hasRow(const SqlParams& params)
+bool Statement::hasRow(const SqlParams &params)
 {
     auto guard = db_.lock();
     if (!bind(params))
@@ -111,7 +111,7 @@ int Statement::columnCount() const
 
 std::string Statement::columnName(int index) const
 {
-    const char* name = stmt_ ? sqlite3_column_name(stmt_, index) : nullptr;
+    const char *name = stmt_ ? sqlite3_column_name(stmt_, index) : nullptr;
     return name ? name : "";
 }
 
@@ -124,10 +124,11 @@ std::string Statement::text(int index) const
 {
     if (!stmt_)
         return {};
-    const auto* data = sqlite3_column_text(stmt_, index);
+    const auto *data = sqlite3_column_text(stmt_, index);
     if (!data)
         return {};
-    return std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+    return std::string(reinterpret_cast<const char *>(data),
+                       static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
 }
 
 std::int64_t Statement::integer(int index) const

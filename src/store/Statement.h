@@ -17,21 +17,21 @@ class Statement {
 public:
     enum class Step { Row, Done, Error };
 
-    Statement(CustomerDatabase& db, std::string_view sql);
+    Statement(CustomerDatabase &db, std::string_view sql);
     ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
 
     bool ok() const { return stmt_ != nullptr; }
 
     // Resets the statement and binds the values by position.
-    bool bind(const SqlParams& params);
+    bool bind(const SqlParams &params);
     Step step();
     void reset();
     // Reset, bind and step to the end; true when the statement finished without error.
-    bool run(const SqlParams& params);
+    bool run(const SqlParams &params);
     // Reset, bind and step once; true when the query gives at least one row.
-    bool hasRow(const SqlParams& params);
+    bool hasRow(const SqlParams &params);
 
     int columnCount() const;
     std::string columnName(int index) const;
@@ -41,8 +41,8 @@ public:
     double real(int index) const;
 
 private:
-    CustomerDatabase& db_;
-    sqlite3_stmt* stmt_ = nullptr;
+    CustomerDatabase &db_;
+    sqlite3_stmt *stmt_ = nullptr;
 };
 
 } // namespace kelvane

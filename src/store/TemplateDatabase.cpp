@@ -8,7 +8,7 @@ namespace kelvane::TemplateDatabase {
 
 namespace {
 
-bool buildTemplate(const std::filesystem::path& path)
+bool buildTemplate(const std::filesystem::path &path)
 {
     CustomerDatabase db;
     if (!db.open(path, true))
@@ -20,7 +20,7 @@ bool buildTemplate(const std::filesystem::path& path)
 
 } // namespace
 
-bool writeIfMissing(const std::filesystem::path& path)
+bool writeIfMissing(const std::filesystem::path &path)
 {
     std::error_code error;
     if (std::filesystem::exists(path, error))

@@ -19,7 +19,7 @@
 namespace kelvane::test {
 namespace {
 
-ListQueryState queryOf(const AppState& state)
+ListQueryState queryOf(const AppState &state)
 {
     std::lock_guard guard(state.sharedMutex);
     return state.listQuery;
@@ -30,7 +30,7 @@ TEST(AdvancedSearchWindow, showsItsControlsAsDesigned)
     TestApp app;
     AdvancedSearchWindow dialog(app.state, app.host);
     EXPECT_EQ(s(dialog.windowTitle()), "高级搜索");
-    auto* group = dialog.findChild<QGroupBox*>(q("分组框1"));
+    auto *group = dialog.findChild<QGroupBox *>(q("分组框1"));
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(s(group->title()), "多条件搜索：（一行一个内容，可以多种类型混搜)");
     EXPECT_EQ(group->geometry(), QRect(16, 9, 376, 256));
@@ -92,7 +92,7 @@ TEST(AdvancedSearchWindow, searchFromTheMainWindowSetsTheSearchAndCloses)
 
     bool sawDialog = false;
     QTimer::singleShot(50, [&] {
-        auto* dialog = qobject_cast<AdvancedSearchWindow*>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<AdvancedSearchWindow *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         sawDialog = true;

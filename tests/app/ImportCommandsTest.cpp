@@ -1,9 +1,9 @@
 // The import menu items: the import runs off the UI thread and the window will not close meanwhile.
 #include "AppTestSupport.h"
 
+#include "../import/ImportTestSupport.h"
 #include "app/ImportCommands.h"
 #include "app/MainWindow.h"
-#include "../import/ImportTestSupport.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -25,15 +25,15 @@
 namespace kelvane::test {
 namespace {
 
-ListQueryState queryOf(const AppState& state)
+ListQueryState queryOf(const AppState &state)
 {
     std::lock_guard guard(state.sharedMutex);
     return state.listQuery;
 }
 
-void clickHeader(MainWindow& window, int column)
+void clickHeader(MainWindow &window, int column)
 {
-    QHeaderView* header = window.customerList()->horizontalHeader();
+    QHeaderView *header = window.customerList()->horizontalHeader();
     const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
@@ -54,7 +54,7 @@ protected:
     std::vector<bool> viewMarks()
     {
         std::vector<bool> marks;
-        for (const char* item : {"所有客户", "所有黑名单", "所有白名单"})
+        for (const char *item : {"所有客户", "所有黑名单", "所有白名单"})
             marks.push_back(window.menuAction(q(item))->isChecked());
         return marks;
     }
@@ -63,9 +63,9 @@ protected:
 TEST_F(ListCommandsTest, viewItemsSetTheViewTheirMarkAndTheStatusText)
 {
     struct ViewCase {
-        const char* item;
-        const char* mode;
-        const char* status;
+        const char *item;
+        const char *mode;
+        const char *status;
         std::vector<bool> marks;
     };
     const ViewCase cases[] = {
@@ -76,7 +76,7 @@ TEST_F(ListCommandsTest, viewItemsSetTheViewTheirMarkAndTheStatusText)
     };
     EXPECT_EQ(viewMarks(), (std::vector<bool>{true, false, false}));
     int fills = app.host.listFillRequests();
-    for (const ViewCase& c : cases) {
+    for (const ViewCase &c : cases) {
         window.menuAction(q(c.item))->trigger();
         EXPECT_EQ(app.host.lastStatus(0), c.status) << c.item;
         EXPECT_EQ(queryOf(app.state).searchMode, c.mode) << c.item;
@@ -139,7 +139,7 @@ TEST_F(ListCommandsTest, headerClicksSortAscendingFirstThenFlip)
         bool fills;
     };
     const Click clicks[] = {{5, 5, true, true}, {5, 5, false, true}, {2, 2, true, true}, {1, 2, true, false}};
-    for (const Click& click : clicks) {
+    for (const Click &click : clicks) {
         const int fills = app.host.listFillRequests();
         clickHeader(window, click.column);
         const ListQueryState query = queryOf(app.state);
@@ -151,8 +151,8 @@ TEST_F(ListCommandsTest, headerClicksSortAscendingFirstThenFlip)
 
 TEST_F(ListCommandsTest, rightClickOnTheListOpensTheContactMenu)
 {
-    QTableView* list = window.customerList();
-    QWidget* popup = nullptr;
+    QTableView *list = window.customerList();
+    QWidget *popup = nullptr;
     QTimer::singleShot(60, [&popup] {
         popup = QApplication::activePopupWidget();
         if (popup)
@@ -190,7 +190,7 @@ protected:
     void TearDown() override { window->close(); }
 
     // Waits for the fill a command asked for; the fills' status texts come right after their rows.
-    bool waitForFill(const char* countText)
+    bool waitForFill(const char *countText)
     {
         const int before = filled;
         return waitUntil([&] {
@@ -201,7 +201,7 @@ protected:
     std::vector<std::string> listed()
     {
         std::vector<std::string> accounts;
-        for (const auto& row : window->customerListModel()->rows())
+        for (const auto &row : window->customerListModel()->rows())
             accounts.push_back(row.ww);
         return accounts;
     }

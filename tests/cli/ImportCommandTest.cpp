@@ -17,12 +17,12 @@ struct ImportRun {
     std::string err;
 };
 
-std::string quoted(const std::filesystem::path& path)
+std::string quoted(const std::filesystem::path &path)
 {
     return "'" + FileIo::pathToUtf8(path) + "'";
 }
 
-ImportRun runCli(const std::filesystem::path& home, const std::string& arguments)
+ImportRun runCli(const std::filesystem::path &home, const std::string &arguments)
 {
     const TempFolder scratch;
     const std::string command = std::string(KELVANE_CLI_PATH) + " --home " + quoted(home) + " " + arguments + " >" +
@@ -35,7 +35,7 @@ ImportRun runCli(const std::filesystem::path& home, const std::string& arguments
     return run;
 }
 
-std::string fixture(const std::string& name)
+std::string fixture(const std::string &name)
 {
     return quoted(std::filesystem::path(KELVANE_TEST_DATA) / "import" / name);
 }

@@ -15,7 +15,7 @@ struct CliRun {
     std::string err;
 };
 
-std::string quoted(const std::string& arg)
+std::string quoted(const std::string &arg)
 {
     std::string text = "'";
     for (const char c : arg)
@@ -23,12 +23,12 @@ std::string quoted(const std::string& arg)
     return text + "'";
 }
 
-CliRun runCli(const TempFolder& home, const std::vector<std::string>& args)
+CliRun runCli(const TempFolder &home, const std::vector<std::string> &args)
 {
     const auto outFile = home.path() / "out.txt";
     const auto errFile = home.path() / "err.txt";
     std::string command = quoted(KELVANE_CLI_PATH) + " --home " + quoted(home.path().string()) + " list";
-    for (const auto& arg : args)
+    for (const auto &arg : args)
         command += " " + quoted(arg);
     command += " >" + quoted(outFile.string()) + " 2>" + quoted(errFile.string());
     CliRun run;
@@ -40,7 +40,7 @@ CliRun runCli(const TempFolder& home, const std::vector<std::string>& args)
 }
 
 // Four customers, one order each except dave; the remark of carol holds characters the output escapes.
-void addShop(TestApp& app)
+void addShop(TestApp &app)
 {
     app.addCustomer("alice", "1001", "13800000001", "true", "老客户");
     app.addCustomer("bob", "1002", "13900000002", "", "");
@@ -57,7 +57,7 @@ const std::string kCarol = "3\t2\t1003\tcarol\t\t13800000003\t\t\t-\ta\\tb\\\\c\
 const std::string kDave = "4\t1\t1004\tdave\t\t15000000004\t\t\t-\t\n";
 
 // Rows with their running numbers as listed: the second column counts from 1 in list order.
-std::string numbered(const std::vector<std::string>& rows)
+std::string numbered(const std::vector<std::string> &rows)
 {
     std::string out;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -81,7 +81,7 @@ TEST_P(ListCommand, printsTheRowsThenTheStatusTexts)
 {
     TestApp app;
     addShop(app);
-    const ListCase& c = GetParam();
+    const ListCase &c = GetParam();
     const CliRun run = runCli(app.folder, c.args);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, numbered(c.rows));
@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{{"--view", "white"}, {kDave, kCarol, kBob}, "所有白名单客户"},
         ListCase{{"--field", "手机", "--keyword", " 138 "}, {kCarol, kAlice}, "根据手机，搜索：138 的结果"},
         // A search replaces the view.
-        ListCase{{"--view", "black", "--field", "收货地址", "--keyword", "浙江"}, {kCarol, kAlice},
+        ListCase{{"--view", "black", "--field", "收货地址", "--keyword", "浙江"},
+                 {kCarol, kAlice},
                  "根据收货地址，搜索：浙江 的结果"},
         ListCase{{"--trade-time", "2024-03-01", "2024-03-31"}, {kBob, kAlice}, "从2024年3月1日到2024年3月31日的客户"},
         ListCase{{"--trade-time", "2024-04-01", "2024-03-01"}, {}, "从2024年4月1日到2024年3月1日的客户"},
@@ -108,7 +109,8 @@ TEST(ListCommandFile, advancedSearchReadsTheLinesOfAFile)
     TestApp app;
     addShop(app);
     const auto file = app.folder.path() / "lines.txt";
-    ASSERT_TRUE(FileIo::writeAll(file, "\xEF\xBB\xBF" "T3\r\n\r\n15000000004\nnobody\n"));
+    ASSERT_TRUE(FileIo::writeAll(file, "\xEF\xBB\xBF"
+                                       "T3\r\n\r\n15000000004\nnobody\n"));
     const CliRun run = runCli(app.folder, {"--advanced", file.string(), "--sort", "3", "--asc"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, numbered({kCarol, kDave}));
@@ -150,7 +152,7 @@ TEST(ListCommandFile, wrongOptionsAreUsageErrors)
         {"--field", "手机", "--keyword", "1", "--trade-time", "2024-03-01", "2024-03-02"},
         {"--verbose"},
     };
-    for (const auto& args : cases) {
+    for (const auto &args : cases) {
         const CliRun run = runCli(app.folder, args);
         EXPECT_EQ(run.exitCode, 2) << args[0];
         EXPECT_EQ(run.out, "") << args[0];

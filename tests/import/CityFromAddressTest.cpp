@@ -7,8 +7,8 @@ using namespace kelvane;
 namespace {
 
 struct CityCase {
-    const char* address;
-    const char* city;
+    const char *address;
+    const char *city;
 };
 
 const CityCase kCityCases[] = {
@@ -31,6 +31,6 @@ const CityCase kCityCases[] = {
 
 TEST(CityFromAddress, takesTheFirstCityAmongProvinceCityAndDistrict)
 {
-    for (const auto& c : kCityCases)
+    for (const auto &c : kCityCases)
         EXPECT_EQ(CityFromAddress(c.address), c.city) << c.address;
 }

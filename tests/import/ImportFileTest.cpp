@@ -1,5 +1,5 @@
-#include "ImportTestSupport.h"
 #include "import/ImportFile.h"
+#include "ImportTestSupport.h"
 #include "import/RunImport.h"
 #include "store/IniFile.h"
 #include "support/TestDatabase.h"
@@ -13,16 +13,16 @@ TEST(ImportFile, eachKindAsksWithItsOwnDialog)
 {
     struct Case {
         ImportKind kind;
-        const char* title;
-        const char* filter;
-        const char* extension;
+        const char *title;
+        const char *filter;
+        const char *extension;
     };
     const Case cases[] = {
         {ImportKind::OrderReport, "打开订单报表", "*.csv|*.csv", ".csv"},
         {ImportKind::ItemReport, "打开宝贝报表", "*.csv|*.csv", ".csv"},
         {ImportKind::QqList, "打开QQ号码文档", "*.txt|*.txt", ".txt"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         TestApp app;
         runImport(app.state, app.host, c.kind);
         const auto requests = app.host.dialogRequests();

@@ -12,13 +12,13 @@
 
 namespace kelvane::test {
 
-inline std::filesystem::path importFixture(const std::string& name)
+inline std::filesystem::path importFixture(const std::string &name)
 {
     return std::filesystem::path(KELVANE_TEST_DATA) / "import" / name;
 }
 
-inline std::filesystem::path writeGbkFile(const std::filesystem::path& folder, const std::string& name,
-                                          const std::string& utf8)
+inline std::filesystem::path writeGbkFile(const std::filesystem::path &folder, const std::string &name,
+                                          const std::string &utf8)
 {
     const auto file = folder / FileIo::pathFromUtf8(name);
     FileIo::writeAll(file, utf8ToGbk(utf8));
@@ -26,7 +26,7 @@ inline std::filesystem::path writeGbkFile(const std::filesystem::path& folder, c
 }
 
 // Every row of the query, its columns joined by "|" (NULL reads as "").
-inline std::vector<std::string> storedRows(CustomerDatabase& db, const std::string& sql)
+inline std::vector<std::string> storedRows(CustomerDatabase &db, const std::string &sql)
 {
     std::vector<std::string> rows;
     Statement query(db, sql);

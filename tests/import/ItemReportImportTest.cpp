@@ -9,13 +9,13 @@ using namespace kelvane::test;
 
 namespace {
 
-ImportOutcome importItems(TestApp& app, const std::filesystem::path& file)
+ImportOutcome importItems(TestApp &app, const std::filesystem::path &file)
 {
     app.host.chooseNext(file);
     return runImport(app.state, app.host, ImportKind::ItemReport);
 }
 
-void addFixtureOrders(TestApp& app)
+void addFixtureOrders(TestApp &app)
 {
     app.addOrder("小明0101", "1001000000000001");
     app.addOrder("小明0101", "1001000000000002");
@@ -23,7 +23,7 @@ void addFixtureOrders(TestApp& app)
     app.addOrder("other", "1001000000000004");
 }
 
-const char* const kAttributes = "SELECT ddh, spsx FROM vexa_com ORDER BY id";
+const char *const kAttributes = "SELECT ddh, spsx FROM vexa_com ORDER BY id";
 
 } // namespace
 
@@ -41,8 +41,8 @@ TEST(ItemReportImport, joinsTheCleanedAttributesOfEachOrdersItems)
                                                      "1001000000000004|",
                                                  }));
     // The repeated item row of order ...002 and the unknown order count under the third label.
-    EXPECT_EQ(outcome.finalTexts, std::vector<std::string>{
-                                      "【宝贝属性】共成功导入：4个，失败：0个，不存在的订单及重复：2个。 导入完成！"});
+    EXPECT_EQ(outcome.finalTexts,
+              std::vector<std::string>{"【宝贝属性】共成功导入：4个，失败：0个，不存在的订单及重复：2个。 导入完成！"});
     const auto statuses = app.host.statusTexts();
     ASSERT_FALSE(statuses.empty());
     EXPECT_EQ(statuses.front().part, 1);
@@ -63,8 +63,8 @@ TEST(ItemReportImport, secondImportWritesNothing)
 
     const ImportOutcome again = importItems(app, importFixture("items.csv"));
 
-    EXPECT_EQ(again.finalTexts, std::vector<std::string>{
-                                    "【宝贝属性】共成功导入：0个，失败：0个，不存在的订单及重复：6个。 导入完成！"});
+    EXPECT_EQ(again.finalTexts,
+              std::vector<std::string>{"【宝贝属性】共成功导入：0个，失败：0个，不存在的订单及重复：6个。 导入完成！"});
     EXPECT_EQ(storedRows(app.db(), kAttributes), stored);
 }
 
@@ -73,18 +73,18 @@ TEST(ItemReportImport, beforeTheOrderReportEveryRowCountsAsMissing)
     TestApp app;
     const ImportOutcome outcome = importItems(app, importFixture("items.csv"));
 
-    EXPECT_EQ(outcome.finalTexts, std::vector<std::string>{
-                                      "【宝贝属性】共成功导入：0个，失败：0个，不存在的订单及重复：6个。 导入完成！"});
+    EXPECT_EQ(outcome.finalTexts,
+              std::vector<std::string>{"【宝贝属性】共成功导入：0个，失败：0个，不存在的订单及重复：6个。 导入完成！"});
     EXPECT_EQ(app.count("vexa_com"), 0);
 }
 
 TEST(ItemReportImport, otherFilesAreRefused)
 {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<const char *, const char *> cases[] = {
         {"orders.csv", "请打开宝贝报表进行导入！"},
         {"orders-utf8.csv", "请打开宝贝报表进行导入！"},
     };
-    for (const auto& [fixture, message] : cases) {
+    for (const auto &[fixture, message] : cases) {
         TestApp app;
         app.addOrder("a", "1001000000000001");
         importItems(app, importFixture(fixture));

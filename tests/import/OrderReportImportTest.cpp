@@ -1,5 +1,5 @@
-#include "ImportTestSupport.h"
 #include "import/OrderReportImport.h"
+#include "ImportTestSupport.h"
 #include "import/RunImport.h"
 #include "support/TestDatabase.h"
 
@@ -10,10 +10,10 @@ using namespace kelvane::test;
 
 namespace {
 
-const char* const kCustomerColumns = "SELECT ww, zfb, tel, xm, qq, yn, bs FROM main_vexa ORDER BY id";
-const char* const kOrderColumns = "SELECT dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww, spsx FROM vexa_com ORDER BY id";
+const char *const kCustomerColumns = "SELECT ww, zfb, tel, xm, qq, yn, bs FROM main_vexa ORDER BY id";
+const char *const kOrderColumns = "SELECT dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww, spsx FROM vexa_com ORDER BY id";
 
-ImportOutcome importOrders(TestApp& app, const std::filesystem::path& file)
+ImportOutcome importOrders(TestApp &app, const std::filesystem::path &file)
 {
     app.host.chooseNext(file);
     return runImport(app.state, app.host, ImportKind::OrderReport);
@@ -26,13 +26,14 @@ std::string header()
 }
 
 // A report row with the columns of header().
-std::string orderRow(const std::string& number, const std::string& account)
+std::string orderRow(const std::string &number, const std::string &account)
 {
-    return "=\"" + number + "\",\"" + account + "\",\"a@b.c\",\"10.00\",\"张三\",\"浙江省 杭州市 西湖区 路\",\"139\","
+    return "=\"" + number + "\",\"" + account +
+           "\",\"a@b.c\",\"10.00\",\"张三\",\"浙江省 杭州市 西湖区 路\",\"139\","
            "\"2024-01-02 03:04:05\",\"No:1\",\"韵达\",\"小铺\"\r\n";
 }
 
-std::string failureFile(TestApp& app)
+std::string failureFile(TestApp &app)
 {
     const auto bytes = FileIo::readAll(app.state.paths.programFolder / FileIo::pathFromUtf8(kFailedCustomersFile));
     return bytes ? gbkToUtf8(*bytes) : "(missing)";
@@ -51,16 +52,17 @@ TEST(OrderReportImport, storesBuyersAndOrdersAsTheReportHoldsThem)
                                                           "o'brien||13900000002|欧布莱恩|||",
                                                           "say \"hi\"||13900000003|李小红|||",
                                                       }));
-    EXPECT_EQ(storedRows(app.db(), kOrderColumns),
-              (std::vector<std::string>{
-                  "星辰小铺|1001000000000001|浙江省 杭州市 西湖区 文三路 100号|杭州市|58.0|2024-03-05 09:07:01|顺丰速运|"
-                  "SF1234567890|小明0101|",
-                  "星辰小铺|1001000000000002|浙江省 杭州市 西湖区 文三路 100号|杭州市|120.5|2024-03-06 10:00:00|圆通速递|"
-                  "YT9876543210|小明0101|",
-                  "星辰小铺|1001000000000003|上海 上海市 浦东新区 世纪大道 1号,\r\nB座 1201室|上海市|12.0|"
-                  "2024-03-07 11:30:00|||o'brien|",
-                  "阿狸家居|1001000000000004|北京 北京市 海淀区 中关村大街 27号|北京市|1288.0||||say \"hi\"|",
-              }));
+    EXPECT_EQ(
+        storedRows(app.db(), kOrderColumns),
+        (std::vector<std::string>{
+            "星辰小铺|1001000000000001|浙江省 杭州市 西湖区 文三路 100号|杭州市|58.0|2024-03-05 09:07:01|顺丰速运|"
+            "SF1234567890|小明0101|",
+            "星辰小铺|1001000000000002|浙江省 杭州市 西湖区 文三路 100号|杭州市|120.5|2024-03-06 10:00:00|圆通速递|"
+            "YT9876543210|小明0101|",
+            "星辰小铺|1001000000000003|上海 上海市 浦东新区 世纪大道 1号,\r\nB座 1201室|上海市|12.0|"
+            "2024-03-07 11:30:00|||o'brien|",
+            "阿狸家居|1001000000000004|北京 北京市 海淀区 中关村大街 27号|北京市|1288.0||||say \"hi\"|",
+        }));
     EXPECT_EQ(storedRows(app.db(), "SELECT typeof(qqqq), typeof(yn), typeof(spsx) FROM vexa_com, main_vexa LIMIT 1"),
               (std::vector<std::string>{"real|null|null"}));
     EXPECT_TRUE(app.host.messages().empty());
@@ -72,7 +74,7 @@ TEST(OrderReportImport, showsRunningAndFinalCountsThenRefreshesTheList)
     importOrders(app, importFixture("orders.csv"));
 
     std::vector<std::string> left, right;
-    for (const auto& status : app.host.statusTexts())
+    for (const auto &status : app.host.statusTexts())
         (status.part == 0 ? left : right).push_back(status.text);
     ASSERT_GE(left.size(), 9u);
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.begin() + 5),
@@ -110,8 +112,9 @@ TEST(OrderReportImport, accountsCompareExactlyAndEarlierCustomersAreKept)
     TestApp app;
     app.addCustomer("Buyer", "10001", "", "true", "老客户");
     app.addCustomer("小明0101", "20002");
-    const auto file = writeGbkFile(app.folder.path(), "o.csv",
-                                   header() + orderRow("1", "buyer") + orderRow("2", "Buyer") + orderRow("3", "小明0101"));
+    const auto file =
+        writeGbkFile(app.folder.path(), "o.csv",
+                     header() + orderRow("1", "buyer") + orderRow("2", "Buyer") + orderRow("3", "小明0101"));
 
     const ImportOutcome outcome = importOrders(app, file);
 
@@ -125,9 +128,9 @@ TEST(OrderReportImport, accountsCompareExactlyAndEarlierCustomersAreKept)
 TEST(OrderReportImport, filesThatAreNoOrderReportStoreNothing)
 {
     struct Case {
-        const char* name;
+        const char *name;
         std::string bytes;
-        const char* message;
+        const char *message;
     };
     const std::string gbkHeader = utf8ToGbk(header());
     const Case cases[] = {
@@ -142,7 +145,7 @@ TEST(OrderReportImport, filesThatAreNoOrderReportStoreNothing)
         {"marker only inside a row", utf8ToGbk("\"x\",\"y\"\r\n\"\"\"买家支付宝账号\"\"\",\"1\"\r\n"), "无效文档"},
         {"no account column", utf8ToGbk("\"订单编号\",\"买家支付宝账号\"\r\n\"1\",\"2\"\r\n"), "无效文档"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         TestApp app;
         app.addCustomer("kept");
         const auto file = app.folder.path() / "report.csv";
@@ -243,7 +246,7 @@ class FailingHost : public ScriptedHost {
 public:
     enum class Fault { LockedByReader, ReadOnly };
 
-    FailingHost(CustomerDatabase& db, Fault fault, std::int64_t rows) : db_(db), fault_(fault), rows_(rows) {}
+    FailingHost(CustomerDatabase &db, Fault fault, std::int64_t rows) : db_(db), fault_(fault), rows_(rows) {}
 
     void setProgress(std::int64_t done, std::int64_t total) override
     {
@@ -268,7 +271,7 @@ public:
     }
 
 private:
-    CustomerDatabase& db_;
+    CustomerDatabase &db_;
     Fault fault_;
     std::int64_t rows_;
     bool failing_ = false;
@@ -307,7 +310,8 @@ TEST(OrderReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwic
         host.chooseNext(file);
         const ImportOutcome second = runImport(app.state, host, ImportKind::OrderReport);
 
-        EXPECT_EQ(second.finalTexts[0], "【客户基本信息】共成功导入：5000个，失败：0个，跳过重复的：20000个。 导入完成！");
+        EXPECT_EQ(second.finalTexts[0],
+                  "【客户基本信息】共成功导入：5000个，失败：0个，跳过重复的：20000个。 导入完成！");
         EXPECT_EQ(storedRows(app.db(), "SELECT count(*), count(DISTINCT ww) FROM main_vexa"),
                   std::vector<std::string>{"25001|25001"});
         EXPECT_EQ(storedRows(app.db(), "SELECT count(*), count(DISTINCT ddh) FROM vexa_com"),

@@ -9,13 +9,13 @@ using namespace kelvane::test;
 
 namespace {
 
-ImportOutcome importQq(TestApp& app, const std::filesystem::path& file)
+ImportOutcome importQq(TestApp &app, const std::filesystem::path &file)
 {
     app.host.chooseNext(file);
     return runImport(app.state, app.host, ImportKind::QqList);
 }
 
-const char* const kQqByAccount = "SELECT ww, qq, tel FROM main_vexa ORDER BY id";
+const char *const kQqByAccount = "SELECT ww, qq, tel FROM main_vexa ORDER BY id";
 
 } // namespace
 
@@ -64,13 +64,21 @@ TEST(QqListImport, blankLinesAndSecondImportChangeNothing)
 
 TEST(QqListImport, textWithoutPairsWritesNothing)
 {
-    const std::pair<const char*, std::string> cases[] = {
+    const std::pair<const char *, std::string> cases[] = {
         {"empty", ""},
         {"no separator", "13900000001 5555\r\n13900000001,5555\r\n"},
-        {"utf-16", std::string("\xFF\xFE" "1\0" "3\0" "-\0" "-\0" "-\0" "-\0" "5\0", 16)},
+        {"utf-16", std::string("\xFF\xFE"
+                               "1\0"
+                               "3\0"
+                               "-\0"
+                               "-\0"
+                               "-\0"
+                               "-\0"
+                               "5\0",
+                               16)},
         {"random bytes", std::string("\x81\x00\xff--\r-\n--", 10)},
     };
-    for (const auto& [name, bytes] : cases) {
+    for (const auto &[name, bytes] : cases) {
         TestApp app;
         app.addCustomer("甲", "1", "13");
         const auto file = app.folder.path() / "q.txt";

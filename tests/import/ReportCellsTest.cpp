@@ -7,8 +7,8 @@ using namespace kelvane;
 namespace {
 
 struct TextCase {
-    const char* cell;
-    const char* stored;
+    const char *cell;
+    const char *stored;
 };
 
 } // namespace
@@ -29,16 +29,16 @@ TEST(ReportCells, tradeTimeComparesAsText)
         {"24-3-5", "24-3-5"},
         {"2024-03/05", "2024-03/05"},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(tradeTimeText(c.cell), c.stored) << c.cell;
 }
 
 TEST(ReportCells, amountIsANumber)
 {
-    const std::pair<const char*, double> cases[] = {
+    const std::pair<const char *, double> cases[] = {
         {"58.00", 58.0}, {"120.5", 120.5}, {" 0.01 ", 0.01}, {"1,288.00", 1288.0}, {"", 0.0}, {"免费", 0.0},
     };
-    for (const auto& [cell, amount] : cases)
+    for (const auto &[cell, amount] : cases)
         EXPECT_DOUBLE_EQ(amountValue(cell), amount) << cell;
 }
 
@@ -50,7 +50,7 @@ TEST(ReportCells, trackingNumberLosesItsNoPrefix)
         {" No: 7700123 ", "7700123"},
         {"", ""},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(trackingNumber(c.cell), c.stored) << c.cell;
 }
 
@@ -65,6 +65,6 @@ TEST(ReportCells, attributesLoseSerialNumbersAndCategoryNames)
         {" 颜色分类： 红色 ; ", "红色"},
         {"", ""},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(cleanedAttributes(c.cell), c.stored) << c.cell;
 }

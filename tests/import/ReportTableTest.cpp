@@ -8,7 +8,7 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-Rows allRows(const ReportTable& table)
+Rows allRows(const ReportTable &table)
 {
     Rows rows;
     std::vector<std::string> cells;
@@ -20,7 +20,7 @@ Rows allRows(const ReportTable& table)
 }
 
 struct DialectCase {
-    const char* name;
+    const char *name;
     std::string text;
     Rows rows; // the first line's names are "a","b" in every case
 };
@@ -32,7 +32,9 @@ const DialectCase kDialects[] = {
     {"prefixed cells", "\"a\",\"b\"\r\n=\"1234567890123456\",=\"0012\"\r\n", {{"1234567890123456", "0012"}}},
     {"empty and prefixed empty cells", "\"a\",\"b\"\r\n=\"\",\"y\"\r\n\"x\",=\"\"\r\n", {{"", "y"}, {"x", ""}}},
     {"a lone prefix is empty", "\"a\",\"b\"\r\n=,\"y\"\r\n", {{"", "y"}}},
-    {"comma and line break inside a cell", "\"a\",\"b\"\r\n\"x,y\",\"line1\r\nline2\"\r\n", {{"x,y", "line1\r\nline2"}}},
+    {"comma and line break inside a cell",
+     "\"a\",\"b\"\r\n\"x,y\",\"line1\r\nline2\"\r\n",
+     {{"x,y", "line1\r\nline2"}}},
     {"doubled quotes", "\"a\",\"b\"\r\n\"say \"\"hi\"\"\",\"\"\"\"\r\n", {{"say \"hi\"", "\""}}},
     {"unquoted cells", "a,b\r\n1,2\r\n", {{"1", "2"}}},
     {"text after a closing quote is kept", "\"a\",\"b\"\r\n\"1\"x,\"2\"\r\n", {{"1x", "2"}}},
@@ -44,7 +46,7 @@ const DialectCase kDialects[] = {
 
 TEST(ReportTable, readsEveryDialectOfTheReport)
 {
-    for (const auto& dialect : kDialects) {
+    for (const auto &dialect : kDialects) {
         const ReportTable table(dialect.text);
         EXPECT_TRUE(table.wellFormed()) << dialect.name;
         EXPECT_EQ(table.columnNames(), (std::vector<std::string>{"a", "b"})) << dialect.name;

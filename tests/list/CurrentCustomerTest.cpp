@@ -16,10 +16,10 @@ TEST(CurrentCustomer, rowWithACustomerIsHandedToTheEditorForChange)
     EXPECT_TRUE(app.host.messages().empty());
     std::lock_guard guard(app.state.sharedMutex);
     EXPECT_EQ(app.state.editorMode, "修改");
-    const SelectedCustomer& picked = app.state.selectedCustomer;
+    const SelectedCustomer &picked = app.state.selectedCustomer;
     EXPECT_EQ(picked.id, 42);
     const std::vector<std::string> fields = {picked.qq, picked.ww, picked.zfb, picked.tel,
-                                             picked.xm, picked.wx, picked.bs, picked.blacklistCell};
+                                             picked.xm, picked.wx, picked.bs,  picked.blacklistCell};
     EXPECT_EQ(fields, (std::vector<std::string>{"10001", "alice", "alice@pay.cn", "13800000001", "张三", "wx_a",
                                                 "老客户", "是"}));
 }
@@ -28,7 +28,7 @@ TEST(CurrentCustomer, noRowOrNoAccountRefusesAndKeepsThePickedCustomer)
 {
     CustomerRow withoutAccount = kRow;
     withoutAccount.ww.clear();
-    for (const std::optional<CustomerRow>& row : {std::optional<CustomerRow>(), std::optional(withoutAccount)}) {
+    for (const std::optional<CustomerRow> &row : {std::optional<CustomerRow>(), std::optional(withoutAccount)}) {
         for (const bool modify : {false, true}) {
             TestApp app;
             prepareNewCustomer(app.state);

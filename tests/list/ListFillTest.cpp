@@ -1,6 +1,6 @@
 #include "list/ListFill.h"
-#include "list/ListQuery.h"
 #include "ListTestData.h"
+#include "list/ListQuery.h"
 #include "store/RecordSet.h"
 
 #include <gtest/gtest.h>
@@ -14,21 +14,23 @@ namespace kelvane::test {
 namespace {
 
 // Four customers (ids 1..4) and four orders; carol has no orders.
-void addShopData(TestApp& app)
+void addShopData(TestApp &app)
 {
     Transaction transaction(app.db());
     addFullCustomer(app, {"alice", "12345", "alice@pay.cn", "13800000001", "张三", "wx_alice", "false", "老客户"});
     addFullCustomer(app, {"bob", "67890", "bob@pay.cn", "13900000002", "李四", "wxbob", "true", "差评"});
     addFullCustomer(app, {"o'neil", "11111", "x", "15000000003", "王五", "we%chat", "", "说'好'"});
     addFullCustomer(app, {"carol", "22222", "", "18600000004", "赵六", "", "", "100%好评"});
-    addFullOrder(app, {"alice", "T1001", "星光旗舰店", "浙江省杭州市西湖区", "中通快递", "ZT001", "2024-03-01 10:00:00"});
-    addFullOrder(app, {"alice", "T1002", "星光旗舰店", "浙江省杭州市滨江区", "中通快递", "ZT002", "2024-03-02 11:00:00"});
+    addFullOrder(app,
+                 {"alice", "T1001", "星光旗舰店", "浙江省杭州市西湖区", "中通快递", "ZT001", "2024-03-01 10:00:00"});
+    addFullOrder(app,
+                 {"alice", "T1002", "星光旗舰店", "浙江省杭州市滨江区", "中通快递", "ZT002", "2024-03-02 11:00:00"});
     addFullOrder(app, {"bob", "T2001", "月亮小铺", "广东省深圳市南山区", "顺丰速运", "SF001", "2024-04-01 09:00:00"});
     addFullOrder(app, {"o'neil", "T3001", "月亮小铺", "江苏省南京市鼓楼区", "圆通速递", "YT001", ""});
     transaction.commit();
 }
 
-ListFillResult fillWith(TestApp& app, const std::string& mode, const std::string& keyword = {})
+ListFillResult fillWith(TestApp &app, const std::string &mode, const std::string &keyword = {})
 {
     {
         std::lock_guard guard(app.state.sharedMutex);
@@ -46,16 +48,17 @@ TEST(ListFill, startStateListsAllCustomersNewestFirst)
 
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(accounts(result), accounts({"carol", "o'neil", "bob", "alice"}));
-    const std::vector<std::string> firstRow = {"4", "1", "22222", "carol", "", "18600000004", "赵六", "", "-",
-                                               "100%好评"};
-    const std::vector<std::string> thirdRow = {"2", "3", "67890", "bob", "bob@pay.cn", "13900000002", "李四",
-                                               "wxbob", "是", "差评"};
+    const std::vector<std::string> firstRow = {"4",           "1",    "22222", "carol", "",
+                                               "18600000004", "赵六", "",      "-",     "100%好评"};
+    const std::vector<std::string> thirdRow = {"2",           "3",    "67890", "bob", "bob@pay.cn",
+                                               "13900000002", "李四", "wxbob", "是",  "差评"};
     for (int column = 0; column < kCustomerListColumnCount; ++column) {
         EXPECT_EQ(result.rows[0].cell(column, 0), firstRow[static_cast<std::size_t>(column)]);
         EXPECT_EQ(result.rows[2].cell(column, 2), thirdRow[static_cast<std::size_t>(column)]);
     }
     for (int column = 0; column < kCustomerListColumnCount; ++column)
-        EXPECT_EQ(result.titles[static_cast<std::size_t>(column)], kCustomerListTitles[static_cast<std::size_t>(column)]);
+        EXPECT_EQ(result.titles[static_cast<std::size_t>(column)],
+                  kCustomerListTitles[static_cast<std::size_t>(column)]);
     EXPECT_EQ(app.host.lastStatus(1), "当前共有：4 个客户");
     EXPECT_TRUE(app.host.messages().empty());
 }
@@ -81,7 +84,7 @@ TEST_P(ListFillSearch, listsTheMatchingCustomersOnceNewestFirst)
 {
     TestApp app;
     addShopData(app);
-    const SearchCase& c = GetParam();
+    const SearchCase &c = GetParam();
     const ListFillResult result = fillWith(app, c.mode, c.keyword);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(accounts(result), c.expected);
@@ -92,33 +95,25 @@ TEST_P(ListFillSearch, listsTheMatchingCustomersOnceNewestFirst)
 INSTANTIATE_TEST_SUITE_P(
     Modes, ListFillSearch,
     ::testing::Values(
-        SearchCase{"", "", accounts({"carol", "o'neil", "bob", "alice"})},
-        SearchCase{"黑名单", "", accounts({"bob"})},
+        SearchCase{"", "", accounts({"carol", "o'neil", "bob", "alice"})}, SearchCase{"黑名单", "", accounts({"bob"})},
         // NULL counts as not blacklisted.
         SearchCase{"白名单", "", accounts({"carol", "o'neil", "alice"})},
         SearchCase{"QQ号", "111", accounts({"o'neil"})},
         // ASCII letters match without regard to case.
-        SearchCase{"淘宝账号", "ALI", accounts({"alice"})},
-        SearchCase{"支付宝", "@pay", accounts({"bob", "alice"})},
-        SearchCase{"手机", "139", accounts({"bob"})},
-        SearchCase{"姓名", "王", accounts({"o'neil"})},
-        SearchCase{"微信", "wx", accounts({"bob", "alice"})},
-        SearchCase{"备注", "'", accounts({"o'neil"})},
+        SearchCase{"淘宝账号", "ALI", accounts({"alice"})}, SearchCase{"支付宝", "@pay", accounts({"bob", "alice"})},
+        SearchCase{"手机", "139", accounts({"bob"})}, SearchCase{"姓名", "王", accounts({"o'neil"})},
+        SearchCase{"微信", "wx", accounts({"bob", "alice"})}, SearchCase{"备注", "'", accounts({"o'neil"})},
         SearchCase{"淘宝账号", "o'n", accounts({"o'neil"})},
         // "%" and "_" typed in the keyword are wildcards.
-        SearchCase{"淘宝账号", "a%e", accounts({"alice"})},
-        SearchCase{"微信", "we_chat", accounts({"o'neil"})},
+        SearchCase{"淘宝账号", "a%e", accounts({"alice"})}, SearchCase{"微信", "we_chat", accounts({"o'neil"})},
         SearchCase{"备注", "100%", accounts({"carol"})},
         // Two matching orders still list the customer once.
         SearchCase{"购买的店铺", "星光", accounts({"alice"})},
-        SearchCase{"购买的店铺", "月亮", accounts({"o'neil", "bob"})},
-        SearchCase{"订单编号", "T2", accounts({"bob"})},
+        SearchCase{"购买的店铺", "月亮", accounts({"o'neil", "bob"})}, SearchCase{"订单编号", "T2", accounts({"bob"})},
         SearchCase{"收货地址", "江", accounts({"o'neil", "alice"})},
         // A customer without orders never matches an order field.
-        SearchCase{"收货地址", "%", accounts({"o'neil", "bob", "alice"})},
-        SearchCase{"收货地址", "'", {}},
-        SearchCase{"默认物流", "顺丰", accounts({"bob"})},
-        SearchCase{"快递单号", "yt", accounts({"o'neil"})},
+        SearchCase{"收货地址", "%", accounts({"o'neil", "bob", "alice"})}, SearchCase{"收货地址", "'", {}},
+        SearchCase{"默认物流", "顺丰", accounts({"bob"})}, SearchCase{"快递单号", "yt", accounts({"o'neil"})},
         // A mode that is none of the known texts filters nothing.
         SearchCase{"会员等级", "x", accounts({"carol", "o'neil", "bob", "alice"})}));
 
@@ -145,7 +140,8 @@ TEST(ListFill, longAdvancedSearchShowsTheFirstLinesAndTheLineCount)
     for (int i = 1; i <= 12; ++i)
         text += "v" + std::to_string(i) + "\r\n";
     fillWith(app, "高级搜索", text);
-    EXPECT_EQ(app.host.lastStatus(0), "根据高级搜索，搜索：v1 | v2 | v3 | v4 | v5 | v6 | v7 | v8 | v9 | v10 | …（共12行） 的结果");
+    EXPECT_EQ(app.host.lastStatus(0),
+              "根据高级搜索，搜索：v1 | v2 | v3 | v4 | v5 | v6 | v7 | v8 | v9 | v10 | …（共12行） 的结果");
 }
 
 TEST(ListFill, duplicateAccountsAndOrderNumbersKeepTheNewestRow)
@@ -168,7 +164,7 @@ TEST(ListFill, duplicateAccountsAndOrderNumbersKeepTheNewestRow)
 
     // Rows without an account collapse into the newest of them; an empty account is a value of its own.
     std::vector<std::string> qqs;
-    for (const auto& row : result.rows)
+    for (const auto &row : result.rows)
         qqs.push_back(row.qq);
     EXPECT_EQ(qqs, (std::vector<std::string>{"7", "5", "3", "2"}));
     EXPECT_EQ(app.count("main_vexa"), 4);
@@ -181,11 +177,11 @@ TEST(ListFill, duplicateAccountsAndOrderNumbersKeepTheNewestRow)
 // program's connection, and while the database was closed and opened again.
 TEST(ListFill, duplicatesStoredAfterAFillAreRemovedByTheNext)
 {
-    for (const char* arrival : {"this connection", "another program", "while closed"}) {
+    for (const char *arrival : {"this connection", "another program", "while closed"}) {
         TestApp app;
         const std::string file = app.state.paths.databaseFile().string();
         const std::string way = arrival;
-        sqlite3* other = nullptr;
+        sqlite3 *other = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
         // The first rows too are stored while the database is closed, so that the reopened
         // connection starts exactly as the first one did.
@@ -211,7 +207,7 @@ TEST(ListFill, duplicatesStoredAfterAFillAreRemovedByTheNext)
         sqlite3_close(other);
 
         std::vector<std::string> qqs;
-        for (const auto& row : ListFill(app.state, app.host).rows)
+        for (const auto &row : ListFill(app.state, app.host).rows)
             qqs.push_back(row.qq);
         EXPECT_EQ(qqs, (std::vector<std::string>{"3", "2"})) << arrival;
         EXPECT_EQ(app.count("main_vexa"), 2) << arrival;
@@ -240,17 +236,18 @@ class ListFillTradeTime : public ::testing::TestWithParam<TradeCase> {};
 TEST_P(ListFillTradeTime, bothDaysAreIncludedWithAnyTimeOfDay)
 {
     TestApp app;
-    const std::pair<const char*, const char*> trades[] = {
-        {"feb-end", "2024-02-29 23:59:59"}, {"mar-first", "2024-03-01 00:00:00"}, {"mar-bare", "2024-03-15"},
-        {"mar-last", "2024-03-31 23:59:59"}, {"apr-first", "2024-04-01 00:00:00"}, {"apr-bare", "2024-04-01"},
-        {"slashes", "2024/03/15 10:00:00"}, {"empty", ""},
+    const std::pair<const char *, const char *> trades[] = {
+        {"feb-end", "2024-02-29 23:59:59"},   {"mar-first", "2024-03-01 00:00:00"},
+        {"mar-bare", "2024-03-15"},           {"mar-last", "2024-03-31 23:59:59"},
+        {"apr-first", "2024-04-01 00:00:00"}, {"apr-bare", "2024-04-01"},
+        {"slashes", "2024/03/15 10:00:00"},   {"empty", ""},
     };
-    for (const auto& [ww, addtime] : trades) {
+    for (const auto &[ww, addtime] : trades) {
         app.addCustomer(ww);
         app.addOrder(ww, std::string("D-") + ww, 1, addtime);
     }
     app.addCustomer("no-orders");
-    const TradeCase& c = GetParam();
+    const TradeCase &c = GetParam();
     {
         std::lock_guard guard(app.state.sharedMutex);
         app.state.listQuery.searchMode = "交易时间";
@@ -295,7 +292,7 @@ TEST_P(ListFillSort, rowsFollowTheSortAndOnlyItsTitleCarriesTheArrow)
     TestApp app;
     addShopData(app);
     addFullCustomer(app, {"dave", "12345", "", "", "", "", "false", ""});
-    const SortCase& c = GetParam();
+    const SortCase &c = GetParam();
     {
         std::lock_guard guard(app.state.sharedMutex);
         setSort(app.state.listQuery, c.column, c.ascending);
@@ -314,21 +311,20 @@ TEST_P(ListFillSort, rowsFollowTheSortAndOnlyItsTitleCarriesTheArrow)
     EXPECT_EQ(app.state.listQuery.orderByClause, orderByClause(app.state.listQuery));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Columns, ListFillSort,
-    ::testing::Values(
-        // Equal values keep newest first: dave (5) before alice (1).
-        SortCase{2, true, accounts({"o'neil", "dave", "alice", "carol", "bob"})},
-        SortCase{2, false, accounts({"bob", "carol", "dave", "alice", "o'neil"})},
-        SortCase{3, true, accounts({"alice", "bob", "carol", "dave", "o'neil"})},
-        SortCase{4, false, accounts({"o'neil", "bob", "alice", "dave", "carol"})},
-        SortCase{5, true, accounts({"dave", "alice", "bob", "o'neil", "carol"})},
-        SortCase{6, true, accounts({"dave", "alice", "bob", "o'neil", "carol"})},
-        SortCase{7, true, accounts({"dave", "carol", "o'neil", "alice", "bob"})},
-        // NULL first, then "false", then "true".
-        SortCase{8, true, accounts({"carol", "o'neil", "dave", "alice", "bob"})},
-        SortCase{8, false, accounts({"bob", "dave", "alice", "carol", "o'neil"})},
-        SortCase{9, false, accounts({"o'neil", "alice", "bob", "carol", "dave"})}));
+INSTANTIATE_TEST_SUITE_P(Columns, ListFillSort,
+                         ::testing::Values(
+                             // Equal values keep newest first: dave (5) before alice (1).
+                             SortCase{2, true, accounts({"o'neil", "dave", "alice", "carol", "bob"})},
+                             SortCase{2, false, accounts({"bob", "carol", "dave", "alice", "o'neil"})},
+                             SortCase{3, true, accounts({"alice", "bob", "carol", "dave", "o'neil"})},
+                             SortCase{4, false, accounts({"o'neil", "bob", "alice", "dave", "carol"})},
+                             SortCase{5, true, accounts({"dave", "alice", "bob", "o'neil", "carol"})},
+                             SortCase{6, true, accounts({"dave", "alice", "bob", "o'neil", "carol"})},
+                             SortCase{7, true, accounts({"dave", "carol", "o'neil", "alice", "bob"})},
+                             // NULL first, then "false", then "true".
+                             SortCase{8, true, accounts({"carol", "o'neil", "dave", "alice", "bob"})},
+                             SortCase{8, false, accounts({"bob", "dave", "alice", "carol", "o'neil"})},
+                             SortCase{9, false, accounts({"o'neil", "alice", "bob", "carol", "dave"})}));
 
 // One advanced search over the shop data; each line is one value, matched exactly.
 struct AdvancedCase {
@@ -349,21 +345,18 @@ TEST_P(ListFillAdvanced, listsEveryCustomerMatchingAnyLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ListFillAdvanced,
-    ::testing::Values(
-        AdvancedCase{"13900000002\r\nalice", accounts({"bob", "alice"})},
-        AdvancedCase{"12345\nwe%chat\r王五", accounts({"o'neil", "alice"})},
-        AdvancedCase{"alice@pay.cn\r\n赵六", accounts({"carol", "alice"})},
-        // Order number, tracking number and shop name find the order's owner.
-        AdvancedCase{"T2001", accounts({"bob"})},
-        AdvancedCase{"ZT002", accounts({"alice"})},
-        AdvancedCase{"月亮小铺", accounts({"o'neil", "bob"})},
-        // Blank lines are ignored; a trailing line break adds no empty value.
-        AdvancedCase{"\r\n\r\nbob\r\n   \r\n\r\n", accounts({"bob"})},
-        // Whole lines, exactly as typed: no wildcard, no trimming, no case folding.
-        AdvancedCase{"bob \r\nALICE\r\nbo%\r\n1234", {}},
-        AdvancedCase{"o'neil", accounts({"o'neil"})},
-        // A customer matched by several lines and orders is listed once.
-        AdvancedCase{"alice\r\nT1001\r\nT1002\r\n12345\r\nalice", accounts({"alice"})}));
+    ::testing::Values(AdvancedCase{"13900000002\r\nalice", accounts({"bob", "alice"})},
+                      AdvancedCase{"12345\nwe%chat\r王五", accounts({"o'neil", "alice"})},
+                      AdvancedCase{"alice@pay.cn\r\n赵六", accounts({"carol", "alice"})},
+                      // Order number, tracking number and shop name find the order's owner.
+                      AdvancedCase{"T2001", accounts({"bob"})}, AdvancedCase{"ZT002", accounts({"alice"})},
+                      AdvancedCase{"月亮小铺", accounts({"o'neil", "bob"})},
+                      // Blank lines are ignored; a trailing line break adds no empty value.
+                      AdvancedCase{"\r\n\r\nbob\r\n   \r\n\r\n", accounts({"bob"})},
+                      // Whole lines, exactly as typed: no wildcard, no trimming, no case folding.
+                      AdvancedCase{"bob \r\nALICE\r\nbo%\r\n1234", {}}, AdvancedCase{"o'neil", accounts({"o'neil"})},
+                      // A customer matched by several lines and orders is listed once.
+                      AdvancedCase{"alice\r\nT1001\r\nT1002\r\n12345\r\nalice", accounts({"alice"})}));
 
 TEST(ListFill, advancedSearchFollowsTheSortInForce)
 {
@@ -412,7 +405,7 @@ TEST(ListFill, damagedDatabaseShowsRecordSetMessageAndKeepsTheQuery)
     app.db().close();
     std::string garbage(4096, '\x5a');
     {
-        std::FILE* out = std::fopen(file.string().c_str(), "wb");
+        std::FILE *out = std::fopen(file.string().c_str(), "wb");
         ASSERT_NE(out, nullptr);
         std::fwrite(garbage.data(), 1, garbage.size(), out);
         std::fclose(out);
@@ -435,7 +428,7 @@ TEST(ListFill, databaseLockedByAnotherProgramShowsRecordSetMessage)
 {
     TestApp app;
     addShopData(app);
-    sqlite3* other = nullptr;
+    sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(app.state.paths.databaseFile().string().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
@@ -454,7 +447,7 @@ TEST(ListFill, databaseLockedByAnotherProgramShowsRecordSetMessage)
 // A host that holds the first fill inside its search status text until told to go on.
 class PausingHost : public ScriptedHost {
 public:
-    void setStatusText(int part, const std::string& text) override
+    void setStatusText(int part, const std::string &text) override
     {
         ScriptedHost::setStatusText(part, text);
         if (part != 0)
@@ -513,7 +506,7 @@ TEST(ListFill, aFillAskedForDuringAnotherRunsAfterIt)
     EXPECT_EQ(accounts(first), accounts({"bob"}));
     EXPECT_EQ(accounts(second), accounts({"alice"}));
     std::vector<std::string> shown;
-    for (const auto& status : host.statusTexts())
+    for (const auto &status : host.statusTexts())
         shown.push_back(status.text);
     EXPECT_EQ(shown, (std::vector<std::string>{"根据手机，搜索：139 的结果", "当前共有：1 个客户",
                                                "根据姓名，搜索：张 的结果", "当前共有：1 个客户"}));

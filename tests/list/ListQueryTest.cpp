@@ -1,7 +1,7 @@
 #include "list/ListQuery.h"
 
-#include "list/ListFill.h"
 #include "ListTestData.h"
+#include "list/ListFill.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ TEST(ListQuery, typedTextsTravelAsValuesOnly)
 {
     std::vector<std::string> modes(kSearchFields.begin(), kSearchFields.end());
     modes.push_back("高级搜索");
-    for (const auto& mode : modes) {
+    for (const auto &mode : modes) {
         ListQueryState state;
         state.searchMode = mode;
         state.searchKeyword = kHostile;
@@ -23,7 +23,7 @@ TEST(ListQuery, typedTextsTravelAsValuesOnly)
         EXPECT_EQ(query.sql.find("DROP"), std::string::npos) << mode;
         const std::string expected = mode == "高级搜索" ? kHostile : "%" + kHostile + "%";
         ASSERT_FALSE(query.params.empty()) << mode;
-        for (const auto& value : query.params)
+        for (const auto &value : query.params)
             EXPECT_EQ(std::get<std::string>(value), expected) << mode;
     }
     ListQueryState trade;
@@ -41,7 +41,7 @@ TEST(ListQuery, hostileKeywordFindsItselfAndChangesNothing)
     app.addCustomer("alice", kHostile, "", "", kHostile);
     app.addCustomer("bob", "2");
     app.addOrder("bob", "T1");
-    for (const char* mode : {"备注", "收货地址", "高级搜索"}) {
+    for (const char *mode : {"备注", "收货地址", "高级搜索"}) {
         {
             std::lock_guard guard(app.state.sharedMutex);
             app.state.listQuery.searchMode = mode;
@@ -49,8 +49,7 @@ TEST(ListQuery, hostileKeywordFindsItselfAndChangesNothing)
         }
         const ListFillResult result = ListFill(app.state, app.host);
         EXPECT_TRUE(result.ok) << mode;
-        EXPECT_EQ(accounts(result), std::string(mode) == "收货地址" ? std::vector<std::string>{}
-                                                                   : accounts({"alice"}))
+        EXPECT_EQ(accounts(result), std::string(mode) == "收货地址" ? std::vector<std::string>{} : accounts({"alice"}))
             << mode;
     }
     EXPECT_EQ(app.count("main_vexa"), 2);

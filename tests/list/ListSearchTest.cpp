@@ -1,20 +1,20 @@
 #include "list/ListSearch.h"
 
-#include "list/ListFill.h"
 #include "ListTestData.h"
+#include "list/ListFill.h"
 
 #include <gtest/gtest.h>
 
 namespace kelvane::test {
 namespace {
 
-ListQueryState queryOf(const TestApp& app)
+ListQueryState queryOf(const TestApp &app)
 {
     std::lock_guard guard(app.state.sharedMutex);
     return app.state.listQuery;
 }
 
-void addCustomers(TestApp& app)
+void addCustomers(TestApp &app)
 {
     addFullCustomer(app, {"alice", "1001", "", "13800000001", "张三", "", "true", ""});
     addFullCustomer(app, {"bob", "1002", "", "13900000002", "李四", "", "", ""});
@@ -34,7 +34,7 @@ TEST_P(ListViewChoice, showsTheViewMarksItAndKeepsKeywordAndSort)
 {
     TestApp app;
     addCustomers(app);
-    const ViewCase& c = GetParam();
+    const ViewCase &c = GetParam();
     startKeywordSearch(app.state, app.host, "手机", "138");
     sortByColumn(app.state, app.host, 3);
 
@@ -53,11 +53,11 @@ TEST_P(ListViewChoice, showsTheViewMarksItAndKeepsKeywordAndSort)
     EXPECT_EQ(app.host.lastStatus(0), c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, ListViewChoice,
-                         ::testing::Values(ViewCase{ListView::All, "", "所有的客户", accounts({"alice", "bob", "carol"})},
-                                           ViewCase{ListView::Blacklist, "黑名单", "所有黑名单客户", accounts({"alice"})},
-                                           ViewCase{ListView::Whitelist, "白名单", "所有白名单客户",
-                                                    accounts({"bob", "carol"})}));
+INSTANTIATE_TEST_SUITE_P(
+    Items, ListViewChoice,
+    ::testing::Values(ViewCase{ListView::All, "", "所有的客户", accounts({"alice", "bob", "carol"})},
+                      ViewCase{ListView::Blacklist, "黑名单", "所有黑名单客户", accounts({"alice"})},
+                      ViewCase{ListView::Whitelist, "白名单", "所有白名单客户", accounts({"bob", "carol"})}));
 
 TEST(ListSearch, checkMarkStartsOnAllAndLeavesTheViewsWhileASearchIsInForce)
 {
@@ -88,7 +88,7 @@ TEST(ListSearch, keywordSearchAfterTheBlacklistViewSearchesAllCustomers)
 TEST(ListSearch, keywordSearchWithoutFieldOrKeywordDoesNothing)
 {
     const std::pair<std::string, std::string> cases[] = {{"手机", ""}, {"手机", "  \t "}, {"", "138"}, {"地区", "138"}};
-    for (const auto& [field, keyword] : cases) {
+    for (const auto &[field, keyword] : cases) {
         TestApp app;
         startKeywordSearch(app.state, app.host, "姓名", "张");
         EXPECT_FALSE(startKeywordSearch(app.state, app.host, field, keyword)) << field << keyword;
@@ -119,9 +119,9 @@ TEST(ListSearch, tradeTimeSearchKeepsItsDaysForLaterFills)
 
 TEST(ListSearch, tradeTimeSearchRefusesDaysThatAreNoDays)
 {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<const char *, const char *> cases[] = {
         {"2024-5-01", "2024-05-31"}, {"2024-05-01", "2024-02-30"}, {"", "2024-05-31"}, {"2024/05/01", "2024-05-31"}};
-    for (const auto& [first, last] : cases) {
+    for (const auto &[first, last] : cases) {
         TestApp app;
         EXPECT_FALSE(startTradeTimeSearch(app.state, app.host, first, last)) << first << " " << last;
         EXPECT_EQ(app.host.listFillRequests(), 0);
@@ -136,7 +136,7 @@ TEST(ListSearch, columnClicksSortAscendingFirstAndFlipOnTheSameColumn)
     struct Click {
         int column;
         bool sorts;
-        const char* title; // the title of the sorted column after the click
+        const char *title; // the title of the sorted column after the click
         std::vector<std::string> expected;
     };
     const Click clicks[] = {
@@ -152,7 +152,7 @@ TEST(ListSearch, columnClicksSortAscendingFirstAndFlipOnTheSameColumn)
         {10, false, "黑名单 ↑", accounts({"bob", "carol", "alice"})},
     };
     int fills = 0;
-    for (const Click& click : clicks) {
+    for (const Click &click : clicks) {
         EXPECT_EQ(sortByColumn(app.state, app.host, click.column), click.sorts) << click.column;
         fills += click.sorts ? 1 : 0;
         EXPECT_EQ(app.host.listFillRequests(), fills);
@@ -166,7 +166,7 @@ TEST(ListSearch, columnClicksSortAscendingFirstAndFlipOnTheSameColumn)
 
 TEST(ListSearch, advancedSearchRefusesAnEmptyBox)
 {
-    for (const char* text : {"", "  \r\n\t\r\n "}) {
+    for (const char *text : {"", "  \r\n\t\r\n "}) {
         TestApp app;
         EXPECT_FALSE(startAdvancedSearch(app.state, app.host, text));
         ASSERT_EQ(app.host.messages().size(), 1u);

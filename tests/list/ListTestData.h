@@ -17,7 +17,7 @@ struct Order {
     std::string ww, ddh, dm, dz, wl, kddh, addtime;
 };
 
-inline std::int64_t addFullCustomer(TestApp& app, const Customer& c)
+inline std::int64_t addFullCustomer(TestApp &app, const Customer &c)
 {
     const SqlValue yn = c.yn.empty() ? SqlValue(nullptr) : SqlValue(c.yn);
     app.db().execute("INSERT INTO main_vexa (qq, ww, zfb, tel, xm, wx, yn, bs) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
@@ -25,22 +25,22 @@ inline std::int64_t addFullCustomer(TestApp& app, const Customer& c)
     return app.db().lastInsertRowId();
 }
 
-inline void addFullOrder(TestApp& app, const Order& o)
+inline void addFullOrder(TestApp &app, const Order &o)
 {
     app.db().execute("INSERT INTO vexa_com (ww, ddh, dm, dz, wl, kddh, addtime) VALUES (?, ?, ?, ?, ?, ?, ?)",
                      {o.ww, o.ddh, o.dm, o.dz, o.wl, o.kddh, o.addtime});
 }
 
 // The accounts of the listed customers, in list order.
-inline std::vector<std::string> accounts(const ListFillResult& result)
+inline std::vector<std::string> accounts(const ListFillResult &result)
 {
     std::vector<std::string> list;
-    for (const auto& row : result.rows)
+    for (const auto &row : result.rows)
         list.push_back(row.ww);
     return list;
 }
 
-inline std::vector<std::string> accounts(std::initializer_list<const char*> names)
+inline std::vector<std::string> accounts(std::initializer_list<const char *> names)
 {
     return std::vector<std::string>(names.begin(), names.end());
 }

@@ -13,7 +13,7 @@ using namespace kelvane::test;
 
 namespace {
 
-std::string firstText(CustomerDatabase& db, const std::string& sql, const SqlParams& params = {})
+std::string firstText(CustomerDatabase &db, const std::string &sql, const SqlParams &params = {})
 {
     auto records = db.openRecordSet(sql, params);
     return records && records->next() ? records->text(1) : "<none>";
@@ -154,11 +154,11 @@ TEST(RecordSet, nullReadsAsEmptyOrZero)
 TEST(CustomerDatabase, quotesChineseAndCharactersOutsideGbkRoundTrip)
 {
     TestApp app;
-    const std::vector<std::string> texts = {"O'Brien \"quoted\"", "张三", "'; DROP TABLE main_vexa; --",
-                                            "𠀀 beyond U+FFFF", "€ and ḿ", "line\r\nbreak"};
-    for (const auto& text : texts)
+    const std::vector<std::string> texts = {"O'Brien \"quoted\"", "张三",    "'; DROP TABLE main_vexa; --",
+                                            "𠀀 beyond U+FFFF",   "€ and ḿ", "line\r\nbreak"};
+    for (const auto &text : texts)
         app.addCustomer(text);
-    for (const auto& text : texts)
+    for (const auto &text : texts)
         EXPECT_EQ(firstText(app.db(), "SELECT ww FROM main_vexa WHERE ww=?", {text}), text);
     EXPECT_EQ(app.count("main_vexa"), static_cast<std::int64_t>(texts.size()));
 }
@@ -166,7 +166,7 @@ TEST(CustomerDatabase, quotesChineseAndCharactersOutsideGbkRoundTrip)
 TEST(CustomerDatabase, twoThreadsShareTheConnection)
 {
     TestApp app;
-    auto writer = [&](const std::string& prefix) {
+    auto writer = [&](const std::string &prefix) {
         for (int i = 0; i < 300; ++i) {
             app.db().execute("INSERT INTO main_vexa (ww) VALUES (?)", {prefix + std::to_string(i)});
             auto records = app.db().openRecordSet("SELECT count(*) FROM main_vexa WHERE ww LIKE ?", {prefix + "%"});

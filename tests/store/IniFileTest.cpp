@@ -1,6 +1,6 @@
+#include "store/IniFile.h"
 #include "store/FileIo.h"
 #include "store/GbkCodec.h"
-#include "store/IniFile.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

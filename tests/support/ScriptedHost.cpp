@@ -2,7 +2,7 @@
 
 namespace kelvane::test {
 
-MessageResult ScriptedHost::message(const std::string& text, int style, const std::string& caption)
+MessageResult ScriptedHost::message(const std::string &text, int style, const std::string &caption)
 {
     std::lock_guard guard(mutex_);
     messages_.push_back({text, effectiveCaption(caption), style});
@@ -17,7 +17,7 @@ MessageResult ScriptedHost::message(const std::string& text, int style, const st
     return buttons == MessageStyle::OkCancel ? MessageResult::Ok : MessageResult::Yes;
 }
 
-std::optional<std::filesystem::path> ScriptedHost::openFileDialog(const FileDialogRequest& request)
+std::optional<std::filesystem::path> ScriptedHost::openFileDialog(const FileDialogRequest &request)
 {
     std::lock_guard guard(mutex_);
     dialogs_.push_back(request);
@@ -28,25 +28,25 @@ std::optional<std::filesystem::path> ScriptedHost::openFileDialog(const FileDial
     return path;
 }
 
-std::optional<std::filesystem::path> ScriptedHost::saveFileDialog(const FileDialogRequest& request)
+std::optional<std::filesystem::path> ScriptedHost::saveFileDialog(const FileDialogRequest &request)
 {
     return openFileDialog(request);
 }
 
-void ScriptedHost::setClipboardText(const std::string& text)
+void ScriptedHost::setClipboardText(const std::string &text)
 {
     std::lock_guard guard(mutex_);
     clipboard_.push_back(text);
 }
 
-bool ScriptedHost::openWithShell(const std::string& target)
+bool ScriptedHost::openWithShell(const std::string &target)
 {
     std::lock_guard guard(mutex_);
     opened_.push_back(target);
     return true;
 }
 
-void ScriptedHost::setStatusText(int part, const std::string& text)
+void ScriptedHost::setStatusText(int part, const std::string &text)
 {
     std::lock_guard guard(mutex_);
     status_.push_back({part, text});
@@ -92,7 +92,7 @@ std::vector<std::string> ScriptedHost::messageTexts() const
 {
     std::lock_guard guard(mutex_);
     std::vector<std::string> texts;
-    for (const auto& shown : messages_)
+    for (const auto &shown : messages_)
         texts.push_back(shown.text);
     return texts;
 }

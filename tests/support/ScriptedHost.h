@@ -24,12 +24,12 @@ struct StatusText {
 
 class ScriptedHost : public Host {
 public:
-    MessageResult message(const std::string& text, int style, const std::string& caption) override;
-    std::optional<std::filesystem::path> openFileDialog(const FileDialogRequest& request) override;
-    std::optional<std::filesystem::path> saveFileDialog(const FileDialogRequest& request) override;
-    void setClipboardText(const std::string& text) override;
-    bool openWithShell(const std::string& target) override;
-    void setStatusText(int part, const std::string& text) override;
+    MessageResult message(const std::string &text, int style, const std::string &caption) override;
+    std::optional<std::filesystem::path> openFileDialog(const FileDialogRequest &request) override;
+    std::optional<std::filesystem::path> saveFileDialog(const FileDialogRequest &request) override;
+    void setClipboardText(const std::string &text) override;
+    bool openWithShell(const std::string &target) override;
+    void setStatusText(int part, const std::string &text) override;
     void setProgress(std::int64_t done, std::int64_t total) override;
     void requestListFill() override;
 

@@ -13,23 +13,23 @@ TestApp::TestApp()
         throw std::runtime_error("test database did not open");
 }
 
-std::int64_t TestApp::addCustomer(const std::string& ww, const std::string& qq, const std::string& tel,
-                                  const std::string& yn, const std::string& bs)
+std::int64_t TestApp::addCustomer(const std::string &ww, const std::string &qq, const std::string &tel,
+                                  const std::string &yn, const std::string &bs)
 {
     SqlValue ynValue = yn.empty() ? SqlValue(nullptr) : SqlValue(yn);
     db().execute("INSERT INTO main_vexa (ww, qq, tel, yn, bs) VALUES (?, ?, ?, ?, ?)", {ww, qq, tel, ynValue, bs});
     return db().lastInsertRowId();
 }
 
-std::int64_t TestApp::addOrder(const std::string& ww, const std::string& ddh, double amount,
-                               const std::string& addtime, const std::string& dz, const std::string& dm)
+std::int64_t TestApp::addOrder(const std::string &ww, const std::string &ddh, double amount, const std::string &addtime,
+                               const std::string &dz, const std::string &dm)
 {
     db().execute("INSERT INTO vexa_com (ww, ddh, qqqq, addtime, dz, dm) VALUES (?, ?, ?, ?, ?, ?)",
                  {ww, ddh, amount, addtime, dz, dm});
     return db().lastInsertRowId();
 }
 
-std::int64_t TestApp::count(const std::string& table)
+std::int64_t TestApp::count(const std::string &table)
 {
     auto records = db().openRecordSet("SELECT count(*) FROM " + table);
     return records && records->next() ? records->integer(1) : -1;

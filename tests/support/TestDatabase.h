@@ -15,15 +15,15 @@ struct TestApp {
     ScriptedHost host;
 
     TestApp();
-    CustomerDatabase& db() { return state.database; }
+    CustomerDatabase &db() { return state.database; }
 
     // Inserts a customer and gives its id.
-    std::int64_t addCustomer(const std::string& ww, const std::string& qq = {}, const std::string& tel = {},
-                             const std::string& yn = {}, const std::string& bs = {});
+    std::int64_t addCustomer(const std::string &ww, const std::string &qq = {}, const std::string &tel = {},
+                             const std::string &yn = {}, const std::string &bs = {});
     // Inserts an order of the buyer `ww` and gives its id.
-    std::int64_t addOrder(const std::string& ww, const std::string& ddh, double amount = 0,
-                          const std::string& addtime = {}, const std::string& dz = {}, const std::string& dm = {});
-    std::int64_t count(const std::string& table);
+    std::int64_t addOrder(const std::string &ww, const std::string &ddh, double amount = 0,
+                          const std::string &addtime = {}, const std::string &dz = {}, const std::string &dm = {});
+    std::int64_t count(const std::string &table);
 };
 
 } // namespace kelvane::test
