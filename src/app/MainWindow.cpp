@@ -347,13 +347,21 @@ void MainWindow::runMenuCommand(const QString &text)
 
 std::vector<kelvane::CustomerRow> MainWindow::selectedRows() const
 {
-    QModelIndexList indexes = customerList_->selectionModel()->selectedRows();
-    std::sort(indexes.begin(), indexes.end(),
-              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    // Read from the selection's ranges: QItemSelectionModel::selectedRows() tests every cell of every
+    // row, which takes a noticeable moment on a selection of 100,000 customers.
+    std::vector<int> rowNumbers;
+    for (const QItemSelectionRange &range : customerList_->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rowNumbers.push_back(row);
+    }
+    std::sort(rowNumbers.begin(), rowNumbers.end());
+    rowNumbers.erase(std::unique(rowNumbers.begin(), rowNumbers.end()), rowNumbers.end());
     std::vector<kelvane::CustomerRow> rows;
-    rows.reserve(static_cast<std::size_t>(indexes.size()));
-    for (const QModelIndex &index : indexes)
-        rows.push_back(listModel_->rowAt(index.row()));
+    rows.reserve(rowNumbers.size());
+    for (const int row : rowNumbers) {
+        if (row < listModel_->rowCount())
+            rows.push_back(listModel_->rowAt(row));
+    }
     return rows;
 }
 
