@@ -1,4 +1,5 @@
 #include "import/QqList.h"
+#include "store/TextTrim.h"
 
 #include <string_view>
 
@@ -10,11 +11,7 @@ constexpr std::string_view kSeparator = "----";
 
 std::string trimmed(std::string_view text)
 {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
+    return std::string(trimView(text, " \t"));
 }
 
 } // namespace

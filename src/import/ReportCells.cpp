@@ -1,4 +1,5 @@
 #include "import/ReportCells.h"
+#include "store/TextTrim.h"
 
 #include <charconv>
 #include <cstdio>
@@ -16,11 +17,7 @@ constexpr char kAttributeSeparator = ';';
 
 std::string_view trimmedView(std::string_view text)
 {
-    const auto first = text.find_first_not_of(kBlank);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(kBlank);
-    return text.substr(first, last - first + 1);
+    return trimView(text, kBlank);
 }
 
 bool isDigit(char c)

@@ -1,4 +1,5 @@
 #include "import/ReportTable.h"
+#include "store/TextTrim.h"
 
 #include <algorithm>
 
@@ -128,11 +129,7 @@ RecordScan readRecord(std::string_view text, std::size_t pos, std::vector<std::s
 
 std::string trimmed(const std::string &name)
 {
-    const auto first = name.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const auto last = name.find_last_not_of(" \t");
-    return name.substr(first, last - first + 1);
+    return std::string(trimView(name, " \t"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "list/ListQuery.h"
+#include "store/TextTrim.h"
 
 #include <algorithm>
 #include <set>
@@ -149,9 +150,7 @@ std::vector<std::string> advancedSearchValues(std::string_view text)
 
 std::string trimBlanks(std::string_view text)
 {
-    const auto first = std::find_if_not(text.begin(), text.end(), isBlank);
-    const auto last = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
-    return first < last ? std::string(first, last) : std::string();
+    return std::string(trimView(text, " \t\r\n\v\f"));
 }
 
 bool isDayText(std::string_view day)

@@ -1,4 +1,5 @@
 #include "store/IniFile.h"
+#include "store/TextTrim.h"
 
 #include "store/FileIo.h"
 #include "store/GbkCodec.h"
@@ -12,11 +13,7 @@ namespace {
 
 std::string trim(std::string_view text)
 {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
+    return std::string(trimView(text));
 }
 
 std::vector<std::string> splitLines(const std::string &text)
