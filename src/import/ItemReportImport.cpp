@@ -97,7 +97,8 @@ private:
 
 } // namespace
 
-ImportOutcome importItemReport(AppState &state, Host &host, const std::filesystem::path &file)
+ImportOutcome importItemReport(AppState &state, Host &host, const std::filesystem::path &file,
+                               const BatchLimits &limits)
 {
     ImportOutcome outcome;
     outcome.result = ImportOutcome::Result::Refused;
@@ -111,7 +112,7 @@ ImportOutcome importItemReport(AppState &state, Host &host, const std::filesyste
         return outcome;
     }
     ItemRows rows(state.database, host, *table);
-    storeRows(state.database, host, rows);
+    storeRows(state.database, host, rows, limits);
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = {FormatImportResult(kItemSubject, rows.counts(), true)};

@@ -1,6 +1,7 @@
 // The item report import: copies each row's item attributes into spsx of the stored order with that number.
 #pragma once
 
+#include "import/BatchLimits.h"
 #include "import/ImportOutcome.h"
 
 #include <filesystem>
@@ -22,6 +23,7 @@ inline constexpr int kItemStatusPart = kStatusLeft;
 // when its cleaned attributes are empty, or when the order's spsx holds those attributes already (a second
 // import of the same report writes nothing); otherwise its attributes are added to the spsx of every
 // order with that number.
-ImportOutcome importItemReport(AppState &state, Host &host, const std::filesystem::path &file);
+ImportOutcome importItemReport(AppState &state, Host &host, const std::filesystem::path &file,
+                               const BatchLimits &limits = {});
 
 } // namespace kelvane

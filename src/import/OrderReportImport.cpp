@@ -207,7 +207,8 @@ private:
 
 } // namespace
 
-ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesystem::path &file)
+ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesystem::path &file,
+                                const BatchLimits &limits)
 {
     ImportOutcome outcome;
     outcome.result = ImportOutcome::Result::Refused;
@@ -221,7 +222,7 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
         return outcome;
     }
     OrderRows rows(state.database, host, *table);
-    storeRows(state.database, host, rows);
+    storeRows(state.database, host, rows, limits);
     writeFailedCustomers(state.paths.programFolder / FileIo::pathFromUtf8(kFailedCustomersFile),
                          rows.failedCustomers());
 

@@ -2,6 +2,7 @@
 // vexa_com unless the order number is stored.
 #pragma once
 
+#include "import/BatchLimits.h"
 #include "import/ImportOutcome.h"
 
 #include <filesystem>
@@ -21,6 +22,7 @@ inline constexpr int kCustomerStatusPart = kStatusLeft;
 inline constexpr int kOrderStatusPart = kStatusRight;
 
 // Imports the chosen order report; the file dialog has been shown already.
-ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesystem::path &file);
+ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesystem::path &file,
+                                const BatchLimits &limits = {});
 
 } // namespace kelvane

@@ -16,8 +16,7 @@ class QqRows : public RowStore {
 public:
     QqRows(CustomerDatabase &db, Host &host, const QqList &list)
         : db_(db), host_(host), list_(list),
-          findChange_(db, "SELECT 1 FROM main_vexa WHERE tel=?1 AND (qq IS NULL OR qq<>?2) LIMIT 1"),
-          setQq_(db, "UPDATE main_vexa SET qq=?2 WHERE tel=?1")
+          setQq_(db, "UPDATE main_vexa SET qq=?2 WHERE tel=?1 AND (qq IS NULL OR qq<>?2)")
     {
     }
 
@@ -50,13 +49,11 @@ private:
             ++counts_.third;
             return RowWrite::Done;
         }
-        const Lookup found = lookUp(findChange_, {pair.phone, pair.qq});
-        if (found == Lookup::Missing) {
-            ++counts_.third;
-            return RowWrite::Done;
-        }
-        if (found == Lookup::Found && setQq_.run({pair.phone, pair.qq})) {
-            ++counts_.stored;
+        if (setQq_.run({pair.phone, pair.qq})) {
+            if (db_.changes() > 0)
+                ++counts_.stored;
+            else
+                ++counts_.third;
             return RowWrite::Done;
         }
         ++counts_.failed;
@@ -66,14 +63,13 @@ private:
     CustomerDatabase &db_;
     Host &host_;
     const QqList &list_;
-    Statement findChange_;
     Statement setQq_;
     ImportCounts counts_, kept_;
 };
 
 } // namespace
 
-ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::path &file)
+ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::path &file, const BatchLimits &limits)
 {
     ImportOutcome outcome;
     outcome.result = ImportOutcome::Result::Refused;
@@ -90,7 +86,7 @@ ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::p
         return outcome;
     }
     QqRows rows(state.database, host, list);
-    storeRows(state.database, host, rows);
+    storeRows(state.database, host, rows, limits);
     rows.showRunning();
 
     outcome.result = ImportOutcome::Result::Finished;

@@ -1,6 +1,7 @@
 // The QQ list import: writes each pair's QQ number into qq of the customers with that phone number.
 #pragma once
 
+#include "import/BatchLimits.h"
 #include "import/ImportOutcome.h"
 
 #include <filesystem>
@@ -17,6 +18,7 @@ inline constexpr int kQqStatusPart = kStatusLeft;
 // empty, when no customer has the phone, or when every customer with the phone has that QQ number already
 // (so a second import of the same list writes nothing). The last running text is shown also when the list
 // holds no pair, and the list is refreshed at the end.
-ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::path &file);
+ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::path &file,
+                           const BatchLimits &limits = {});
 
 } // namespace kelvane

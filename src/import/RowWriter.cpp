@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace kelvane {
@@ -54,21 +55,28 @@ private:
     std::int64_t previous_ = -2000;
 };
 
-// Stores [first, end) in one transaction; false (everything rolled back) when a statement or the commit
+// Stores rows from `first` in one transaction until a limit of the batch or the last row is reached, and
+// sets `end` to the row after the batch. False (everything rolled back) when a statement or the commit
 // failed in a way the transaction does not survive.
-bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress, std::size_t first, std::size_t end)
+bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress, const BatchLimits &limits,
+                std::size_t first, std::size_t &end)
 {
+    const auto deadline = std::chrono::steady_clock::now() + limits.time;
+    const std::size_t last = std::min(store.rowCount(), first + std::max<std::size_t>(limits.rows, 1));
     Transaction transaction(db);
+    end = transaction.active() ? first : last;
     if (!transaction.active())
         return false;
-    for (std::size_t row = first; row < end; ++row) {
-        const RowWrite written = store.storeRow(row);
+    while (end < last) {
+        const RowWrite written = store.storeRow(end++);
         if (written == RowWrite::DatabaseFailed)
             return false;
         // A failed statement normally leaves the transaction open; some errors end it.
         if (written == RowWrite::RecordFailed && !insideTransaction(db))
             return false;
-        progress.rowsDone(row + 1);
+        progress.rowsDone(end);
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
     }
     return transaction.commit();
 }
@@ -95,16 +103,15 @@ bool storeOneByOne(CustomerDatabase &db, RowStore &store, ProgressReport &progre
 
 } // namespace
 
-void storeRows(CustomerDatabase &db, Host &host, RowStore &store, std::size_t rowsPerBatch)
+void storeRows(CustomerDatabase &db, Host &host, RowStore &store, const BatchLimits &limits)
 {
     const LargerPageCache cache(db);
     const std::size_t total = store.rowCount();
     ProgressReport progress(host, total);
-    rowsPerBatch = std::max<std::size_t>(rowsPerBatch, 1);
     for (std::size_t first = 0; first < total;) {
-        const std::size_t end = std::min(total, first + rowsPerBatch);
+        std::size_t end = first;
         store.keepCounts();
-        if (!storeBatch(db, store, progress, first, end)) {
+        if (!storeBatch(db, store, progress, limits, first, end)) {
             store.restoreCounts();
             if (!storeOneByOne(db, store, progress, first, end))
                 return;

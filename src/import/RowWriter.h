@@ -3,6 +3,7 @@
 // at a time, and once the database refuses writes altogether the rows left are counted as failed.
 #pragma once
 
+#include "import/BatchLimits.h"
 #include "store/SqlValue.h"
 
 #include <cstddef>
@@ -33,11 +34,9 @@ public:
     virtual void failRemaining(std::size_t row) = 0;
 };
 
-inline constexpr std::size_t kRowsPerBatch = 20000;
-
 // Stores every row, reporting host.setProgress(rows done, rows) and setProgress(0, 0) at the end.
 // Between batches the connection is free, so other threads' statements (the list's fill) get their turn.
-void storeRows(CustomerDatabase &db, Host &host, RowStore &store, std::size_t rowsPerBatch = kRowsPerBatch);
+void storeRows(CustomerDatabase &db, Host &host, RowStore &store, const BatchLimits &limits);
 
 // What the last failed statement on the connection means for the import. Call it while holding the
 // connection (storeRows holds it around every row).

@@ -290,9 +290,9 @@ TEST(OrderReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwic
             report += orderRow(std::to_string(100000 + i), "买家" + std::to_string(i));
         const auto file = writeGbkFile(app.folder.path(), "big.csv", report);
         FailingHost host(app.db(), fault, 21000);
-        host.chooseNext(file);
+        const BatchLimits batchesOf20000{20000, std::chrono::hours(1)};
 
-        const ImportOutcome first = runImport(app.state, host, ImportKind::OrderReport);
+        const ImportOutcome first = importOrderReport(app.state, host, file, batchesOf20000);
 
         // The first batch of 20,000 rows was committed; the batch the fault hit is counted as failed.
         EXPECT_EQ(first.finalTexts,
@@ -307,8 +307,7 @@ TEST(OrderReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwic
         EXPECT_EQ(app.count("main_vexa"), 20001);
         EXPECT_EQ(app.count("vexa_com"), 20000);
 
-        host.chooseNext(file);
-        const ImportOutcome second = runImport(app.state, host, ImportKind::OrderReport);
+        const ImportOutcome second = importOrderReport(app.state, host, file, batchesOf20000);
 
         EXPECT_EQ(second.finalTexts[0],
                   "【客户基本信息】共成功导入：5000个，失败：0个，跳过重复的：20000个。 导入完成！");
@@ -317,5 +316,53 @@ TEST(OrderReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwic
         EXPECT_EQ(storedRows(app.db(), "SELECT count(*), count(DISTINCT ddh) FROM vexa_com"),
                   std::vector<std::string>{"25000|25000"});
         EXPECT_EQ(storedRows(app.db(), "SELECT qq FROM main_vexa WHERE ww='老客户'"), std::vector<std::string>{"777"});
+    }
+}
+
+namespace {
+
+// Records, at every row the import reports, how many orders another connection already sees committed.
+class CommitWatchingHost : public ScriptedHost {
+public:
+    explicit CommitWatchingHost(const std::filesystem::path &database) { reader_.open(database); }
+
+    void setProgress(std::int64_t done, std::int64_t total) override
+    {
+        ScriptedHost::setProgress(done, total);
+        if (done > 0)
+            committedAtRow.push_back(storedRows(reader_, "SELECT count(*) FROM vexa_com").at(0));
+    }
+
+    std::vector<std::string> committedAtRow;
+
+private:
+    CustomerDatabase reader_;
+};
+
+} // namespace
+
+TEST(OrderReportImport, aBatchEndsAtItsRowLimitOrItsTimeLimit)
+{
+    struct Case {
+        BatchLimits limits;
+        std::vector<std::string> committedAtRow;
+    };
+    const Case cases[] = {
+        {{2, std::chrono::hours(1)}, {"0", "0", "2", "2", "4"}},
+        {{1000, std::chrono::milliseconds(0)}, {"0", "1", "2", "3", "4"}},
+        {{1000, std::chrono::hours(1)}, {"0", "0", "0", "0", "0"}},
+    };
+    for (const Case &c : cases) {
+        TestApp app;
+        std::string report = header();
+        for (int i = 0; i < 5; ++i)
+            report += orderRow(std::to_string(100 + i), "买家" + std::to_string(i));
+        const auto file = writeGbkFile(app.folder.path(), "five.csv", report);
+        CommitWatchingHost host(app.db().path());
+
+        importOrderReport(app.state, host, file, c.limits);
+
+        EXPECT_EQ(host.committedAtRow, c.committedAtRow);
+        EXPECT_EQ(app.count("vexa_com"), 5);
     }
 }
