@@ -1,6 +1,15 @@
 #include "store/GbkCodec.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
+
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
 
 using namespace kelvane;
 
@@ -9,6 +18,216 @@ namespace {
 struct CodecCase {
     const char *utf8;
     const char *gbk;
+};
+
+// Decoding as it was done with ICU alone, the measure of the lookup table's shortcut: every input must
+// decode to the same bytes and be judged valid or not the same way.
+namespace reference {
+
+struct ConverterCloser {
+    void operator()(UConverter *converter) const { ucnv_close(converter); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter openConverter(const char *name)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(name, &status));
+    if (U_FAILURE(status))
+        converter.reset();
+    return converter;
+}
+
+bool isDigitByte(unsigned char c)
+{
+    return c >= 0x30 && c <= 0x39;
+}
+bool isLeadByte(unsigned char c)
+{
+    return c >= 0x81 && c <= 0xFE;
+}
+
+bool isFourByteAt(std::string_view bytes, std::size_t i)
+{
+    if (i + 3 >= bytes.size())
+        return false;
+    auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    return isLeadByte(at(i)) && isDigitByte(at(i + 1)) && isLeadByte(at(i + 2)) && isDigitByte(at(i + 3));
+}
+
+void appendUtf16AsUtf8(const UChar *units, int32_t count, std::string &out)
+{
+    if (count == 0)
+        return;
+    char buffer[3 * 4096 + 4];
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t written = 0;
+    u_strToUTF8WithSub(buffer, sizeof buffer, &written, units, count, 0xFFFD, nullptr, &status);
+    if (U_SUCCESS(status))
+        out.append(buffer, static_cast<std::size_t>(written));
+}
+
+bool decodeRun(UConverter *converter, std::string_view bytes, std::string &out, bool strict)
+{
+    if (bytes.empty())
+        return true;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_reset(converter);
+    if (strict)
+        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    const char *source = bytes.data();
+    const char *sourceEnd = bytes.data() + bytes.size();
+    constexpr int32_t kUnits = 4096;
+    UChar units[kUnits + 1];
+    int32_t carried = 0;
+    do {
+        UChar *target = units + carried;
+        status = U_ZERO_ERROR;
+        ucnv_toUnicode(converter, &target, units + kUnits, &source, sourceEnd, nullptr, true, &status);
+        if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR)
+            return false;
+        auto count = static_cast<int32_t>(target - units);
+        carried = 0;
+        if (status == U_BUFFER_OVERFLOW_ERROR && count > 0 && U16_IS_LEAD(units[count - 1])) {
+            carried = 1;
+            --count;
+        }
+        appendUtf16AsUtf8(units, count, out);
+        if (carried)
+            units[0] = units[count];
+    } while (status == U_BUFFER_OVERFLOW_ERROR);
+    return true;
+}
+
+// The converters stay open between inputs so that many short inputs can be checked quickly; each run
+// still starts from a reset converter, as before. Strict and lenient decoding keep their own pair, since
+// the strict one keeps its stop callback.
+struct Converters {
+    Converter gbk936 = openConverter("windows-936-2000");
+    Converter gb18030 = openConverter("gb18030");
+};
+
+bool decode(std::string_view gbk, std::string &out, bool strict)
+{
+    static const Converters lenient;
+    static const Converters stopping;
+    const Converters &converters = strict ? stopping : lenient;
+    UConverter *gbk936 = converters.gbk936.get();
+    UConverter *gb18030 = converters.gb18030.get();
+    if (!gbk936 || !gb18030)
+        return false;
+    std::size_t runStart = 0;
+    std::size_t i = 0;
+    while (i < gbk.size()) {
+        const auto c = static_cast<unsigned char>(gbk[i]);
+        if (c < 0x80 || c == 0x80 || c == 0xFF) {
+            ++i;
+        } else if (isFourByteAt(gbk, i)) {
+            if (!decodeRun(gbk936, gbk.substr(runStart, i - runStart), out, strict) ||
+                !decodeRun(gb18030, gbk.substr(i, 4), out, strict))
+                return false;
+            i += 4;
+            runStart = i;
+        } else {
+            i += 2;
+        }
+    }
+    return decodeRun(gbk936, gbk.substr(runStart), out, strict);
+}
+
+std::string gbkToUtf8(std::string_view gbk)
+{
+    std::string out;
+    decode(gbk, out, false);
+    return out;
+}
+
+bool isValidGbk(std::string_view gbk)
+{
+    std::string out;
+    return decode(gbk, out, true);
+}
+
+} // namespace reference
+
+std::string hex(std::string_view bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        text += digits[c >> 4];
+        text += digits[c & 0xF];
+        text += ' ';
+    }
+    return text;
+}
+
+// Checks one input against the ICU-only decoding; false (with a failure naming the bytes) on a difference.
+// The input is handed over as a view followed by a trail byte in memory, as a slice of a larger file
+// is, so a character cut at the end is never completed from beyond it.
+bool decodesLikeReference(std::string_view gbk)
+{
+    const std::string expected = reference::gbkToUtf8(gbk);
+    const bool expectedValid = reference::isValidGbk(gbk);
+    std::string followed(gbk.size() + 2, '\xC5');
+    gbk.copy(followed.data(), gbk.size());
+    const std::string_view slice(followed.data(), gbk.size());
+    const std::string actual = gbkToUtf8(slice);
+    const bool actualValid = isValidGbk(slice);
+    if (actual == expected && actualValid == expectedValid)
+        return true;
+    ADD_FAILURE() << "input " << hex(gbk.substr(0, 64)) << (gbk.size() > 64 ? "..." : "") << "(" << gbk.size()
+                  << " bytes)\n  decoded  " << hex(actual.substr(0, 96)) << "\n  expected "
+                  << hex(expected.substr(0, 96)) << "\n  valid " << actualValid << ", expected " << expectedValid;
+    return false;
+}
+
+// Bytes where the decoding changes its mind: controls, digits and their neighbours (four-byte
+// sequences), the lowest trail bytes, the ends of ASCII and of the lead range, and the undefined bytes.
+constexpr unsigned char kEdgeBytes[] = {0x00, 0x2F, 0x30, 0x31, 0x35, 0x39, 0x3A, 0x3F, 0x40,
+                                        0x41, 0x7E, 0x7F, 0x80, 0x81, 0xA0, 0xA1, 0xFE, 0xFF};
+
+// Common characters, full-width punctuation, pairs at the ends of the lead and trail ranges and
+// user-defined (private-use) pairs.
+constexpr const char *kGbkCharacters[] = {"\xD5\xC5", "\xC8\xFD", "\xC2\xF2", "\xBC\xD2", "\xA1\xA1", "\xA3\xAC",
+                                          "\x81\x40", "\xFE\x4F", "\xA1\x40", "\xAA\xA1", "\xF8\xFE", "\xA2\xAB"};
+
+// Draws from the edge bytes, from GBK characters, GB18030 four-byte sequences and from any byte at all.
+class ByteMix {
+public:
+    explicit ByteMix(std::uint32_t seed) : random_(seed) {}
+
+    // Fills `bytes` with `length` (at most 64) bytes of the mix.
+    std::string_view input(std::size_t length, char (&bytes)[72])
+    {
+        std::size_t size = 0;
+        while (size < length) {
+            const std::uint32_t draw = random_();
+            const std::uint32_t pick = draw % 100;
+            const std::uint32_t which = draw >> 8;
+            if (pick < 55) {
+                bytes[size++] = static_cast<char>(kEdgeBytes[which % sizeof kEdgeBytes]);
+            } else if (pick < 75) {
+                const char *character = kGbkCharacters[which % std::size(kGbkCharacters)];
+                bytes[size++] = character[0];
+                bytes[size++] = character[1];
+            } else if (pick < 80) {
+                bytes[size++] = static_cast<char>(0x81 + which % 126);
+                bytes[size++] = static_cast<char>(0x30 + (which >> 8) % 10);
+                bytes[size++] = static_cast<char>(0x81 + (which >> 12) % 126);
+                bytes[size++] = static_cast<char>(0x30 + (which >> 20) % 10);
+            } else {
+                bytes[size++] = static_cast<char>(which);
+            }
+        }
+        return std::string_view(bytes, length);
+    }
+
+    std::uint32_t next() { return random_(); }
+
+private:
+    std::mt19937 random_;
 };
 
 } // namespace
@@ -54,4 +273,78 @@ TEST(GbkCodec, longTextsRoundTripAcrossConversionPieces)
     const std::string gbk = utf8ToGbk(utf8);
     EXPECT_EQ(gbkToUtf8(gbk), utf8);
     EXPECT_TRUE(isValidGbk(gbk));
+}
+
+TEST(GbkCodec, damagedAndUnusualBytesDecodeAsIcuDecodesThem)
+{
+    const std::string cases[] = {
+        "",
+        "\x81",
+        "ok\xD5",
+        "\xD5\xC5\xD5",
+        std::string("\x81\x00", 2),
+        "\x81\x20"
+        "b",
+        "\x81\x30",
+        "\x81\x39\xD5\xC5",
+        "\x81\x3F\x40",
+        "\x81\x7F\xD5\xC5",
+        "\xD5\xFF\xD5\xC5",
+        "\xD5\x80\xD5\xC5",
+        "\x80",
+        "\x80\xD5\xC5,\xD5\xC5",
+        "\xD5\xC5\x80\x81\x40",
+        "\xFF",
+        "\xFF\xD5\xC5",
+        "\xFF\xFF\x30",
+        "\xA2\xA0\xD5\xC5",
+        "\xA1\x40\xA1\x7E\xA1\xA0",
+        "\xAA\xA1\xFE\xFE\xF8\xFE",
+        "\xD7\xFA\xD7\xFE",
+        "\x81\x30\x81\x30",
+        "\x81\x30\x81",
+        "1\x81\x30\x81\x30",
+        "\x81\x81\x30\x81\x30",
+        "\xD5\x81\x30\x81\x30",
+        "\xD5\xC5\x81\x30\x81\x30\xD5",
+        "\x81\x30\x81\x30\x81\x30",
+        "\x84\x31\xA4\x39\x84\x31\xA5\x30",
+        "\xFE\x39\xFE\x39\xD5\xC5",
+        "\xE3\x32\x9A\x35",
+        "\x95\x32\x82\x36\x80\x95\x32\x82\x36",
+        "\xD5\x30\x81\x30\x81\x30\x81",
+        "\x81\x40\x30\x81\x30",
+    };
+    for (const auto &gbk : cases)
+        decodesLikeReference(gbk);
+}
+
+TEST(GbkCodec, randomShortInputsDecodeAsIcuDecodesThem)
+{
+    ByteMix mix(20260615);
+    char bytes[72];
+    int failures = 0;
+    for (int n = 0; n < 120000 && failures < 5; ++n) {
+        if (!decodesLikeReference(mix.input(mix.next() % 65, bytes)))
+            ++failures;
+    }
+}
+
+TEST(GbkCodec, largeTextWithScatteredBadBytesDecodesAsIcuDecodesIt)
+{
+    std::string utf8;
+    for (int i = 0; utf8.size() < 2'000'000; ++i) {
+        utf8 += (i % 11 == 0) ? "\xF0\xA0\x80\x80;" : (i % 5 == 0) ? "\"=123\",À\r\n" : "张三€买家支付宝账号，";
+        if (i == 20000) {
+            // A long stretch without a byte below 0x40, begun by a euro sign that only ICU decodes.
+            for (int k = 0; k < 30000; ++k)
+                utf8 += "买家";
+        }
+    }
+    std::string gbk = utf8ToGbk(utf8);
+    ASSERT_TRUE(decodesLikeReference(gbk));
+    ByteMix mix(7);
+    for (std::size_t at = mix.next() % 4000; at < gbk.size(); at += 1 + mix.next() % 8000)
+        gbk[at] = static_cast<char>(kEdgeBytes[mix.next() % sizeof kEdgeBytes]);
+    EXPECT_TRUE(decodesLikeReference(gbk));
 }
