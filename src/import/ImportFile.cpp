@@ -6,7 +6,10 @@
 #include "store/Host.h"
 #include "store/IniFile.h"
 
+#include <algorithm>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
 namespace kelvane {
 
@@ -20,6 +23,40 @@ bool endsCharacter(char byte)
 {
     return static_cast<unsigned char>(byte) < 0x30;
 }
+
+// Where the text may be cut so that no character is cut in two: after its last byte that ends one.
+std::size_t lastCharacterEnd(std::string_view text)
+{
+    for (std::size_t i = text.size(); i > 0; --i) {
+        if (endsCharacter(text[i - 1]))
+            return i;
+    }
+    return 0;
+}
+
+// Finds the marker's bytes in a text that arrives in pieces, also where it spans two of them.
+class MarkerSearch {
+public:
+    explicit MarkerSearch(std::string gbkMarker) : marker_(std::move(gbkMarker)), found_(marker_.empty()) {}
+
+    void add(std::string_view piece)
+    {
+        if (found_)
+            return;
+        tail_.append(piece);
+        found_ = tail_.find(marker_) != std::string::npos;
+        const std::size_t keep = marker_.size() - 1;
+        if (tail_.size() > keep)
+            tail_.erase(0, tail_.size() - keep);
+    }
+
+    bool found() const { return found_; }
+
+private:
+    std::string marker_;
+    std::string tail_; // the last bytes seen, one fewer than the marker has
+    bool found_;
+};
 
 std::size_t sliceEnd(std::string_view text, std::size_t start)
 {
@@ -67,6 +104,38 @@ std::optional<std::string> ReadImportText(const std::filesystem::path &path)
     if (std::filesystem::is_directory(path, error))
         return std::nullopt;
     return FileIo::readAll(path);
+}
+
+std::optional<ImportText> ReadImportTextAsUtf8(const std::filesystem::path &path, ImportKind kind,
+                                               std::size_t sliceBytes)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    const std::string_view marker = importKindInfo(kind).marker;
+    MarkerSearch search(marker.empty() ? std::string() : utf8ToGbk(marker));
+    ImportText text;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error)
+        text.utf8.reserve(static_cast<std::size_t>(size) + static_cast<std::size_t>(size) / 2);
+    std::string pending; // bytes read but not converted yet: the end of a slice that may cut a character
+    std::vector<char> slice(std::max<std::size_t>(sliceBytes, 1));
+    while (in.read(slice.data(), static_cast<std::streamsize>(slice.size())) || in.gcount() > 0) {
+        const std::string_view read(slice.data(), static_cast<std::size_t>(in.gcount()));
+        search.add(read);
+        pending.append(read);
+        const std::size_t cut = lastCharacterEnd(pending);
+        appendGbkAsUtf8(std::string_view(pending).substr(0, cut), text.utf8);
+        pending.erase(0, cut);
+    }
+    if (in.bad())
+        return std::nullopt;
+    appendGbkAsUtf8(pending, text.utf8);
+    text.hasMarker = search.found();
+    return text;
 }
 
 bool HasMarker(std::string_view gbkText, ImportKind kind)

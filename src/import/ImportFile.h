@@ -31,6 +31,17 @@ std::optional<std::string> ReadImportText(const std::filesystem::path &path);
 // True when the kind has no marker or its marker's GBK bytes occur anywhere in the text.
 bool HasMarker(std::string_view gbkText, ImportKind kind);
 
+// What an import reads: the file's text in UTF-8 and whether the kind's marker occurs in it.
+struct ImportText {
+    std::string utf8;
+    bool hasMarker = false;
+};
+
+// The same as decodeImportText(ReadImportText(path)) and HasMarker(that GBK text, kind), made while
+// reading the file a slice at a time, so that the whole GBK text is never held beside its UTF-8 text.
+std::optional<ImportText> ReadImportTextAsUtf8(const std::filesystem::path &path, ImportKind kind,
+                                               std::size_t sliceBytes = std::size_t{1} << 20);
+
 // The GBK text as UTF-8. It is converted slice by slice, cut where no GBK character can be cut in two,
 // so that no second copy of the whole text in UTF-16 is ever made.
 std::string decodeImportText(std::string_view gbk);

@@ -73,13 +73,13 @@ ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::p
 {
     ImportOutcome outcome;
     outcome.result = ImportOutcome::Result::Refused;
-    std::optional<std::string> gbk = ReadImportText(file);
-    if (!gbk) {
+    std::optional<ImportText> text = ReadImportTextAsUtf8(file, ImportKind::QqList);
+    if (!text) {
         host.notice(kUnreadableFileMessage);
         return outcome;
     }
-    const QqList list(decodeImportText(*gbk));
-    gbk.reset();
+    const QqList list(std::move(text->utf8));
+    text.reset();
     ImportRunningState::Hold running(state.importRunning);
     if (!running.held()) {
         host.notice(kImportBusyMessage);

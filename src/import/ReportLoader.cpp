@@ -33,16 +33,14 @@ std::optional<ReportTable> loadReport(Host &host, const std::filesystem::path &f
                                       std::initializer_list<const char *> requiredColumns)
 {
     host.setStatusText(kStatusLeft, kReadingText);
-    std::optional<std::string> gbk = ReadImportText(file);
-    if (!gbk)
+    std::optional<ImportText> text = ReadImportTextAsUtf8(file, kind);
+    if (!text)
         return refuse(host, kUnreadableFileMessage);
     host.setStatusText(kStatusLeft, kAnalysingText);
-    if (!HasMarker(*gbk, kind))
+    if (!text->hasMarker)
         return refuse(host, importKindInfo(kind).wrongFileMessage);
-    std::string text = decodeImportText(*gbk);
-    gbk.reset();
     host.setStatusText(kStatusLeft, kHalfParsedText);
-    ReportTable table(std::move(text));
+    ReportTable table(std::move(text->utf8));
     if (!isUsable(table, requiredColumns))
         return refuse(host, kInvalidReportMessage);
     host.setStatusText(kStatusLeft, kParsedText);

@@ -285,8 +285,11 @@ bool decode(std::string_view gbk, std::string *out)
         checked.clear();
         return converter && decodeRun(converter.get(), bytes, sink, strict);
     };
-    if (out)
-        out->reserve(gbk.size() + gbk.size() / 2);
+    if (out) {
+        const std::size_t needed = out->size() + gbk.size() + gbk.size() / 2;
+        if (out->capacity() < needed)
+            out->reserve(std::max(needed, 2 * out->capacity()));
+    }
     std::size_t i = 0;
     while (i < gbk.size()) {
         i = out ? decodeKnown(table, gbk, i, *out) : skipKnown(table, gbk, i);
@@ -331,6 +334,11 @@ std::string gbkToUtf8(std::string_view gbk)
     std::string out;
     decode(gbk, &out);
     return out;
+}
+
+void appendGbkAsUtf8(std::string_view gbk, std::string &out)
+{
+    decode(gbk, &out);
 }
 
 bool isValidGbk(std::string_view gbk)

@@ -79,3 +79,36 @@ TEST(ImportFile, decodingInSlicesGivesTheSameTextAsAtOnce)
     const std::string gbk = utf8ToGbk(utf8);
     EXPECT_EQ(decodeImportText(gbk), utf8);
 }
+
+TEST(ImportFile, readingInSlicesGivesTheTextAndMarkerOfTheWholeFile)
+{
+    TempFolder folder;
+    // Bytes that no decoder should change: invalid sequences, a lead byte at the end, a four-byte form.
+    const std::string awkward = "\x81\x0a\xff\x80" + utf8ToGbk("𠀀，订单编号") + "\x81";
+    const std::string reportHeader = utf8ToGbk("\"订单编号\",\"买家会员名\",\"买家支付宝账号\"\r\n");
+    struct Case {
+        const char *name;
+        std::string gbk;
+        ImportKind kind;
+    };
+    const Case cases[] = {
+        {"report", FileIo::readAll(importFixture("orders.csv")).value(), ImportKind::OrderReport},
+        {"marker across slices", std::string(5, 'x') + reportHeader + awkward, ImportKind::OrderReport},
+        {"no marker", awkward + awkward, ImportKind::OrderReport},
+        {"no line end", std::string(40, '\xb6'), ImportKind::ItemReport},
+        {"qq list", FileIo::readAll(importFixture("qq.txt")).value(), ImportKind::QqList},
+        {"empty", "", ImportKind::OrderReport},
+    };
+    for (const Case &c : cases) {
+        const auto file = folder.path() / "file.csv";
+        ASSERT_TRUE(FileIo::writeAll(file, c.gbk));
+        for (const std::size_t slice : {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{1} << 20}) {
+            const auto text = ReadImportTextAsUtf8(file, c.kind, slice);
+            ASSERT_TRUE(text.has_value()) << c.name;
+            EXPECT_EQ(text->utf8, decodeImportText(c.gbk)) << c.name << ", slices of " << slice;
+            EXPECT_EQ(text->hasMarker, HasMarker(c.gbk, c.kind)) << c.name << ", slices of " << slice;
+        }
+    }
+    EXPECT_FALSE(ReadImportTextAsUtf8(folder.path() / "missing.csv", ImportKind::OrderReport).has_value());
+    EXPECT_FALSE(ReadImportTextAsUtf8(folder.path(), ImportKind::OrderReport).has_value());
+}
