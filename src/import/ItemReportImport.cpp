@@ -34,8 +34,9 @@ public:
     ItemRows(CustomerDatabase &db, Host &host, const ReportTable &table)
         : db_(db), host_(host), table_(table), orderNumberColumn_(table.column(kOrderNumberColumn)),
           attributesColumn_(table.column(kAttributesColumn)),
-          findOrder_(db, "SELECT spsx FROM vexa_com WHERE ddh=? ORDER BY id DESC LIMIT 1"),
-          setAttributes_(db, "UPDATE vexa_com SET spsx=? WHERE ddh=?")
+          findOrder_(db, "SELECT spsx, id FROM vexa_com WHERE ddh=? ORDER BY id DESC LIMIT 2"),
+          setAttributes_(db, "UPDATE vexa_com SET spsx=? WHERE ddh=?"),
+          setAttributesOfId_(db, "UPDATE vexa_com SET spsx=? WHERE id=?")
     {
     }
 
@@ -61,22 +62,53 @@ public:
     const ImportCounts &counts() const { return counts_; }
 
 private:
+    struct StoredOrder {
+        Lookup found = Lookup::Failed;
+        std::string attributes; // of the newest order with the number
+        std::int64_t id = 0;
+        bool onlyOne = false;
+    };
+
+    StoredOrder findOrder(const std::string &orderNumber)
+    {
+        StoredOrder order;
+        if (!findOrder_.bind({orderNumber}))
+            return order;
+        const Statement::Step first = findOrder_.step();
+        if (first == Statement::Step::Done) {
+            order.found = Lookup::Missing;
+        } else if (first == Statement::Step::Row) {
+            order.attributes = findOrder_.text(0);
+            order.id = findOrder_.integer(1);
+            const Statement::Step second = findOrder_.step();
+            order.onlyOne = second == Statement::Step::Done;
+            if (second != Statement::Step::Error)
+                order.found = Lookup::Found;
+        }
+        findOrder_.reset();
+        return order;
+    }
+
     RowWrite storeAttributes()
     {
         const std::string orderNumber = trimmedCell(ReportTable::cell(cells_, orderNumberColumn_));
         const std::string attributes = cleanedAttributes(ReportTable::cell(cells_, attributesColumn_));
-        std::string stored;
-        const Lookup found = lookUp(findOrder_, {orderNumber}, &stored);
-        if (found == Lookup::Failed) {
+        const StoredOrder order = findOrder(orderNumber);
+        if (order.found == Lookup::Failed) {
             ++counts_.failed;
             return failureOf(db_);
         }
-        if (found == Lookup::Missing || attributes.empty() || holdsAttributes(stored, attributes)) {
+        const std::string &stored = order.attributes;
+        if (order.found == Lookup::Missing || attributes.empty() || holdsAttributes(stored, attributes)) {
             ++counts_.third;
             return RowWrite::Done;
         }
         const std::string joined = stored.empty() ? attributes : stored + kItemJoin + attributes;
-        if (setAttributes_.run({joined, orderNumber})) {
+        // Every order with the number gets the text; the usual single order is found by its id, which
+        // spares a second search of the order numbers.
+        const bool written =
+            order.onlyOne ? setAttributesOfId_.run({joined, order.id}) : setAttributes_.run({joined, orderNumber});
+        if (written) {
             ++counts_.stored;
             return RowWrite::Done;
         }
@@ -91,6 +123,7 @@ private:
     int attributesColumn_;
     Statement findOrder_;
     Statement setAttributes_;
+    Statement setAttributesOfId_;
     std::vector<std::string> cells_;
     ImportCounts counts_, kept_;
 };

@@ -68,6 +68,25 @@ TEST(ItemReportImport, secondImportWritesNothing)
     EXPECT_EQ(storedRows(app.db(), kAttributes), stored);
 }
 
+// Orders stored twice under one number (by an older program, or by hand) all get the newest one's text.
+TEST(ItemReportImport, everyOrderWithTheNumberGetsTheAttributes)
+{
+    TestApp app;
+    addFixtureOrders(app);
+    app.addOrder("小明0101", "1001000000000001");
+    ASSERT_TRUE(app.db().execute("UPDATE vexa_com SET spsx='旧' WHERE id=1"));
+
+    importItems(app, importFixture("items.csv"));
+
+    EXPECT_EQ(storedRows(app.db(), kAttributes), (std::vector<std::string>{
+                                                     "1001000000000001|黑色 | 钢化膜;型号：iPhone 15",
+                                                     "1001000000000002|白色;尺码：XL",
+                                                     "1001000000000003|净含量：150g's",
+                                                     "1001000000000004|",
+                                                     "1001000000000001|黑色 | 钢化膜;型号：iPhone 15",
+                                                 }));
+}
+
 TEST(ItemReportImport, beforeTheOrderReportEveryRowCountsAsMissing)
 {
     TestApp app;
