@@ -1,13 +1,14 @@
 // Times the three report imports against the sqlite3 shell's .import of the same rows, and the peak
 // memory of the order import. Needs the sqlite3 shell on the PATH.
 //
-//   ImportBench ORDERS.csv ITEMS.csv QQ.txt [WORKDIR]
+//   ImportBench ORDERS.csv ITEMS.csv QQ.txt [WORKDIR] [--rounds N]
 //
-// Order of work: order import into an empty database (peak memory read right after it), the same report
-// again (everything skipped), item report, QQ list; then the order import once more into a database without
-// the lookup indexes; then the shell's .import of each file converted to UTF-8 CSV. Without the indexes
-// every look-up reads a whole table, so that comparison uses the first 10,000 rows of the order report
-// (its lines are taken as rows: the generated reports hold no line break inside a cell).
+// Each round (3 unless told): order import into an empty database (peak memory read right after it), the
+// same report again (everything skipped), item report, QQ list; then the order import of the first rows with
+// and without the lookup indexes; then the shell's .import of each file converted to UTF-8 CSV. The best
+// time of each is kept. Without the indexes every look-up reads a whole table, so that comparison uses
+// the first 10,000 rows of the order report (its lines are taken as rows: the generated reports hold no
+// line break inside a cell).
 #include "QuietHost.h"
 #include "import/ImportFile.h"
 #include "import/ItemReportImport.h"
@@ -22,11 +23,14 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <string>
+#include <vector>
 
 using namespace kelvane;
 
@@ -153,60 +157,128 @@ double timedOrderImport(const std::filesystem::path &folder, const std::filesyst
     return seconds([&] { importOrderReport(state, host, report); });
 }
 
+struct Timings {
+    double firstImport = 0, secondImport = 0, itemImport = 0, qqImport = 0;
+    double smallIndexed = 0, smallPlain = 0;
+    double shellOrders = 0, shellItems = 0, shellQq = 0;
+
+    // The best of every figure: the machine is shared, and a slow moment should not decide a ratio.
+    void keepBest(const Timings &round)
+    {
+        auto best = [](double &kept, double value) { kept = kept == 0 ? value : std::min(kept, value); };
+        best(firstImport, round.firstImport);
+        best(secondImport, round.secondImport);
+        best(itemImport, round.itemImport);
+        best(qqImport, round.qqImport);
+        best(smallIndexed, round.smallIndexed);
+        best(smallPlain, round.smallPlain);
+        best(shellOrders, round.shellOrders);
+        best(shellItems, round.shellItems);
+        best(shellQq, round.shellQq);
+    }
+};
+
+struct Files {
+    std::filesystem::path orders, items, qq, work, firstRows, ordersCsv, itemsCsv, qqCsv;
+};
+
+// Our three imports into a fresh database; the first round prints their final texts and reads the peak
+// memory.
+bool importReports(const Files &files, QuietHost &host, bool firstRound, Timings &timings, double &peak)
+{
+    AppState state;
+    if (!openFresh(state, host, files.work / "indexed", true))
+        return false;
+    ImportOutcome outcome;
+    const auto print = [&] {
+        for (const auto &text : outcome.finalTexts) {
+            if (firstRound)
+                std::cout << text << '\n';
+        }
+    };
+    timings.firstImport = seconds([&] { outcome = importOrderReport(state, host, files.orders); });
+    if (firstRound) // later rounds start after the references' files were written
+        peak = peakMegabytes();
+    print();
+    timings.secondImport = seconds([&] { outcome = importOrderReport(state, host, files.orders); });
+    timings.itemImport = seconds([&] { outcome = importItemReport(state, host, files.items); });
+    print();
+    timings.qqImport = seconds([&] { outcome = importQqList(state, host, files.qq); });
+    print();
+    return true;
+}
+
+// The order import with and without the lookup indexes, and the shell's .import of the three files.
+void importReferences(const Files &files, QuietHost &host, Timings &timings)
+{
+    timings.smallIndexed = timedOrderImport(files.work / "small-indexed", files.firstRows, true, host);
+    timings.smallPlain = timedOrderImport(files.work / "small-plain", files.firstRows, false, host);
+    timings.shellOrders = shellImport(files.work, files.ordersCsv, "orders");
+    timings.shellItems = shellImport(files.work, files.itemsCsv, "items");
+    timings.shellQq = shellImport(files.work, files.qqCsv, "qq");
+}
+
+// The files the references read, written after the first order import so that its peak memory is its own.
+bool writeReferenceFiles(const Files &files)
+{
+    return writeFirstRows(files.orders, files.firstRows, kUnindexedRows) &&
+           writeReportCsv(files.orders, files.ordersCsv) && writeReportCsv(files.items, files.itemsCsv) &&
+           writeQqCsv(files.qq, files.qqCsv);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::cerr << "usage: ImportBench ORDERS.csv ITEMS.csv QQ.txt [WORKDIR]\n";
+        std::cerr << "usage: ImportBench ORDERS.csv ITEMS.csv QQ.txt [WORKDIR] [--rounds N]\n";
         return 2;
     }
-    const std::filesystem::path orders = std::filesystem::absolute(argv[1]);
-    const std::filesystem::path items = std::filesystem::absolute(argv[2]);
-    const std::filesystem::path qq = std::filesystem::absolute(argv[3]);
-    const std::filesystem::path work =
-        std::filesystem::absolute(argc > 4 ? argv[4] : std::filesystem::temp_directory_path() / "kelvane-import-bench");
-    std::filesystem::create_directories(work);
+    int rounds = 3;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else
+            positional.push_back(argument);
+    }
+    Files files;
+    files.orders = std::filesystem::absolute(positional.at(0));
+    files.items = std::filesystem::absolute(positional.at(1));
+    files.qq = std::filesystem::absolute(positional.at(2));
+    files.work = std::filesystem::absolute(positional.size() > 3
+                                               ? std::filesystem::path(positional[3])
+                                               : std::filesystem::temp_directory_path() / "kelvane-import-bench");
+    std::filesystem::create_directories(files.work);
+    files.firstRows = files.work / "orders-first-rows.csv";
+    files.ordersCsv = files.work / "orders-utf8.csv";
+    files.itemsCsv = files.work / "items-utf8.csv";
+    files.qqCsv = files.work / "qq-utf8.csv";
     QuietHost host;
 
     const double baseline = peakMegabytes();
-    AppState state;
-    if (!openFresh(state, host, work / "indexed", true))
-        return 1;
-    ImportOutcome outcome;
-    const double firstImport = seconds([&] { outcome = importOrderReport(state, host, orders); });
-    const double peak = peakMegabytes();
-    for (const auto &text : outcome.finalTexts)
-        std::cout << text << '\n';
-    const double secondImport = seconds([&] { outcome = importOrderReport(state, host, orders); });
-    const double itemImport = seconds([&] { outcome = importItemReport(state, host, items); });
-    std::cout << outcome.finalTexts.at(0) << '\n';
-    const double qqImport = seconds([&] { outcome = importQqList(state, host, qq); });
-    std::cout << outcome.finalTexts.at(0) << '\n';
-    state.database.close();
-
-    const auto firstRows = work / "orders-first-rows.csv";
-    if (!writeFirstRows(orders, firstRows, kUnindexedRows))
-        return 1;
-    const double smallIndexed = timedOrderImport(work / "small-indexed", firstRows, true, host);
-    const double smallPlain = timedOrderImport(work / "small-plain", firstRows, false, host);
-
-    const auto ordersCsv = work / "orders-utf8.csv";
-    const auto itemsCsv = work / "items-utf8.csv";
-    const auto qqCsv = work / "qq-utf8.csv";
-    if (!writeReportCsv(orders, ordersCsv) || !writeReportCsv(items, itemsCsv) || !writeQqCsv(qq, qqCsv))
-        return 1;
-    const double shellOrders = shellImport(work, ordersCsv, "orders");
-    const double shellItems = shellImport(work, itemsCsv, "items");
-    const double shellQq = shellImport(work, qqCsv, "qq");
+    double peak = 0;
+    Timings best;
+    for (int round = 0; round < rounds; ++round) {
+        Timings timings;
+        if (!importReports(files, host, round == 0, timings, peak))
+            return 1;
+        if (round == 0 && !writeReferenceFiles(files))
+            return 1;
+        importReferences(files, host, timings);
+        best.keepBest(timings);
+    }
 
     std::error_code error;
-    const double reportMegabytes = static_cast<double>(std::filesystem::file_size(orders, error)) / (1024.0 * 1024.0);
-    printRatio("order report, empty database", firstImport, shellOrders, "sqlite3 .import");
-    printRatio("order report again (all skipped)", secondImport, firstImport, "first import");
-    printRatio("item report", itemImport, shellItems, "sqlite3 .import");
-    printRatio("QQ list", qqImport, shellQq, "sqlite3 .import");
-    printRatio("first 10,000 rows, no indexes", smallPlain, smallIndexed, "same rows, indexes");
+    const double reportMegabytes =
+        static_cast<double>(std::filesystem::file_size(files.orders, error)) / (1024.0 * 1024.0);
+    std::printf("best of %d rounds\n", rounds);
+    printRatio("order report, empty database", best.firstImport, best.shellOrders, "sqlite3 .import");
+    printRatio("order report again (all skipped)", best.secondImport, best.firstImport, "first import");
+    printRatio("item report", best.itemImport, best.shellItems, "sqlite3 .import");
+    printRatio("QQ list", best.qqImport, best.shellQq, "sqlite3 .import");
+    printRatio("first 10,000 rows, no indexes", best.smallPlain, best.smallIndexed, "same rows, indexes");
     std::printf("peak memory of the order import: %.1f MB (before it: %.1f MB); report %.1f MB; "
                 "bound 4 x report + 60 MB = %.1f MB\n",
                 peak, baseline, reportMegabytes, 4 * reportMegabytes + 60);
