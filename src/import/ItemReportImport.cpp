@@ -29,6 +29,8 @@ bool holdsAttributes(std::string_view stored, std::string_view attributes)
     return false;
 }
 
+// The item rows of one order usually follow each other. Their texts are joined in memory and the order is
+// written once, when the next order starts or the batch ends, instead of once per row.
 class ItemRows : public RowStore {
 public:
     ItemRows(CustomerDatabase &db, Host &host, const ReportTable &table)
@@ -46,74 +48,126 @@ public:
     {
         table_.readRow(row, cells_);
         const RowWrite written = storeAttributes();
-        host_.setStatusText(kItemStatusPart, FormatImportResult(kItemSubject, counts_, false));
+        showRunning();
         return written;
     }
 
-    void keepCounts() override { kept_ = counts_; }
-    void restoreCounts() override { counts_ = kept_; }
+    RowWrite finishBatch() override
+    {
+        const RowWrite written = writePending();
+        pending_ = {};
+        showRunning();
+        return written;
+    }
+
+    void keepCounts() override
+    {
+        kept_ = counts_;
+        pending_ = {};
+    }
+
+    void restoreCounts() override
+    {
+        counts_ = kept_;
+        pending_ = {};
+    }
 
     void failRemaining(std::size_t row) override
     {
         counts_.failed += static_cast<std::int32_t>(table_.rowCount() - row);
-        host_.setStatusText(kItemStatusPart, FormatImportResult(kItemSubject, counts_, false));
+        showRunning();
     }
 
     const ImportCounts &counts() const { return counts_; }
 
 private:
-    struct StoredOrder {
-        Lookup found = Lookup::Failed;
-        std::string attributes; // of the newest order with the number
-        std::int64_t id = 0;
+    // An order being given the attributes of its rows.
+    struct PendingOrder {
+        bool found = false;
+        std::string orderNumber;
+        std::string attributes; // what the order holds, with the rows joined so far
+        std::int64_t id = 0;    // of the newest order with the number
         bool onlyOne = false;
+        std::int32_t rowsJoined = 0;
     };
 
-    StoredOrder findOrder(const std::string &orderNumber)
+    void showRunning() { host_.setStatusText(kItemStatusPart, FormatImportResult(kItemSubject, counts_, false)); }
+
+    // Looks the order up; Failed when the database could not answer.
+    Lookup findOrder(const std::string &orderNumber, PendingOrder &order)
     {
-        StoredOrder order;
+        order = {};
+        order.orderNumber = orderNumber;
         if (!findOrder_.bind({orderNumber}))
-            return order;
+            return Lookup::Failed;
+        Lookup result = Lookup::Failed;
         const Statement::Step first = findOrder_.step();
         if (first == Statement::Step::Done) {
-            order.found = Lookup::Missing;
+            result = Lookup::Missing;
         } else if (first == Statement::Step::Row) {
             order.attributes = findOrder_.text(0);
             order.id = findOrder_.integer(1);
             const Statement::Step second = findOrder_.step();
             order.onlyOne = second == Statement::Step::Done;
             if (second != Statement::Step::Error)
-                order.found = Lookup::Found;
+                result = Lookup::Found;
         }
         findOrder_.reset();
-        return order;
+        order.found = result == Lookup::Found;
+        return result;
+    }
+
+    // Writes the joined text of the pending order. Every order with the number gets it; the usual single
+    // order is found by its id, which spares a second search of the order numbers. When the write fails,
+    // the rows counted as stored for it are counted as failed.
+    RowWrite writePending()
+    {
+        if (pending_.rowsJoined == 0)
+            return RowWrite::Done;
+        const bool written = pending_.onlyOne ? setAttributesOfId_.run({pending_.attributes, pending_.id})
+                                              : setAttributes_.run({pending_.attributes, pending_.orderNumber});
+        if (written)
+            return RowWrite::Done;
+        counts_.stored -= pending_.rowsJoined;
+        counts_.failed += pending_.rowsJoined;
+        pending_.rowsJoined = 0;
+        return failureOf(db_);
     }
 
     RowWrite storeAttributes()
     {
         const std::string orderNumber = trimmedCell(ReportTable::cell(cells_, orderNumberColumn_));
         const std::string attributes = cleanedAttributes(ReportTable::cell(cells_, attributesColumn_));
-        const StoredOrder order = findOrder(orderNumber);
-        if (order.found == Lookup::Failed) {
-            ++counts_.failed;
-            return failureOf(db_);
+        if (!pending_.found || pending_.orderNumber != orderNumber) {
+            const RowWrite previous = writePending();
+            if (previous == RowWrite::DatabaseFailed) {
+                pending_ = {};
+                ++counts_.failed;
+                return previous;
+            }
+            if (findOrder(orderNumber, pending_) == Lookup::Failed) {
+                ++counts_.failed;
+                return failureOf(db_);
+            }
+            if (previous != RowWrite::Done) {
+                // The previous order failed on its own; this row still counts as the rules say.
+                joinRow(attributes);
+                return previous;
+            }
         }
-        const std::string &stored = order.attributes;
-        if (order.found == Lookup::Missing || attributes.empty() || holdsAttributes(stored, attributes)) {
+        joinRow(attributes);
+        return RowWrite::Done;
+    }
+
+    void joinRow(const std::string &attributes)
+    {
+        if (!pending_.found || attributes.empty() || holdsAttributes(pending_.attributes, attributes)) {
             ++counts_.third;
-            return RowWrite::Done;
+            return;
         }
-        const std::string joined = stored.empty() ? attributes : stored + kItemJoin + attributes;
-        // Every order with the number gets the text; the usual single order is found by its id, which
-        // spares a second search of the order numbers.
-        const bool written =
-            order.onlyOne ? setAttributesOfId_.run({joined, order.id}) : setAttributes_.run({joined, orderNumber});
-        if (written) {
-            ++counts_.stored;
-            return RowWrite::Done;
-        }
-        ++counts_.failed;
-        return failureOf(db_);
+        pending_.attributes = pending_.attributes.empty() ? attributes : pending_.attributes + kItemJoin + attributes;
+        ++pending_.rowsJoined;
+        ++counts_.stored;
     }
 
     CustomerDatabase &db_;
@@ -126,6 +180,7 @@ private:
     Statement setAttributesOfId_;
     std::vector<std::string> cells_;
     ImportCounts counts_, kept_;
+    PendingOrder pending_;
 };
 
 } // namespace

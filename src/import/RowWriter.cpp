@@ -78,6 +78,9 @@ bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress,
         if (std::chrono::steady_clock::now() >= deadline)
             break;
     }
+    const RowWrite finished = store.finishBatch();
+    if (finished == RowWrite::DatabaseFailed || (finished == RowWrite::RecordFailed && !insideTransaction(db)))
+        return false;
     return transaction.commit();
 }
 
@@ -90,6 +93,9 @@ bool storeOneByOne(CustomerDatabase &db, RowStore &store, ProgressReport &progre
         {
             auto guard = db.lock();
             written = store.storeRow(row);
+            const RowWrite finished = store.finishBatch();
+            if (written != RowWrite::DatabaseFailed && finished != RowWrite::Done)
+                written = finished;
         }
         progress.rowsDone(row + 1);
         if (written == RowWrite::DatabaseFailed) {

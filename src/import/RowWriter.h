@@ -27,6 +27,9 @@ public:
     virtual ~RowStore() = default;
     virtual std::size_t rowCount() const = 0;
     virtual RowWrite storeRow(std::size_t row) = 0;
+    // Writes what storeRow left in memory; called before every commit, so also after every row that is
+    // stored on its own.
+    virtual RowWrite finishBatch() { return RowWrite::Done; }
     // The counts (and anything else a batch adds to) before a batch, restored when it is rolled back.
     virtual void keepCounts() = 0;
     virtual void restoreCounts() = 0;

@@ -1,3 +1,4 @@
+#include "import/ItemReportImport.h"
 #include "ImportTestSupport.h"
 #include "import/RunImport.h"
 #include "support/TestDatabase.h"
@@ -113,4 +114,57 @@ TEST(ItemReportImport, otherFilesAreRefused)
     TestApp app;
     importItems(app, writeGbkFile(app.folder.path(), "i.csv", "\"订单编号\",\"商品属性\"\r\n"));
     EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"无效文档"});
+}
+
+namespace {
+
+// Turns the connection read-only once the import has reported `rows` rows.
+class ReadOnlyAfterHost : public ScriptedHost {
+public:
+    ReadOnlyAfterHost(CustomerDatabase &db, std::int64_t rows) : db_(db), rows_(rows) {}
+
+    void setProgress(std::int64_t done, std::int64_t total) override
+    {
+        ScriptedHost::setProgress(done, total);
+        if (done == rows_)
+            db_.execute("PRAGMA query_only=1");
+    }
+
+private:
+    CustomerDatabase &db_;
+    std::int64_t rows_;
+};
+
+} // namespace
+
+TEST(ItemReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
+{
+    TestApp app;
+    std::string report = "\"订单编号\",\"商品属性\"\r\n";
+    for (int order = 0; order < 30; ++order) {
+        const std::string number = std::to_string(5000 + order);
+        app.addOrder("买家", number);
+        report += "=\"" + number + "\",\"颜色分类：红\"\r\n=\"" + number + "\",\"尺码：L\"\r\n";
+    }
+    const auto file = writeGbkFile(app.folder.path(), "items.csv", report);
+    ReadOnlyAfterHost host(app.db(), 25);
+    const BatchLimits batchesOf10{10, std::chrono::hours(1)};
+
+    const ImportOutcome first = importItemReport(app.state, host, file, batchesOf10);
+
+    // Two batches of ten rows were committed; the third failed and nothing after it could be written.
+    EXPECT_EQ(first.finalTexts, std::vector<std::string>{
+                                    "【宝贝属性】共成功导入：20个，失败：40个，不存在的订单及重复：0个。 导入完成！"});
+    EXPECT_EQ(storedRows(app.db(), "SELECT count(*) FROM vexa_com WHERE spsx='红 | 尺码：L'"),
+              std::vector<std::string>{"10"});
+    EXPECT_EQ(storedRows(app.db(), "SELECT count(*) FROM vexa_com WHERE spsx IS NULL"), std::vector<std::string>{"20"});
+
+    ASSERT_TRUE(app.db().execute("PRAGMA query_only=0"));
+    ScriptedHost healthy;
+    const ImportOutcome second = importItemReport(app.state, healthy, file, batchesOf10);
+
+    EXPECT_EQ(second.finalTexts, std::vector<std::string>{
+                                     "【宝贝属性】共成功导入：40个，失败：0个，不存在的订单及重复：20个。 导入完成！"});
+    EXPECT_EQ(storedRows(app.db(), "SELECT count(*) FROM vexa_com WHERE spsx='红 | 尺码：L'"),
+              std::vector<std::string>{"30"});
 }
