@@ -56,7 +56,8 @@ public:
     {
         const RowWrite written = writePending();
         pending_ = {};
-        showRunning();
+        if (written != RowWrite::Done)
+            showRunning(); // the rows counted for the write are now counted as failed
         return written;
     }
 

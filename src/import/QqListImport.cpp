@@ -8,33 +8,59 @@
 #include "store/Host.h"
 #include "store/Statement.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace kelvane {
 
 namespace {
 
+// Pairs are stored in the order of their phone numbers (pairs of one phone keep their order in the file),
+// so that one phone's pairs follow each other: the state of its customers is read once, the pairs are
+// decided in memory, and the customers are written once with the last QQ number. Pairs of different
+// phones touch different customers, so the counts and the stored numbers are those of the file's order.
 class QqRows : public RowStore {
 public:
     QqRows(CustomerDatabase &db, Host &host, const QqList &list)
-        : db_(db), host_(host), list_(list),
+        : db_(db), host_(host), list_(list), order_(phoneOrder(list)),
+          findQq_(db, "SELECT qq FROM main_vexa WHERE tel=?"),
           setQq_(db, "UPDATE main_vexa SET qq=?2 WHERE tel=?1 AND (qq IS NULL OR qq<>?2)")
     {
     }
 
-    std::size_t rowCount() const override { return list_.pairCount(); }
+    std::size_t rowCount() const override { return order_.size(); }
 
     RowWrite storeRow(std::size_t row) override
     {
-        const RowWrite written = storePair(list_.pair(row));
+        const RowWrite written = storePair(list_.pair(order_[row]));
         showRunning();
         return written;
     }
 
-    void keepCounts() override { kept_ = counts_; }
-    void restoreCounts() override { counts_ = kept_; }
+    RowWrite finishBatch() override
+    {
+        const RowWrite written = writePending();
+        pending_ = {};
+        if (written != RowWrite::Done)
+            showRunning(); // the pairs counted for the write are now counted as failed
+        return written;
+    }
+
+    void keepCounts() override
+    {
+        kept_ = counts_;
+        pending_ = {};
+    }
+
+    void restoreCounts() override
+    {
+        counts_ = kept_;
+        pending_ = {};
+    }
 
     void failRemaining(std::size_t row) override
     {
-        counts_.failed += static_cast<std::int32_t>(list_.pairCount() - row);
+        counts_.failed += static_cast<std::int32_t>(order_.size() - row);
         showRunning();
     }
 
@@ -42,6 +68,69 @@ public:
     const ImportCounts &counts() const { return counts_; }
 
 private:
+    // The customers of one phone number as the pairs decided so far leave them.
+    struct PendingPhone {
+        bool known = false;
+        std::string phone;
+        bool anyCustomer = false;
+        bool sameQq = false; // every customer has `qq` (none has it empty or missing)
+        std::string qq;
+        std::int32_t pairsStored = 0;
+    };
+
+    static std::vector<std::size_t> phoneOrder(const QqList &list)
+    {
+        std::vector<std::string> phones(list.pairCount());
+        for (std::size_t i = 0; i < phones.size(); ++i)
+            phones[i] = list.pair(i).phone;
+        std::vector<std::size_t> order(phones.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return phones[a] < phones[b]; });
+        return order;
+    }
+
+    // Reads the QQ numbers of the phone's customers; false when the database could not answer.
+    bool readPhone(const std::string &phone)
+    {
+        pending_ = {};
+        pending_.known = true;
+        pending_.phone = phone;
+        if (!findQq_.bind({phone}))
+            return false;
+        Statement::Step step;
+        while ((step = findQq_.step()) == Statement::Step::Row) {
+            const bool hasQq = !findQq_.isNull(0);
+            const std::string qq = findQq_.text(0);
+            if (!pending_.anyCustomer) {
+                pending_.anyCustomer = true;
+                pending_.sameQq = hasQq;
+                pending_.qq = qq;
+            } else if (!hasQq || qq != pending_.qq) {
+                pending_.sameQq = false;
+            }
+        }
+        findQq_.reset();
+        if (step == Statement::Step::Error)
+            pending_ = {};
+        return step == Statement::Step::Done;
+    }
+
+    // Gives the phone's customers the QQ number its last pair set. When the write fails, the pairs counted
+    // as stored for it are counted as failed.
+    RowWrite writePending()
+    {
+        if (pending_.pairsStored == 0)
+            return RowWrite::Done;
+        if (setQq_.run({pending_.phone, pending_.qq}))
+            return RowWrite::Done;
+        counts_.stored -= pending_.pairsStored;
+        counts_.failed += pending_.pairsStored;
+        pending_.pairsStored = 0;
+        return failureOf(db_);
+    }
+
     RowWrite storePair(const QqPair &pair)
     {
         // An empty phone would otherwise reach every customer stored without one.
@@ -49,22 +138,45 @@ private:
             ++counts_.third;
             return RowWrite::Done;
         }
-        if (setQq_.run({pair.phone, pair.qq})) {
-            if (db_.changes() > 0)
-                ++counts_.stored;
-            else
-                ++counts_.third;
-            return RowWrite::Done;
+        RowWrite previous = RowWrite::Done;
+        if (!pending_.known || pending_.phone != pair.phone) {
+            previous = writePending();
+            if (previous == RowWrite::DatabaseFailed) {
+                pending_ = {};
+                ++counts_.failed;
+                return previous;
+            }
+            if (!readPhone(pair.phone)) {
+                ++counts_.failed;
+                return failureOf(db_);
+            }
         }
-        ++counts_.failed;
-        return failureOf(db_);
+        decide(pair.qq);
+        return previous;
+    }
+
+    // A pair is stored when a customer with the phone does not have its QQ number yet; afterwards they all
+    // have it.
+    void decide(const std::string &qq)
+    {
+        if (!pending_.anyCustomer || (pending_.sameQq && pending_.qq == qq)) {
+            ++counts_.third;
+            return;
+        }
+        pending_.sameQq = true;
+        pending_.qq = qq;
+        ++pending_.pairsStored;
+        ++counts_.stored;
     }
 
     CustomerDatabase &db_;
     Host &host_;
     const QqList &list_;
+    std::vector<std::size_t> order_;
+    Statement findQq_;
     Statement setQq_;
     ImportCounts counts_, kept_;
+    PendingPhone pending_;
 };
 
 } // namespace
