@@ -1,3 +1,4 @@
+#include "import/QqListImport.h"
 #include "ImportTestSupport.h"
 #include "import/RunImport.h"
 #include "support/TestDatabase.h"
@@ -103,4 +104,74 @@ TEST(QqListImport, quotesAndSecondSeparatorsStayOutOfTheStatement)
     importQq(app, file);
 
     EXPECT_EQ(storedRows(app.db(), kQqByAccount), std::vector<std::string>{"甲|88'; DROP TABLE main_vexa;|139'1"});
+}
+
+// Pairs of one phone far apart in the file are decided in the file's order: a pair is a repeat only
+// while every customer with the phone still has its QQ number.
+TEST(QqListImport, pairsOfOnePhoneCountInTheOrderOfTheFile)
+{
+    TestApp app;
+    app.addCustomer("甲", "", "111");
+    app.addCustomer("乙", "5", "111");
+    app.addCustomer("丙", "7", "222");
+    const auto file =
+        writeGbkFile(app.folder.path(), "qq.txt",
+                     "111----5\r\n222----7\r\n111----5\r\n333----9\r\n111----6\r\n222----8\r\n111----5\r\n");
+
+    const ImportOutcome outcome = importQq(app, file);
+
+    EXPECT_EQ(outcome.finalTexts,
+              std::vector<std::string>{"【QQ号】已成功导入：4个，失败：0个，不存在的手机及重复：3个。"});
+    EXPECT_EQ(storedRows(app.db(), kQqByAccount), (std::vector<std::string>{"甲|5|111", "乙|5|111", "丙|8|222"}));
+}
+
+namespace {
+
+// Turns the connection read-only once the import has reported `rows` pairs.
+class ReadOnlyAfterHost : public ScriptedHost {
+public:
+    ReadOnlyAfterHost(CustomerDatabase &db, std::int64_t rows) : db_(db), rows_(rows) {}
+
+    void setProgress(std::int64_t done, std::int64_t total) override
+    {
+        ScriptedHost::setProgress(done, total);
+        if (done == rows_)
+            db_.execute("PRAGMA query_only=1");
+    }
+
+private:
+    CustomerDatabase &db_;
+    std::int64_t rows_;
+};
+
+} // namespace
+
+TEST(QqListImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
+{
+    TestApp app;
+    std::string list;
+    for (int i = 0; i < 30; ++i) {
+        const std::string phone = std::to_string(13900000100 + i);
+        app.addCustomer("买家" + std::to_string(i), "", phone);
+        list += phone + "----" + std::to_string(7000 + i) + "\r\n";
+    }
+    const auto file = writeGbkFile(app.folder.path(), "qq.txt", list);
+    ReadOnlyAfterHost host(app.db(), 25);
+    const BatchLimits batchesOf10{10, std::chrono::hours(1)};
+
+    const ImportOutcome first = importQqList(app.state, host, file, batchesOf10);
+
+    // Two batches of ten pairs were committed; the third failed and nothing after it could be written.
+    EXPECT_EQ(first.finalTexts,
+              std::vector<std::string>{"【QQ号】已成功导入：20个，失败：10个，不存在的手机及重复：0个。"});
+    EXPECT_EQ(storedRows(app.db(), "SELECT count(*) FROM main_vexa WHERE qq<>''"), std::vector<std::string>{"20"});
+
+    ASSERT_TRUE(app.db().execute("PRAGMA query_only=0"));
+    ScriptedHost healthy;
+    const ImportOutcome second = importQqList(app.state, healthy, file, batchesOf10);
+
+    EXPECT_EQ(second.finalTexts,
+              std::vector<std::string>{"【QQ号】已成功导入：10个，失败：0个，不存在的手机及重复：20个。"});
+    EXPECT_EQ(storedRows(app.db(), "SELECT count(*) FROM main_vexa WHERE qq = 7000 + CAST(substr(ww, 3) AS INTEGER)"),
+              std::vector<std::string>{"30"});
 }
