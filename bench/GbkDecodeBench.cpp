@@ -6,16 +6,13 @@
 // FILE is e.g. an order report from `kelvane-gen orders --rows 100000 FILE`.
 #include "store/FileIo.h"
 #include "store/GbkCodec.h"
-
-#include <unicode/ucnv.h>
-#include <unicode/ustring.h>
+#include "support/IcuOnlyGbkDecoder.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,105 +20,6 @@
 using namespace kelvane;
 
 namespace {
-
-// The decoding with ICU alone: runs between GB18030 four-byte sequences through windows-936-2000,
-// each sequence through gb18030.
-namespace icuOnly {
-
-struct ConverterCloser {
-    void operator()(UConverter *converter) const { ucnv_close(converter); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
-Converter openConverter(const char *name)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open(name, &status));
-    if (U_FAILURE(status))
-        converter.reset();
-    return converter;
-}
-
-bool isFourByteAt(std::string_view bytes, std::size_t i)
-{
-    if (i + 3 >= bytes.size())
-        return false;
-    auto lead = [&](std::size_t k) { return bytes[k] >= '\x81' && bytes[k] <= '\xFE'; };
-    auto digit = [&](std::size_t k) { return bytes[k] >= '0' && bytes[k] <= '9'; };
-    return lead(i) && digit(i + 1) && lead(i + 2) && digit(i + 3);
-}
-
-void appendUtf16AsUtf8(const UChar *units, int32_t count, std::string &out)
-{
-    if (count == 0)
-        return;
-    char buffer[3 * 4096 + 4];
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t written = 0;
-    u_strToUTF8WithSub(buffer, sizeof buffer, &written, units, count, 0xFFFD, nullptr, &status);
-    if (U_SUCCESS(status))
-        out.append(buffer, static_cast<std::size_t>(written));
-}
-
-bool decodeRun(UConverter *converter, std::string_view bytes, std::string &out, bool strict)
-{
-    if (bytes.empty())
-        return true;
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_reset(converter);
-    if (strict)
-        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    const char *source = bytes.data();
-    const char *sourceEnd = bytes.data() + bytes.size();
-    constexpr int32_t kUnits = 4096;
-    UChar units[kUnits + 1];
-    int32_t carried = 0;
-    do {
-        UChar *target = units + carried;
-        status = U_ZERO_ERROR;
-        ucnv_toUnicode(converter, &target, units + kUnits, &source, sourceEnd, nullptr, true, &status);
-        if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR)
-            return false;
-        auto count = static_cast<int32_t>(target - units);
-        carried = 0;
-        if (status == U_BUFFER_OVERFLOW_ERROR && count > 0 && U16_IS_LEAD(units[count - 1])) {
-            carried = 1;
-            --count;
-        }
-        appendUtf16AsUtf8(units, count, out);
-        if (carried)
-            units[0] = units[count];
-    } while (status == U_BUFFER_OVERFLOW_ERROR);
-    return true;
-}
-
-bool decode(std::string_view gbk, std::string &out, bool strict)
-{
-    Converter gbk936 = openConverter("windows-936-2000");
-    Converter gb18030 = openConverter("gb18030");
-    if (!gbk936 || !gb18030)
-        return false;
-    out.reserve(gbk.size() + gbk.size() / 2);
-    std::size_t runStart = 0;
-    std::size_t i = 0;
-    while (i < gbk.size()) {
-        const auto c = static_cast<unsigned char>(gbk[i]);
-        if (c <= 0x80 || c == 0xFF) {
-            ++i;
-        } else if (isFourByteAt(gbk, i)) {
-            if (!decodeRun(gbk936.get(), gbk.substr(runStart, i - runStart), out, strict) ||
-                !decodeRun(gb18030.get(), gbk.substr(i, 4), out, strict))
-                return false;
-            i += 4;
-            runStart = i;
-        } else {
-            i += 2;
-        }
-    }
-    return decodeRun(gbk936.get(), gbk.substr(runStart), out, strict);
-}
-
-} // namespace icuOnly
 
 template <typename Work> double seconds(Work work)
 {
@@ -195,14 +93,16 @@ int main(int argc, char **argv)
         [&] {
             expected.clear();
             expected.shrink_to_fit();
-            icuOnly::decode(*gbk, expected, false);
+            expected.reserve(gbk->size() + gbk->size() / 2);
+            test::IcuOnlyGbkDecoder().decode(*gbk, expected, false);
         },
         [&] { actual = gbkToUtf8(*gbk); });
     const Timing checking = measure(
         runs,
         [&] {
             std::string ignored;
-            expectedValid = icuOnly::decode(*gbk, ignored, true);
+            ignored.reserve(gbk->size() + gbk->size() / 2);
+            expectedValid = test::IcuOnlyGbkDecoder().decode(*gbk, ignored, true);
         },
         [&] { actualValid = isValidGbk(*gbk); });
 
@@ -213,9 +113,10 @@ int main(int argc, char **argv)
         runs,
         [&] {
             std::string piece;
+            test::IcuOnlyGbkDecoder icuOnly;
             for (const std::string_view slice : pieces) {
                 piece.clear();
-                icuOnly::decode(slice, piece, false);
+                icuOnly.decode(slice, piece, false);
             }
         },
         [&] {

@@ -5,6 +5,7 @@
 #include "store/FileIo.h"
 #include "store/GbkCodec.h"
 #include "store/Statement.h"
+#include "support/ScriptedHost.h"
 
 #include <filesystem>
 #include <string>
@@ -38,5 +39,23 @@ inline std::vector<std::string> storedRows(CustomerDatabase &db, const std::stri
     }
     return rows;
 }
+
+// Turns the connection read-only once the import has reported `rows` rows: every write after that fails
+// as on a database another program made read-only.
+class ReadOnlyAfterHost : public ScriptedHost {
+public:
+    ReadOnlyAfterHost(CustomerDatabase &db, std::int64_t rows) : db_(db), rows_(rows) {}
+
+    void setProgress(std::int64_t done, std::int64_t total) override
+    {
+        ScriptedHost::setProgress(done, total);
+        if (done == rows_)
+            db_.execute("PRAGMA query_only=1");
+    }
+
+private:
+    CustomerDatabase &db_;
+    std::int64_t rows_;
+};
 
 } // namespace kelvane::test

@@ -116,27 +116,6 @@ TEST(ItemReportImport, otherFilesAreRefused)
     EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"无效文档"});
 }
 
-namespace {
-
-// Turns the connection read-only once the import has reported `rows` rows.
-class ReadOnlyAfterHost : public ScriptedHost {
-public:
-    ReadOnlyAfterHost(CustomerDatabase &db, std::int64_t rows) : db_(db), rows_(rows) {}
-
-    void setProgress(std::int64_t done, std::int64_t total) override
-    {
-        ScriptedHost::setProgress(done, total);
-        if (done == rows_)
-            db_.execute("PRAGMA query_only=1");
-    }
-
-private:
-    CustomerDatabase &db_;
-    std::int64_t rows_;
-};
-
-} // namespace
-
 TEST(ItemReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
 {
     TestApp app;

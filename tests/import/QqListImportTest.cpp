@@ -125,27 +125,6 @@ TEST(QqListImport, pairsOfOnePhoneCountInTheOrderOfTheFile)
     EXPECT_EQ(storedRows(app.db(), kQqByAccount), (std::vector<std::string>{"甲|5|111", "乙|5|111", "丙|8|222"}));
 }
 
-namespace {
-
-// Turns the connection read-only once the import has reported `rows` pairs.
-class ReadOnlyAfterHost : public ScriptedHost {
-public:
-    ReadOnlyAfterHost(CustomerDatabase &db, std::int64_t rows) : db_(db), rows_(rows) {}
-
-    void setProgress(std::int64_t done, std::int64_t total) override
-    {
-        ScriptedHost::setProgress(done, total);
-        if (done == rows_)
-            db_.execute("PRAGMA query_only=1");
-    }
-
-private:
-    CustomerDatabase &db_;
-    std::int64_t rows_;
-};
-
-} // namespace
-
 TEST(QqListImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
 {
     TestApp app;

@@ -1,4 +1,5 @@
 #include "store/GbkCodec.h"
+#include "support/IcuOnlyGbkDecoder.h"
 
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
@@ -20,135 +21,12 @@ struct CodecCase {
     const char *gbk;
 };
 
-// Decoding as it was done with ICU alone, the measure of the lookup table's shortcut: every input must
-// decode to the same bytes and be judged valid or not the same way.
-namespace reference {
-
-struct ConverterCloser {
-    void operator()(UConverter *converter) const { ucnv_close(converter); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
-Converter openConverter(const char *name)
+// Decoding with ICU alone, the measure of the lookup table's shortcut.
+test::IcuOnlyGbkDecoder &reference()
 {
-    UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open(name, &status));
-    if (U_FAILURE(status))
-        converter.reset();
-    return converter;
+    static test::IcuOnlyGbkDecoder decoder;
+    return decoder;
 }
-
-bool isDigitByte(unsigned char c)
-{
-    return c >= 0x30 && c <= 0x39;
-}
-bool isLeadByte(unsigned char c)
-{
-    return c >= 0x81 && c <= 0xFE;
-}
-
-bool isFourByteAt(std::string_view bytes, std::size_t i)
-{
-    if (i + 3 >= bytes.size())
-        return false;
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    return isLeadByte(at(i)) && isDigitByte(at(i + 1)) && isLeadByte(at(i + 2)) && isDigitByte(at(i + 3));
-}
-
-void appendUtf16AsUtf8(const UChar *units, int32_t count, std::string &out)
-{
-    if (count == 0)
-        return;
-    char buffer[3 * 4096 + 4];
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t written = 0;
-    u_strToUTF8WithSub(buffer, sizeof buffer, &written, units, count, 0xFFFD, nullptr, &status);
-    if (U_SUCCESS(status))
-        out.append(buffer, static_cast<std::size_t>(written));
-}
-
-bool decodeRun(UConverter *converter, std::string_view bytes, std::string &out, bool strict)
-{
-    if (bytes.empty())
-        return true;
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_reset(converter);
-    if (strict)
-        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    const char *source = bytes.data();
-    const char *sourceEnd = bytes.data() + bytes.size();
-    constexpr int32_t kUnits = 4096;
-    UChar units[kUnits + 1];
-    int32_t carried = 0;
-    do {
-        UChar *target = units + carried;
-        status = U_ZERO_ERROR;
-        ucnv_toUnicode(converter, &target, units + kUnits, &source, sourceEnd, nullptr, true, &status);
-        if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR)
-            return false;
-        auto count = static_cast<int32_t>(target - units);
-        carried = 0;
-        if (status == U_BUFFER_OVERFLOW_ERROR && count > 0 && U16_IS_LEAD(units[count - 1])) {
-            carried = 1;
-            --count;
-        }
-        appendUtf16AsUtf8(units, count, out);
-        if (carried)
-            units[0] = units[count];
-    } while (status == U_BUFFER_OVERFLOW_ERROR);
-    return true;
-}
-
-// The converters stay open between inputs so that many short inputs can be checked quickly; each run
-// still starts from a reset converter, as before. Strict and lenient decoding keep their own pair, since
-// the strict one keeps its stop callback.
-struct Converters {
-    Converter gbk936 = openConverter("windows-936-2000");
-    Converter gb18030 = openConverter("gb18030");
-};
-
-bool decode(std::string_view gbk, std::string &out, bool strict)
-{
-    static const Converters lenient;
-    static const Converters stopping;
-    const Converters &converters = strict ? stopping : lenient;
-    UConverter *gbk936 = converters.gbk936.get();
-    UConverter *gb18030 = converters.gb18030.get();
-    if (!gbk936 || !gb18030)
-        return false;
-    std::size_t runStart = 0;
-    std::size_t i = 0;
-    while (i < gbk.size()) {
-        const auto c = static_cast<unsigned char>(gbk[i]);
-        if (c < 0x80 || c == 0x80 || c == 0xFF) {
-            ++i;
-        } else if (isFourByteAt(gbk, i)) {
-            if (!decodeRun(gbk936, gbk.substr(runStart, i - runStart), out, strict) ||
-                !decodeRun(gb18030, gbk.substr(i, 4), out, strict))
-                return false;
-            i += 4;
-            runStart = i;
-        } else {
-            i += 2;
-        }
-    }
-    return decodeRun(gbk936, gbk.substr(runStart), out, strict);
-}
-
-std::string gbkToUtf8(std::string_view gbk)
-{
-    std::string out;
-    decode(gbk, out, false);
-    return out;
-}
-
-bool isValidGbk(std::string_view gbk)
-{
-    std::string out;
-    return decode(gbk, out, true);
-}
-
-} // namespace reference
 
 std::string hex(std::string_view bytes)
 {
@@ -168,8 +46,8 @@ std::string hex(std::string_view bytes)
 // is, so a character cut at the end is never completed from beyond it.
 bool decodesLikeReference(std::string_view gbk)
 {
-    const std::string expected = reference::gbkToUtf8(gbk);
-    const bool expectedValid = reference::isValidGbk(gbk);
+    const std::string expected = reference().gbkToUtf8(gbk);
+    const bool expectedValid = reference().isValidGbk(gbk);
     std::string followed(gbk.size() + 2, '\xC5');
     gbk.copy(followed.data(), gbk.size());
     const std::string_view slice(followed.data(), gbk.size());
