@@ -1,5 +1,6 @@
 #include "import/ItemReportImport.h"
 
+#include "import/DeferredWriteRows.h"
 #include "import/ImportCounts.h"
 #include "import/ReportCells.h"
 #include "import/ReportLoader.h"
@@ -31,11 +32,11 @@ bool holdsAttributes(std::string_view stored, std::string_view attributes)
 
 // The item rows of one order usually follow each other. Their texts are joined in memory and the order is
 // written once, when the next order starts or the batch ends, instead of once per row.
-class ItemRows : public RowStore {
+class ItemRows : public DeferredWriteRows {
 public:
     ItemRows(CustomerDatabase &db, Host &host, const ReportTable &table)
-        : db_(db), host_(host), table_(table), orderNumberColumn_(table.column(kOrderNumberColumn)),
-          attributesColumn_(table.column(kAttributesColumn)),
+        : DeferredWriteRows(host, kItemStatusPart, kItemSubject), db_(db), table_(table),
+          orderNumberColumn_(table.column(kOrderNumberColumn)), attributesColumn_(table.column(kAttributesColumn)),
           findOrder_(db, "SELECT spsx, id FROM vexa_com WHERE ddh=? ORDER BY id DESC LIMIT 2"),
           setAttributes_(db, "UPDATE vexa_com SET spsx=? WHERE ddh=?"),
           setAttributesOfId_(db, "UPDATE vexa_com SET spsx=? WHERE id=?")
@@ -52,35 +53,6 @@ public:
         return written;
     }
 
-    RowWrite finishBatch() override
-    {
-        const RowWrite written = writePending();
-        pending_ = {};
-        if (written != RowWrite::Done)
-            showRunning(); // the rows counted for the write are now counted as failed
-        return written;
-    }
-
-    void keepCounts() override
-    {
-        kept_ = counts_;
-        pending_ = {};
-    }
-
-    void restoreCounts() override
-    {
-        counts_ = kept_;
-        pending_ = {};
-    }
-
-    void failRemaining(std::size_t row) override
-    {
-        counts_.failed += static_cast<std::int32_t>(table_.rowCount() - row);
-        showRunning();
-    }
-
-    const ImportCounts &counts() const { return counts_; }
-
 private:
     // An order being given the attributes of its rows.
     struct PendingOrder {
@@ -91,8 +63,6 @@ private:
         bool onlyOne = false;
         std::int32_t rowsJoined = 0;
     };
-
-    void showRunning() { host_.setStatusText(kItemStatusPart, FormatImportResult(kItemSubject, counts_, false)); }
 
     // Looks the order up; Failed when the database could not answer.
     Lookup findOrder(const std::string &orderNumber, PendingOrder &order)
@@ -121,7 +91,7 @@ private:
     // Writes the joined text of the pending order. Every order with the number gets it; the usual single
     // order is found by its id, which spares a second search of the order numbers. When the write fails,
     // the rows counted as stored for it are counted as failed.
-    RowWrite writePending()
+    RowWrite writeDeferred() override
     {
         if (pending_.rowsJoined == 0)
             return RowWrite::Done;
@@ -140,7 +110,7 @@ private:
         const std::string orderNumber = trimmedCell(ReportTable::cell(cells_, orderNumberColumn_));
         const std::string attributes = cleanedAttributes(ReportTable::cell(cells_, attributesColumn_));
         if (!pending_.found || pending_.orderNumber != orderNumber) {
-            const RowWrite previous = writePending();
+            const RowWrite previous = writeDeferred();
             if (previous == RowWrite::DatabaseFailed) {
                 pending_ = {};
                 ++counts_.failed;
@@ -171,8 +141,9 @@ private:
         ++counts_.stored;
     }
 
+    void dropDeferred() override { pending_ = {}; }
+
     CustomerDatabase &db_;
-    Host &host_;
     const ReportTable &table_;
     int orderNumberColumn_;
     int attributesColumn_;
@@ -180,7 +151,6 @@ private:
     Statement setAttributes_;
     Statement setAttributesOfId_;
     std::vector<std::string> cells_;
-    ImportCounts counts_, kept_;
     PendingOrder pending_;
 };
 

@@ -1,5 +1,6 @@
 #include "import/QqListImport.h"
 
+#include "import/DeferredWriteRows.h"
 #include "import/ImportCounts.h"
 #include "import/ImportFile.h"
 #include "import/QqList.h"
@@ -19,10 +20,10 @@ namespace {
 // so that one phone's pairs follow each other: the state of its customers is read once, the pairs are
 // decided in memory, and the customers are written once with the last QQ number. Pairs of different
 // phones touch different customers, so the counts and the stored numbers are those of the file's order.
-class QqRows : public RowStore {
+class QqRows : public DeferredWriteRows {
 public:
     QqRows(CustomerDatabase &db, Host &host, const QqList &list)
-        : db_(db), host_(host), list_(list), order_(phoneOrder(list)),
+        : DeferredWriteRows(host, kQqStatusPart, kQqSubject), db_(db), list_(list), order_(phoneOrder(list)),
           findQq_(db, "SELECT qq FROM main_vexa WHERE tel=?"),
           setQq_(db, "UPDATE main_vexa SET qq=?2 WHERE tel=?1 AND (qq IS NULL OR qq<>?2)")
     {
@@ -36,36 +37,6 @@ public:
         showRunning();
         return written;
     }
-
-    RowWrite finishBatch() override
-    {
-        const RowWrite written = writePending();
-        pending_ = {};
-        if (written != RowWrite::Done)
-            showRunning(); // the pairs counted for the write are now counted as failed
-        return written;
-    }
-
-    void keepCounts() override
-    {
-        kept_ = counts_;
-        pending_ = {};
-    }
-
-    void restoreCounts() override
-    {
-        counts_ = kept_;
-        pending_ = {};
-    }
-
-    void failRemaining(std::size_t row) override
-    {
-        counts_.failed += static_cast<std::int32_t>(order_.size() - row);
-        showRunning();
-    }
-
-    void showRunning() { host_.setStatusText(kQqStatusPart, FormatImportResult(kQqSubject, counts_, false)); }
-    const ImportCounts &counts() const { return counts_; }
 
 private:
     // The customers of one phone number as the pairs decided so far leave them.
@@ -119,7 +90,7 @@ private:
 
     // Gives the phone's customers the QQ number its last pair set. When the write fails, the pairs counted
     // as stored for it are counted as failed.
-    RowWrite writePending()
+    RowWrite writeDeferred() override
     {
         if (pending_.pairsStored == 0)
             return RowWrite::Done;
@@ -140,7 +111,7 @@ private:
         }
         RowWrite previous = RowWrite::Done;
         if (!pending_.known || pending_.phone != pair.phone) {
-            previous = writePending();
+            previous = writeDeferred();
             if (previous == RowWrite::DatabaseFailed) {
                 pending_ = {};
                 ++counts_.failed;
@@ -169,13 +140,13 @@ private:
         ++counts_.stored;
     }
 
+    void dropDeferred() override { pending_ = {}; }
+
     CustomerDatabase &db_;
-    Host &host_;
     const QqList &list_;
     std::vector<std::size_t> order_;
     Statement findQq_;
     Statement setQq_;
-    ImportCounts counts_, kept_;
     PendingPhone pending_;
 };
 
