@@ -64,9 +64,11 @@ bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress,
     const auto deadline = std::chrono::steady_clock::now() + limits.time;
     const std::size_t last = std::min(store.rowCount(), first + std::max<std::size_t>(limits.rows, 1));
     Transaction transaction(db);
-    end = transaction.active() ? first : last;
-    if (!transaction.active())
+    if (!transaction.active()) {
+        end = last;
         return false;
+    }
+    end = first;
     while (end < last) {
         const RowWrite written = store.storeRow(end++);
         if (written == RowWrite::DatabaseFailed)
