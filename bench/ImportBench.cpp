@@ -3,10 +3,11 @@
 //
 //   ImportBench ORDERS.csv ITEMS.csv QQ.txt [WORKDIR] [--rounds N]
 //
-// Each round (3 unless told): order import into an empty database (peak memory read right after it), the
-// same report again (everything skipped), item report, QQ list; then the order import of the first rows with
-// and without the lookup indexes; then the shell's .import of each file converted to UTF-8 CSV. The best
-// time of each is kept. Without the indexes every look-up reads a whole table, so that comparison uses
+// First the three imports once, untimed, for their final texts and the order import's peak memory. Then
+// each round (3 unless told): order import into an empty database and the shell's .import of the same
+// rows (converted to UTF-8 CSV), the same report again (everything skipped), item report and its .import,
+// QQ list and its .import; then the order import of the first rows with and without the lookup indexes.
+// The best time of each is kept. Without the indexes every look-up reads a whole table, so that comparison uses
 // the first 10,000 rows of the order report (its lines are taken as rows: the generated reports hold no
 // line break inside a cell).
 #include "QuietHost.h"
@@ -182,43 +183,45 @@ struct Files {
     std::filesystem::path orders, items, qq, work, firstRows, ordersCsv, itemsCsv, qqCsv;
 };
 
-// Our three imports into a fresh database; the first round prints their final texts and reads the peak
-// memory.
-bool importReports(const Files &files, QuietHost &host, bool firstRound, Timings &timings, double &peak)
+// Our three imports into a fresh database, untimed: their final texts, and the order import's peak
+// memory before anything else has grown the process.
+bool importOnceForMemory(const Files &files, QuietHost &host, double &peak)
 {
     AppState state;
     if (!openFresh(state, host, files.work / "indexed", true))
         return false;
-    ImportOutcome outcome;
-    const auto print = [&] {
-        for (const auto &text : outcome.finalTexts) {
-            if (firstRound)
-                std::cout << text << '\n';
-        }
-    };
-    timings.firstImport = seconds([&] { outcome = importOrderReport(state, host, files.orders); });
-    if (firstRound) // later rounds start after the references' files were written
-        peak = peakMegabytes();
-    print();
-    timings.secondImport = seconds([&] { outcome = importOrderReport(state, host, files.orders); });
-    timings.itemImport = seconds([&] { outcome = importItemReport(state, host, files.items); });
-    print();
-    timings.qqImport = seconds([&] { outcome = importQqList(state, host, files.qq); });
-    print();
+    const ImportOutcome orders = importOrderReport(state, host, files.orders);
+    peak = peakMegabytes();
+    const ImportOutcome items = importItemReport(state, host, files.items);
+    const ImportOutcome qq = importQqList(state, host, files.qq);
+    for (const ImportOutcome *outcome : {&orders, &items, &qq}) {
+        for (const auto &text : outcome->finalTexts)
+            std::cout << text << '\n';
+    }
     return true;
 }
 
-// The order import with and without the lookup indexes, and the shell's .import of the three files.
-void importReferences(const Files &files, QuietHost &host, Timings &timings)
+// One timed round. Each import is followed at once by its reference, so that both meet the same moment
+// of a shared machine.
+bool timedRound(const Files &files, QuietHost &host, Timings &timings)
 {
+    AppState state;
+    if (!openFresh(state, host, files.work / "indexed", true))
+        return false;
+    timings.firstImport = seconds([&] { importOrderReport(state, host, files.orders); });
+    timings.shellOrders = shellImport(files.work, files.ordersCsv, "orders");
+    timings.secondImport = seconds([&] { importOrderReport(state, host, files.orders); });
+    timings.itemImport = seconds([&] { importItemReport(state, host, files.items); });
+    timings.shellItems = shellImport(files.work, files.itemsCsv, "items");
+    timings.qqImport = seconds([&] { importQqList(state, host, files.qq); });
+    timings.shellQq = shellImport(files.work, files.qqCsv, "qq");
+    state.database.close();
     timings.smallIndexed = timedOrderImport(files.work / "small-indexed", files.firstRows, true, host);
     timings.smallPlain = timedOrderImport(files.work / "small-plain", files.firstRows, false, host);
-    timings.shellOrders = shellImport(files.work, files.ordersCsv, "orders");
-    timings.shellItems = shellImport(files.work, files.itemsCsv, "items");
-    timings.shellQq = shellImport(files.work, files.qqCsv, "qq");
+    return true;
 }
 
-// The files the references read, written after the first order import so that its peak memory is its own.
+// The files the references read.
 bool writeReferenceFiles(const Files &files)
 {
     return writeFirstRows(files.orders, files.firstRows, kUnindexedRows) &&
@@ -259,14 +262,13 @@ int main(int argc, char **argv)
 
     const double baseline = peakMegabytes();
     double peak = 0;
+    if (!importOnceForMemory(files, host, peak) || !writeReferenceFiles(files))
+        return 1;
     Timings best;
     for (int round = 0; round < rounds; ++round) {
         Timings timings;
-        if (!importReports(files, host, round == 0, timings, peak))
+        if (!timedRound(files, host, timings))
             return 1;
-        if (round == 0 && !writeReferenceFiles(files))
-            return 1;
-        importReferences(files, host, timings);
         best.keepBest(timings);
     }
 
