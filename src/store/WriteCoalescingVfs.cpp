@@ -10,6 +10,9 @@ namespace {
 
 // The unix VFS writes at most 128 KB - 1 bytes per call (and fails a larger write as "disk full").
 constexpr int kGatherBytes = 64 * 1024;
+// Reads of the database file are served from a window of this many bytes read at once: an import or a
+// list walks tables roughly in page order, one 1 KB page per read.
+constexpr int kAheadBytes = 16 * 1024;
 constexpr const char *kVfsName = "kelvane-coalescing";
 
 // SQLite allocates szOsFile bytes per open file: this header, then the platform VFS's own file object.
@@ -20,6 +23,9 @@ struct CoalescingFile {
     sqlite3_int64 start; // file offset of gathered[0]
     int length;          // bytes gathered
     int deferredError;   // a gathered write that failed where SQLite does not look at the result
+    char *ahead;         // the database file's read window; null for other files
+    sqlite3_int64 aheadStart;
+    int aheadLength; // 0 while the window holds nothing
 };
 
 constexpr int realFileOffset()
@@ -45,6 +51,13 @@ const sqlite3_io_methods *realMethods(sqlite3_file *file)
 sqlite3_vfs *realVfs(sqlite3_vfs *vfs)
 {
     return static_cast<sqlite3_vfs *>(vfs->pAppData);
+}
+
+// The window holds the file as it was read; any write, size change or lock change may make it stale
+// (others can write the file only while this connection holds no lock).
+void forgetAhead(sqlite3_file *f)
+{
+    coalescing(f)->aheadLength = 0;
 }
 
 int writeGathered(CoalescingFile *file)
@@ -86,14 +99,43 @@ int closeFile(sqlite3_file *f)
     const int closed = realMethods(f)->xClose(realFile(f));
     sqlite3_free(file->gathered);
     file->gathered = nullptr;
+    sqlite3_free(file->ahead);
+    file->ahead = nullptr;
     return flushed != SQLITE_OK ? flushed : closed;
+}
+
+bool windowHolds(const CoalescingFile *file, int amount, sqlite3_int64 offset)
+{
+    return file->aheadLength > 0 && offset >= file->aheadStart &&
+           offset + amount <= file->aheadStart + file->aheadLength;
+}
+
+// Fills the window with the aligned piece of the file around the read; false (window empty) near the end
+// of the file or on an error, where the read goes to the file as asked.
+bool fillWindow(sqlite3_file *f, int amount, sqlite3_int64 offset)
+{
+    CoalescingFile *file = coalescing(f);
+    const sqlite3_int64 start = offset - offset % kAheadBytes;
+    file->aheadLength = 0;
+    if (offset + amount > start + kAheadBytes)
+        return false;
+    if (realMethods(f)->xRead(realFile(f), file->ahead, kAheadBytes, start) != SQLITE_OK)
+        return false;
+    file->aheadStart = start;
+    file->aheadLength = kAheadBytes;
+    return true;
 }
 
 int readFile(sqlite3_file *f, void *data, int amount, sqlite3_int64 offset)
 {
-    if (coalescing(f)->gathered) {
+    CoalescingFile *file = coalescing(f);
+    if (file->gathered) {
         if (const int rc = flushChecked(f); rc != SQLITE_OK)
             return rc;
+    }
+    if (file->ahead && (windowHolds(file, amount, offset) || fillWindow(f, amount, offset))) {
+        std::memcpy(data, file->ahead + (offset - file->aheadStart), static_cast<std::size_t>(amount));
+        return SQLITE_OK;
     }
     return realMethods(f)->xRead(realFile(f), data, amount, offset);
 }
@@ -101,6 +143,7 @@ int readFile(sqlite3_file *f, void *data, int amount, sqlite3_int64 offset)
 int writeFile(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset)
 {
     CoalescingFile *file = coalescing(f);
+    forgetAhead(f);
     if (!file->gathered)
         return realMethods(f)->xWrite(realFile(f), data, amount, offset);
     const sqlite3_int64 end = file->start + file->length;
@@ -127,6 +170,7 @@ int writeFile(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offse
 
 int truncateFile(sqlite3_file *f, sqlite3_int64 size)
 {
+    forgetAhead(f);
     if (coalescing(f)->gathered) {
         if (const int rc = flushChecked(f); rc != SQLITE_OK)
             return rc;
@@ -154,6 +198,7 @@ int fileSize(sqlite3_file *f, sqlite3_int64 *size)
 
 int lockFile(sqlite3_file *f, int level)
 {
+    forgetAhead(f);
     if (coalescing(f)->gathered)
         flushKeepingError(f);
     return realMethods(f)->xLock(realFile(f), level);
@@ -162,6 +207,7 @@ int lockFile(sqlite3_file *f, int level)
 // Other connections may read the file once the lock is lowered: everything gathered goes out first.
 int unlockFile(sqlite3_file *f, int level)
 {
+    forgetAhead(f);
     if (coalescing(f)->gathered)
         flushKeepingError(f);
     return realMethods(f)->xUnlock(realFile(f), level);
@@ -175,6 +221,7 @@ int checkReservedLock(sqlite3_file *f, int *reserved)
 // A file control may stand in for a sync (synchronous=OFF) or start an atomic write: flush first.
 int fileControl(sqlite3_file *f, int op, void *arg)
 {
+    forgetAhead(f);
     if (coalescing(f)->gathered)
         flushKeepingError(f);
     return realMethods(f)->xFileControl(realFile(f), op, arg);
@@ -276,11 +323,16 @@ int openFile(sqlite3_vfs *vfs, sqlite3_filename name, sqlite3_file *f, int flags
     file->start = 0;
     file->length = 0;
     file->deferredError = SQLITE_OK;
+    file->ahead = nullptr;
+    file->aheadStart = 0;
+    file->aheadLength = 0;
     const int rc = realVfs(vfs)->xOpen(realVfs(vfs), name, file->real, flags, outFlags);
     // SQLite closes a file whose methods are set, even when the open failed.
     f->pMethods = file->real->pMethods ? &kCoalescingMethods : nullptr;
     if (rc == SQLITE_OK && gathersWrites(flags))
         file->gathered = static_cast<char *>(sqlite3_malloc(kGatherBytes)); // none: writes go straight through
+    if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB))
+        file->ahead = static_cast<char *>(sqlite3_malloc(kAheadBytes)); // none: reads go straight through
     return rc;
 }
 

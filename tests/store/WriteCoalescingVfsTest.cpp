@@ -43,6 +43,12 @@ std::string contentOf(CustomerDatabase &db)
     return content.text(0) + "|" + content.text(1) + "|" + content.text(2) + "|" + content.text(3);
 }
 
+std::string bodyOfFirstRow(CustomerDatabase &db)
+{
+    Statement body(db, "SELECT body FROM t WHERE id=1");
+    return body.step() == Statement::Step::Row ? body.text(0) : "(none)";
+}
+
 } // namespace
 
 TEST(WriteCoalescingVfs, aLargeTransactionCommitsWholeAndAnotherConnectionSeesIt)
@@ -101,4 +107,28 @@ TEST(WriteCoalescingVfs, filesLeftByACrashMidTransactionOpenWithTheOldContent)
     CustomerDatabase reopened;
     ASSERT_TRUE(reopened.open(crashed / "data.vorn"));
     EXPECT_EQ(contentOf(reopened), committed);
+}
+
+// Reads of the database file come from a window read ahead; another connection's commit must still be seen
+// by a connection that read the file before it.
+TEST(WriteCoalescingVfs, aConnectionThatReadBeforeAnotherCommitsSeesTheNewData)
+{
+    TempFolder folder;
+    const auto file = folder.path() / "data.vorn";
+    CustomerDatabase writer;
+    prepare(writer, file);
+    ASSERT_TRUE(writer.execute("BEGIN"));
+    writeManyRows(writer);
+    ASSERT_TRUE(writer.execute("COMMIT"));
+    CustomerDatabase reader;
+    ASSERT_TRUE(reader.open(file));
+    ASSERT_EQ(contentOf(reader), contentOf(writer));
+    // The reader's last read is at the start of the file, where the header that tells of changes lies.
+    ASSERT_EQ(bodyOfFirstRow(reader), "changed");
+
+    ASSERT_TRUE(writer.execute("UPDATE t SET body='again' WHERE id=1"));
+    EXPECT_EQ(bodyOfFirstRow(reader), "again");
+    ASSERT_TRUE(writer.execute("DELETE FROM t WHERE id % 3 = 0"));
+    EXPECT_EQ(contentOf(reader), contentOf(writer));
+    EXPECT_EQ(contentOf(reader).substr(0, 5), "4001|");
 }
