@@ -128,9 +128,16 @@ bool openFresh(AppState &state, Host &host, const std::filesystem::path &folder,
            state.database.open(state.paths.databaseFile());
 }
 
-void printRatio(const char *what, double ours, double reference, const char *against)
+// The best times, their ratio, and the median of the rounds' own ratios (each round's two times were taken
+// moments apart, so a slow moment of the machine shifts both).
+void printRatio(const char *what, double ours, double reference, const char *against, std::vector<double> roundRatios)
 {
-    std::printf("%-34s %8.3f s  %-24s %8.3f s  ratio %.2f\n", what, ours, against, reference, ours / reference);
+    std::sort(roundRatios.begin(), roundRatios.end());
+    const std::size_t middle = roundRatios.size() / 2;
+    const double median =
+        roundRatios.size() % 2 ? roundRatios[middle] : (roundRatios[middle - 1] + roundRatios[middle]) / 2;
+    std::printf("%-34s %8.3f s  %-24s %8.3f s  ratio %.2f  median of rounds %.2f\n", what, ours, against, reference,
+                ours / reference, median);
 }
 
 constexpr std::size_t kUnindexedRows = 10'000;
@@ -265,22 +272,28 @@ int main(int argc, char **argv)
     if (!importOnceForMemory(files, host, peak) || !writeReferenceFiles(files))
         return 1;
     Timings best;
+    std::vector<double> orderRatios, againRatios, itemRatios, qqRatios, plainRatios;
     for (int round = 0; round < rounds; ++round) {
         Timings timings;
         if (!timedRound(files, host, timings))
             return 1;
         best.keepBest(timings);
+        orderRatios.push_back(timings.firstImport / timings.shellOrders);
+        againRatios.push_back(timings.secondImport / timings.firstImport);
+        itemRatios.push_back(timings.itemImport / timings.shellItems);
+        qqRatios.push_back(timings.qqImport / timings.shellQq);
+        plainRatios.push_back(timings.smallPlain / timings.smallIndexed);
     }
 
     std::error_code error;
     const double reportMegabytes =
         static_cast<double>(std::filesystem::file_size(files.orders, error)) / (1024.0 * 1024.0);
     std::printf("best of %d rounds\n", rounds);
-    printRatio("order report, empty database", best.firstImport, best.shellOrders, "sqlite3 .import");
-    printRatio("order report again (all skipped)", best.secondImport, best.firstImport, "first import");
-    printRatio("item report", best.itemImport, best.shellItems, "sqlite3 .import");
-    printRatio("QQ list", best.qqImport, best.shellQq, "sqlite3 .import");
-    printRatio("first 10,000 rows, no indexes", best.smallPlain, best.smallIndexed, "same rows, indexes");
+    printRatio("order report, empty database", best.firstImport, best.shellOrders, "sqlite3 .import", orderRatios);
+    printRatio("order report again (all skipped)", best.secondImport, best.firstImport, "first import", againRatios);
+    printRatio("item report", best.itemImport, best.shellItems, "sqlite3 .import", itemRatios);
+    printRatio("QQ list", best.qqImport, best.shellQq, "sqlite3 .import", qqRatios);
+    printRatio("first 10,000 rows, no indexes", best.smallPlain, best.smallIndexed, "same rows, indexes", plainRatios);
     std::printf("peak memory of the order import: %.1f MB (before it: %.1f MB); report %.1f MB; "
                 "bound 4 x report + 60 MB = %.1f MB\n",
                 peak, baseline, reportMegabytes, 4 * reportMegabytes + 60);
