@@ -34,6 +34,13 @@ void writeManyRows(CustomerDatabase &db)
     ASSERT_TRUE(db.execute("UPDATE t SET body='changed' WHERE id=1"));
 }
 
+void commitManyRows(CustomerDatabase &db)
+{
+    ASSERT_TRUE(db.execute("BEGIN"));
+    writeManyRows(db);
+    ASSERT_TRUE(db.execute("COMMIT"));
+}
+
 std::string contentOf(CustomerDatabase &db)
 {
     Statement content(db, "SELECT count(*), sum(length(body)), (SELECT body FROM t WHERE id=1), "
@@ -58,9 +65,7 @@ TEST(WriteCoalescingVfs, aLargeTransactionCommitsWholeAndAnotherConnectionSeesIt
     CustomerDatabase db;
     prepare(db, file);
 
-    ASSERT_TRUE(db.execute("BEGIN"));
-    writeManyRows(db);
-    ASSERT_TRUE(db.execute("COMMIT"));
+    commitManyRows(db);
 
     CustomerDatabase reader;
     ASSERT_TRUE(reader.open(file));
@@ -91,9 +96,7 @@ TEST(WriteCoalescingVfs, filesLeftByACrashMidTransactionOpenWithTheOldContent)
     const auto file = folder.path() / "data.vorn";
     CustomerDatabase db;
     prepare(db, file);
-    ASSERT_TRUE(db.execute("BEGIN"));
-    writeManyRows(db);
-    ASSERT_TRUE(db.execute("COMMIT"));
+    commitManyRows(db);
     const std::string committed = contentOf(db);
 
     ASSERT_TRUE(db.execute("BEGIN"));
@@ -117,9 +120,7 @@ TEST(WriteCoalescingVfs, aConnectionThatReadBeforeAnotherCommitsSeesTheNewData)
     const auto file = folder.path() / "data.vorn";
     CustomerDatabase writer;
     prepare(writer, file);
-    ASSERT_TRUE(writer.execute("BEGIN"));
-    writeManyRows(writer);
-    ASSERT_TRUE(writer.execute("COMMIT"));
+    commitManyRows(writer);
     CustomerDatabase reader;
     ASSERT_TRUE(reader.open(file));
     ASSERT_EQ(contentOf(reader), contentOf(writer));
