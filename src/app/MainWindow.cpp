@@ -402,11 +402,18 @@ void MainWindow::fitOuterSize()
 void MainWindow::startUp()
 {
     // Without its database the program cannot do anything: after the message the window closes.
-    if (!kelvane::openDatabaseAtStart(state_, host())) {
+    if (!kelvane::openDatabaseFile(state_, host())) {
         close();
         return;
     }
-    host().requestListFill();
+    // Building the indexes of a large database new to this program takes seconds: the window stays drawn
+    // and answering meanwhile, and the first fill follows them.
+    kelvane::AppState &state = state_;
+    kelvane::Host &fillHost = host();
+    startWorker([&state, &fillHost] {
+        kelvane::optimizeDatabase(state, fillHost);
+        fillHost.requestListFill();
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
