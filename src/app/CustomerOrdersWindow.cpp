@@ -24,7 +24,6 @@ namespace {
 constexpr int kWidth = 1160;
 constexpr int kHeight = 620;
 constexpr int kHeaderHeight = 88;
-constexpr int kOrderNumberColumn = 3;
 constexpr int kAddressColumn = 4;
 
 QString qs(const char *text)
@@ -149,11 +148,21 @@ void CustomerOrdersWindow::buildList()
 void CustomerOrdersWindow::showRows()
 {
     model_->setRows(orders_.rows());
-    // Marketplace order numbers are longer than the designed column: a cut number is of no use.
-    const int designed = kelvane::kOrderWidths[kOrderNumberColumn];
-    list_->resizeColumnToContents(kOrderNumberColumn);
-    list_->setColumnWidth(kOrderNumberColumn, std::max(designed, list_->columnWidth(kOrderNumberColumn)));
+    fitColumns();
     status_->setText(QString::fromStdString(orders_.statusText()));
+}
+
+void CustomerOrdersWindow::fitColumns()
+{
+    // A cut amount or order number is of no use: every column but the address widens to its values
+    // (never below its designed width); the address takes what is left and shows the rest as a tooltip.
+    for (int column = 1; column < kelvane::kOrderColumnCount; ++column) {
+        if (column == kAddressColumn)
+            continue;
+        const int designed = kelvane::kOrderWidths[static_cast<std::size_t>(column)];
+        list_->resizeColumnToContents(column);
+        list_->setColumnWidth(column, std::max(designed, list_->columnWidth(column)));
+    }
 }
 
 QString CustomerOrdersWindow::statusText() const

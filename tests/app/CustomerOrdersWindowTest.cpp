@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -88,6 +89,34 @@ TEST_F(CustomerOrdersWindowTest, hasElevenColumnsWithTheirTitlesWidthsAndAlignme
     EXPECT_EQ(alignment(6) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(alignment(4) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     EXPECT_EQ(alignment(3) & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
+
+TEST_F(CustomerOrdersWindowTest, everyColumnShowsItsValuesWholeAtTheDesignedSize)
+{
+    for (int i = 0; i < 39; ++i) {
+        app.addOrder("buyer", "4012345678901234" + std::to_string(i), i % 2 ? 1599.99 : 29.9, "2025-03-04 12:34:56",
+                     "浙江省 杭州市 西湖区 文三路 " + std::to_string(i) + " 号", "某某旗舰店" + std::to_string(i));
+    }
+    std::unique_ptr<CustomerOrdersWindow> window(open());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTableView *list = window->orderList();
+    // A cell's text fits when it and the cell's margins (a few pixels each side) fit the column.
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    for (int column = 1; column < 11; ++column) {
+        if (column == 4)
+            continue; // the address takes the spare width and shows the rest as a tooltip
+        for (int row = 0; row < window->model()->rowCount(); ++row) {
+            const QString text = window->model()->index(row, column).data().toString();
+            EXPECT_GE(list->columnWidth(column), list->fontMetrics().horizontalAdvance(text) + margins)
+                << column << " " << s(text);
+        }
+    }
+    EXPECT_EQ(s(window->model()->index(1, 6).data().toString()), "1599.99");
+    // The totals stay on screen below the list.
+    QWidget *totals = window->findChild<QWidget *>(q("状态条1"));
+    ASSERT_NE(totals, nullptr);
+    EXPECT_TRUE(totals->isVisible());
+    EXPECT_TRUE(window->rect().contains(QRect(totals->mapTo(window.get(), QPoint(0, 0)), totals->size())));
 }
 
 TEST_F(CustomerOrdersWindowTest, searchAndClearThroughTheControls)
