@@ -77,7 +77,7 @@ MainWindow::MainWindow(kelvane::AppState &state, kelvane::Host *host, QWidget *p
     setCentralWidget(central);
     buildStatusBar();
 
-    qtHost_ = new QtHost(state_, QtHostView{this, statusParts_, progress_, listModel_}, this);
+    qtHost_ = new QtHost(state_, QtHostView{this, statusParts_, progress_, listModel_, customerList_}, this);
     if (externalHost_)
         qtHost_->setFillHost(*externalHost_);
     connect(qtHost_, &QtHost::listFilled, this, &MainWindow::listFilled);

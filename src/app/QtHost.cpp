@@ -1,6 +1,7 @@
 #include "app/QtHost.h"
 
 #include "app/CustomerListModel.h"
+#include "app/ListPlace.h"
 #include "list/ListFill.h"
 #include "store/AppState.h"
 #include "store/FileIo.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QTableView>
 #include <QThread>
 #include <QUrl>
 
@@ -410,9 +412,16 @@ void QtHost::showFill(kelvane::ListFillResult &result)
         --fillsUndelivered_;
     }
     if (CustomerListModel *model = view_.listModel) {
+        std::optional<ListPlace> place;
+        if (view_.list && !result.newQuery)
+            place = ListPlace::capture(*view_.list, *model);
         model->setRows(std::move(result.rows));
         if (result.ok)
             model->setTitles(result.titles);
+        if (place)
+            place->restore(*view_.list, *model);
+        else if (view_.list)
+            view_.list->scrollToTop();
     }
     emit listFilled();
 }

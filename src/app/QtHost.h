@@ -28,6 +28,7 @@
 
 class QLabel;
 class QProgressBar;
+class QTableView;
 class QWidget;
 class CustomerListModel;
 
@@ -42,6 +43,7 @@ struct QtHostView {
     std::array<QLabel *, 2> statusParts{};
     QProgressBar *progress = nullptr;
     CustomerListModel *listModel = nullptr;
+    QTableView *list = nullptr;
 };
 
 class QtHost : public QObject, public kelvane::Host {

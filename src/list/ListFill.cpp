@@ -88,6 +88,8 @@ ListFillResult ListFill(AppState &state, Host &host)
     ListFillResult result;
     result.titles = columnTitles(query);
     result.exportPending = query.exportPending;
+    result.newQuery = !state.listFill.lastQuery || !sameListQuery(*state.listFill.lastQuery, query);
+    state.listFill.lastQuery = query;
 
     removeDuplicateRows(state.database, state.listFill.deduplication);
     if (const auto text = searchStatusText(query))
@@ -101,6 +103,12 @@ ListFillResult ListFill(AppState &state, Host &host)
     result.ok = true;
     host.setStatusText(1, "当前共有：" + std::to_string(result.rows.size()) + " 个客户");
     return result;
+}
+
+bool sameListQuery(const ListQueryState &a, const ListQueryState &b)
+{
+    return a.searchMode == b.searchMode && a.searchKeyword == b.searchKeyword && a.sortColumn == b.sortColumn &&
+           a.sortAscending == b.sortAscending && a.tradeFirstDay == b.tradeFirstDay && a.tradeLastDay == b.tradeLastDay;
 }
 
 } // namespace kelvane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "list/CustomerRow.h"
+#include "list/ListQueryState.h"
 
 #include <array>
 #include <string>
@@ -19,6 +20,9 @@ struct ListFillResult {
     // The export of the current list was asked for when this fill started (the fill took the request
     // over and cleared it); it is written from `rows`.
     bool exportPending = false;
+    // The fill ran another query than the fill before it (a search, a sort, a view): the list starts at
+    // its top. Otherwise it refilled the same query after a change of the data and keeps its place.
+    bool newQuery = true;
 };
 
 // Runs one fill on the calling thread: removes duplicate customers and orders, reads the
@@ -26,5 +30,8 @@ struct ListFillResult {
 // status bar ("记录集没打开！" when the query fails). Fills asked for from several threads never
 // interleave: one waits for the other.
 ListFillResult ListFill(AppState &state, Host &host);
+
+// True when the two states select the same customers in the same order.
+bool sameListQuery(const ListQueryState &a, const ListQueryState &b);
 
 } // namespace kelvane

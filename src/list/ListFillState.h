@@ -3,8 +3,10 @@
 #pragma once
 
 #include "list/Deduplication.h"
+#include "list/ListQueryState.h"
 
 #include <mutex>
+#include <optional>
 
 namespace kelvane {
 
@@ -13,6 +15,8 @@ struct ListFillState {
     std::mutex running;
     // Guarded by `running`.
     DeduplicationMark deduplication;
+    // The query of the last fill, to tell a new query from a refill of the same one. Guarded by `running`.
+    std::optional<ListQueryState> lastQuery;
 };
 
 } // namespace kelvane
