@@ -279,7 +279,8 @@ void MainWindow::buildStatusBar()
     bar->addWidget(statusParts_[0]);
     bar->addWidget(statusParts_[1], 1);
     progress_ = new QProgressBar(bar);
-    progress_->setFixedWidth(200);
+    // Narrow, beside the counts: the running texts keep most of part 1, and it goes when the work ends.
+    progress_->setFixedWidth(120);
     progress_->setTextVisible(true);
     progress_->hide();
     bar->addPermanentWidget(progress_);

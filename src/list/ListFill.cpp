@@ -90,9 +90,10 @@ ListFillResult ListFill(AppState &state, Host &host)
     result.exportPending = query.exportPending;
     result.newQuery = !state.listFill.lastQuery || !sameListQuery(*state.listFill.lastQuery, query);
     state.listFill.lastQuery = query;
+    const bool keepStatus = state.listFill.keepStatusOnNextRefill.exchange(false) && !result.newQuery;
 
     removeDuplicateRows(state.database, state.listFill.deduplication);
-    if (const auto text = searchStatusText(query))
+    if (const auto text = searchStatusText(query); text && !keepStatus)
         host.setStatusText(0, *text);
     const ListQuery built = buildListQuery(query, parameterLimit(state.database));
     if (!readRows(state.database, built, state.listFill.deduplication, result.rows)) {
@@ -101,8 +102,15 @@ ListFillResult ListFill(AppState &state, Host &host)
         return result;
     }
     result.ok = true;
-    host.setStatusText(1, "当前共有：" + std::to_string(result.rows.size()) + " 个客户");
+    if (!keepStatus)
+        host.setStatusText(1, "当前共有：" + std::to_string(result.rows.size()) + " 个客户");
     return result;
+}
+
+void requestRefillKeepingStatus(AppState &state, Host &host)
+{
+    state.listFill.keepStatusOnNextRefill = true;
+    host.requestListFill();
 }
 
 bool sameListQuery(const ListQueryState &a, const ListQueryState &b)

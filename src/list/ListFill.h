@@ -31,6 +31,10 @@ struct ListFillResult {
 // interleave: one waits for the other.
 ListFillResult ListFill(AppState &state, Host &host);
 
+// Asks for a refill after work that has just shown its own result text: the refill keeps the status bar
+// as it is (a new query asked for meanwhile still shows its own texts).
+void requestRefillKeepingStatus(AppState &state, Host &host);
+
 // True when the two states select the same customers in the same order.
 bool sameListQuery(const ListQueryState &a, const ListQueryState &b);
 

@@ -63,6 +63,28 @@ TEST(ListFill, startStateListsAllCustomersNewestFirst)
     EXPECT_TRUE(app.host.messages().empty());
 }
 
+TEST(ListFill, aRefillAskedToKeepTheStatusLeavesBothPartsAloneOnce)
+{
+    TestApp app;
+    addShopData(app);
+    fillWith(app, "收货地址", "浙江");
+    app.host.setStatusText(0, "result left");
+    app.host.setStatusText(1, "result right");
+    requestRefillKeepingStatus(app.state, app.host);
+    EXPECT_EQ(app.host.listFillRequests(), 1);
+    ListFill(app.state, app.host);
+    EXPECT_EQ(app.host.lastStatus(0), "result left");
+    EXPECT_EQ(app.host.lastStatus(1), "result right");
+    ListFill(app.state, app.host);
+    EXPECT_EQ(app.host.lastStatus(1), "当前共有：1 个客户");
+
+    // A new query asked for meanwhile shows its own texts all the same.
+    requestRefillKeepingStatus(app.state, app.host);
+    fillWith(app, "姓名", "李");
+    EXPECT_EQ(app.host.lastStatus(0), "根据姓名，搜索：李 的结果");
+    EXPECT_EQ(app.host.lastStatus(1), "当前共有：1 个客户");
+}
+
 TEST(ListFill, emptyDatabaseCountsNoCustomers)
 {
     TestApp app;
