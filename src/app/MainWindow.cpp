@@ -38,6 +38,11 @@ constexpr int kOuterHeight = 700;
 constexpr int kToolbarHeight = 60;
 constexpr int kSearchBarHeight = 36;
 constexpr int kStatusPart0Width = 500;
+// The right end of the last search-bar control as designed, and how much a narrow window may take from the
+// keyword box before controls go out of sight.
+constexpr int kDesignedSearchBarRight = 1019;
+constexpr int kKeywordBoxSqueeze = 102;
+constexpr int kSearchBarMoreWidth = 22;
 
 const char *const kImportBusy = "正在导入中，请耐心等待！";
 
@@ -240,7 +245,87 @@ QWidget *MainWindow::buildSearchBar()
         flat->setFlat(true);
         flat->setCursor(Qt::PointingHandCursor);
     }
+
+    // In a window narrower than the designed bar the controls past its right edge stay reachable
+    // through this button's menu, the way a toolbar offers the buttons it cannot show.
+    searchBarMore_ = new QToolButton(bar);
+    searchBarMore_->setObjectName(QStringLiteral("searchBarMore"));
+    searchBarMore_->setText(QStringLiteral("»"));
+    searchBarMore_->setAutoRaise(false);
+    searchBarMore_->setToolTip(qs("更多"));
+    searchBarMore_->setPopupMode(QToolButton::InstantPopup);
+    auto *more = new QMenu(searchBarMore_);
+    searchBarMore_->setMenu(more);
+    connect(more, &QMenu::aboutToShow, this, [this, more] { fillSearchBarMore(*more); });
+    searchBarMore_->hide();
+    for (QWidget *child : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child != searchBarMore_)
+            searchBarPlaces_.emplace_back(child, child->geometry());
+    }
+    bar->installEventFilter(this);
     return bar;
+}
+
+std::vector<QPushButton *> MainWindow::searchBarButtonsOutOfSight() const
+{
+    // Once some button is cut, the "»" button covers the right end of the bar too.
+    const int width = searchBarMore_->parentWidget()->width();
+    const std::array<QPushButton *, 5> buttons = {searchButton_, advancedSearchButton_, dateSearchButton_,
+                                                  supportButton_, qqGroupButton_};
+    const bool anyCut = std::any_of(buttons.begin(), buttons.end(),
+                                    [width](QPushButton *button) { return button->geometry().right() >= width; });
+    std::vector<QPushButton *> hidden;
+    if (!anyCut)
+        return hidden;
+    const int visibleRight = width - kSearchBarMoreWidth - 4;
+    for (QPushButton *button : buttons) {
+        if (button->geometry().right() >= visibleRight)
+            hidden.push_back(button);
+    }
+    return hidden;
+}
+
+void MainWindow::fillSearchBarMore(QMenu &more)
+{
+    more.clear();
+    for (QPushButton *button : searchBarButtonsOutOfSight()) {
+        const QString text = button == dateSearchButton_ ? qs("按交易时间搜索") : button->text();
+        more.addAction(text, button, &QPushButton::click);
+    }
+}
+
+void MainWindow::layOutSearchBar()
+{
+    // A window narrower than the designed bar first takes room from the keyword box (it keeps enough for a
+    // usual keyword), moving the controls right of it left, so that the date search stays in sight.
+    QWidget *bar = searchBarMore_->parentWidget();
+    const int squeeze = std::clamp(kDesignedSearchBarRight - bar->width(), 0, kKeywordBoxSqueeze);
+    const int keywordLeft = keywordBox_->geometry().left();
+    for (const auto &[widget, place] : searchBarPlaces_) {
+        if (widget == keywordBox_)
+            widget->setGeometry(place.adjusted(0, 0, -squeeze, 0));
+        else if (place.left() > keywordLeft)
+            widget->setGeometry(place.translated(-squeeze, 0));
+    }
+    const std::vector<QPushButton *> outOfSight = searchBarButtonsOutOfSight();
+    for (QPushButton *button : {dateSearchButton_, supportButton_, qqGroupButton_}) {
+        // A half-shown button is hidden: its menu item stands for it.
+        button->setVisible(std::find(outOfSight.begin(), outOfSight.end(), button) == outOfSight.end());
+    }
+    const bool needed = !outOfSight.empty();
+    if (needed) {
+        searchBarMore_->setGeometry(bar->width() - kSearchBarMoreWidth - 2, 4, kSearchBarMoreWidth,
+                                    kSearchBarHeight - 8);
+        searchBarMore_->raise();
+    }
+    searchBarMore_->setVisible(needed);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (searchBarMore_ && watched == searchBarMore_->parentWidget() && event->type() == QEvent::Resize)
+        layOutSearchBar();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::buildCustomerList()
@@ -264,6 +349,9 @@ void MainWindow::buildCustomerList()
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < kelvane::kCustomerListColumnCount; ++column)
         customerList_->setColumnWidth(column, kelvane::kCustomerListWidths[static_cast<std::size_t>(column)]);
+    // The remark, the last column, takes whatever width a larger window has to spare; the header then
+    // reaches the right edge. Widths the seller sets by hand stay through every refill.
+    header->setStretchLastSection(true);
     customerList_->setColumnHidden(0, true);
 }
 

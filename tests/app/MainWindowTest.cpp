@@ -3,6 +3,7 @@
 
 #include "app/CustomerListModel.h"
 #include "app/MainWindow.h"
+#include "app/QtHost.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,58 @@ TEST_F(MainWindowTest, listFillsTheSpaceBetweenSearchBarAndStatusBar)
         EXPECT_EQ(place.bottom() + 1, window.statusBar()->y()) << size.width();
         EXPECT_EQ(window.statusBar()->geometry().bottom() + 1, window.height()) << size.width();
     }
+}
+
+TEST_F(MainWindowTest, theRemarkColumnTakesTheSpareWidthAndHandSetWidthsStay)
+{
+    showAndStart();
+    QTableView *list = window.customerList();
+    QHeaderView *header = list->horizontalHeader();
+    for (QSize size : {QSize(1036, 700), QSize(1600, 1000)}) {
+        window.resize(size);
+        settle(50);
+        // The header reaches the right edge of the list.
+        EXPECT_EQ(header->sectionViewportPosition(9) + header->sectionSize(9), list->viewport()->width())
+            << size.width();
+        EXPECT_GE(header->sectionSize(9), 185) << size.width();
+    }
+    list->setColumnWidth(4, 230); // the seller widens 支付宝
+    window.resize(1400, 900);
+    settle(50);
+    EXPECT_EQ(list->columnWidth(4), 230);
+    EXPECT_EQ(header->sectionViewportPosition(9) + header->sectionSize(9), list->viewport()->width());
+    window.qtHost().requestListFill();
+    ASSERT_TRUE(waitUntil([&] { return window.qtHost().isListFillIdle(); }));
+    EXPECT_EQ(list->columnWidth(4), 230);
+}
+
+TEST_F(MainWindowTest, aNarrowWindowKeepsTheCutSearchBarButtonsReachable)
+{
+    showAndStart();
+    QToolButton *more = window.searchBarMoreButton();
+    window.resize(1036, 700);
+    settle(50);
+    EXPECT_FALSE(more->isVisible());
+
+    window.resize(800, 500);
+    settle(50);
+    ASSERT_TRUE(more->isVisible());
+    EXPECT_TRUE(window.rect().contains(QRect(more->mapTo(&window, QPoint(0, 0)), more->size())));
+    emit more->menu()->aboutToShow();
+    std::vector<std::string> items;
+    for (QAction *action : more->menu()->actions())
+        items.push_back(s(action->text()));
+    EXPECT_EQ(items, (std::vector<std::string>{"联系在线客服", "加入官方QQ群"}));
+    // The date search moved into sight: the keyword box gave up some of its width.
+    for (QWidget *widget : std::initializer_list<QWidget *>{window.dateToBox(), window.dateSearchButton()}) {
+        const QRect place(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        EXPECT_LE(place.right(), more->mapTo(&window, QPoint(0, 0)).x());
+    }
+    EXPECT_GE(window.keywordBox()->width(), 80);
+    int clicks = 0;
+    QObject::connect(window.qqGroupButton(), &QPushButton::clicked, [&clicks] { ++clicks; });
+    more->menu()->actions().back()->trigger();
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace
