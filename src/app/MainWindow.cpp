@@ -2,6 +2,7 @@
 
 #include "app/CustomerListModel.h"
 #include "app/QtHost.h"
+#include "app/StatusLabel.h"
 #include "app/ToolbarMenuButton.h"
 #include "store/AppState.h"
 #include "store/Host.h"
@@ -359,9 +360,9 @@ void MainWindow::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(qs("状态条1"));
-    statusParts_[0] = new QLabel(qs("欢迎使用《Kelvane》"), bar);
+    statusParts_[0] = new StatusLabel(qs("欢迎使用《Kelvane》"), bar);
     statusParts_[0]->setFixedWidth(kStatusPart0Width);
-    statusParts_[1] = new QLabel(qs("合理维护客户，轻松提升销量！"), bar);
+    statusParts_[1] = new StatusLabel(qs("合理维护客户，轻松提升销量！"), bar);
     // Long texts are cut at the edge instead of widening the window.
     statusParts_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(statusParts_[0]);

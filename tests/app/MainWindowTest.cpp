@@ -4,6 +4,7 @@
 #include "app/CustomerListModel.h"
 #include "app/MainWindow.h"
 #include "app/QtHost.h"
+#include "app/StatusLabel.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +327,27 @@ TEST_F(MainWindowTest, aNarrowWindowKeepsTheCutSearchBarButtonsReachable)
     QObject::connect(window.qqGroupButton(), &QPushButton::clicked, [&clicks] { ++clicks; });
     more->menu()->actions().back()->trigger();
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(MainWindowTest, longStatusTextsEndInAnEllipsisWithTheWholeTextAsTooltip)
+{
+    showAndStart();
+    const std::string longText =
+        "根据高级搜索，搜索：" + std::string(60, 'a') + "张三李四王五赵六钱七孙八周九吴十 的结果";
+    window.qtHost().setStatusText(0, longText);
+    window.qtHost().setStatusText(1, "当前共有：3 个客户");
+    auto *part0 = static_cast<StatusLabel *>(window.statusBar()->findChildren<QLabel *>()[0]);
+    ASSERT_TRUE(waitUntil([&] { return !part0->toolTip().isEmpty(); }));
+    EXPECT_EQ(s(part0->toolTip()), longText);
+    const QString shown = part0->shownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(q(longText.c_str()).startsWith(shown.chopped(1)));
+    EXPECT_LE(part0->fontMetrics().horizontalAdvance(shown), part0->contentsRect().width());
+    EXPECT_EQ(s(window.statusText(0)), longText);
+
+    window.qtHost().setStatusText(0, "所有的客户");
+    ASSERT_TRUE(waitUntil([&] { return part0->toolTip().isEmpty(); }));
+    EXPECT_EQ(s(part0->shownText()), "所有的客户");
 }
 
 } // namespace
