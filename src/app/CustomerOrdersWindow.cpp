@@ -6,11 +6,13 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTextDocument>
@@ -59,6 +61,10 @@ CustomerOrdersWindow::CustomerOrdersWindow(kelvane::AppState &state, kelvane::Ho
         QString::fromStdString(orders_.infoText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     orders_.refill();
     showRows();
+
+    // Escape closes this window like every other window of the program.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 QWidget *CustomerOrdersWindow::buildHeader()

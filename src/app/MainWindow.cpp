@@ -14,11 +14,13 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -353,6 +355,10 @@ void MainWindow::buildCustomerList()
     // The remark, the last column, takes whatever width a larger window has to spare; the header then
     // reaches the right edge. Widths the seller sets by hand stay through every refill.
     header->setStretchLastSection(true);
+    // The Delete key deletes the selected customers as the toolbar button does, question included.
+    auto *deleteKey = new QShortcut(QKeySequence::Delete, customerList_);
+    deleteKey->setContext(Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [this] { runToolbarCommand(qs("删除客户")); });
     customerList_->setColumnHidden(0, true);
 }
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableView>
 #include <QThread>
 #include <QUrl>
@@ -192,6 +193,15 @@ kelvane::MessageResult QtHost::showMessage(const QString &text, int style, const
     QMessageBox box(iconFor(style), caption, text, buttonsFor(style), view_.dialogParent);
     // Task-modal and system-modal boxes both block every window of the program.
     box.setWindowModality(Qt::ApplicationModal);
+    if (style & MessageStyle::DefaultButton2) {
+        QAbstractButton *second = nullptr;
+        for (QMessageBox::StandardButton candidate : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Retry}) {
+            if (!second)
+                second = box.button(candidate);
+        }
+        if (auto *button = qobject_cast<QPushButton *>(second))
+            box.setDefaultButton(button);
+    }
     return resultFor(box.exec());
 }
 

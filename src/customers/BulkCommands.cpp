@@ -51,7 +51,7 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<CustomerRow>
         host.notice("至少选择一个客户才能删除！");
         return false;
     }
-    if (!host.ask("您确定要删除选择好的这" + countText(selected) + "个客户吗？"))
+    if (!host.confirmDestructive("您确定要删除选择好的这" + countText(selected) + "个客户吗？"))
         return false;
     Statement deleteCustomer(state.database, "DELETE FROM main_vexa WHERE id=?");
     Statement deleteOrders(state.database, "DELETE FROM vexa_com WHERE ww=?");

@@ -102,6 +102,7 @@ TEST_F(CustomerCommandsTest, invertAndDeleteWorkOnTheSelectedRows)
     select({2});
     clickToolbar("删除客户");
     EXPECT_EQ(app.host.messageTexts().back(), "您确定要删除选择好的这1个客户吗？");
+    EXPECT_TRUE(app.host.messages().back().style & MessageStyle::DefaultButton2); // Enter does not delete
     EXPECT_EQ(app.count("main_vexa"), 2);
     EXPECT_EQ(app.count("vexa_com"), 0);
 }

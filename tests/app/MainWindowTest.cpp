@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -348,6 +349,16 @@ TEST_F(MainWindowTest, longStatusTextsEndInAnEllipsisWithTheWholeTextAsTooltip)
     window.qtHost().setStatusText(0, "所有的客户");
     ASSERT_TRUE(waitUntil([&] { return part0->toolTip().isEmpty(); }));
     EXPECT_EQ(s(part0->shownText()), "所有的客户");
+}
+
+TEST_F(MainWindowTest, deleteKeyInTheListRunsDeleteCustomers)
+{
+    showAndStart();
+    int deletes = 0;
+    window.setToolbarCommand(q("删除客户"), [&deletes] { ++deletes; });
+    window.customerList()->setFocus();
+    QTest::keyClick(window.customerList(), Qt::Key_Delete);
+    EXPECT_EQ(deletes, 1);
 }
 
 } // namespace
