@@ -88,13 +88,18 @@ ListFillResult ListFill(AppState &state, Host &host)
     ListFillResult result;
     result.titles = columnTitles(query);
     result.exportPending = query.exportPending;
-    result.newQuery = !state.listFill.lastQuery || !sameListQuery(*state.listFill.lastQuery, query);
+    const bool firstFill = !state.listFill.lastQuery;
+    result.newQuery = firstFill || !sameListQuery(*state.listFill.lastQuery, query);
     state.listFill.lastQuery = query;
     const bool keepStatus = state.listFill.keepStatusOnNextRefill.exchange(false) && !result.newQuery;
 
+    const auto searchText = searchStatusText(query);
+    if (searchText && !keepStatus)
+        host.setStatusText(0, *searchText);
+    // The old count beside a new query's label would be read as its result.
+    if (result.newQuery && !firstFill)
+        host.setStatusText(1, searchText ? kSearchingText : kReadingListText);
     removeDuplicateRows(state.database, state.listFill.deduplication);
-    if (const auto text = searchStatusText(query); text && !keepStatus)
-        host.setStatusText(0, *text);
     const ListQuery built = buildListQuery(query, parameterLimit(state.database));
     if (!readRows(state.database, built, state.listFill.deduplication, result.rows)) {
         result.rows.clear();

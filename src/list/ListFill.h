@@ -25,6 +25,10 @@ struct ListFillResult {
     bool newQuery = true;
 };
 
+// Texts of part 1 of the status bar while a new query runs, until its count is known.
+inline constexpr const char *kSearchingText = "正在搜索，请稍候……";
+inline constexpr const char *kReadingListText = "正在读取客户，请稍候……";
+
 // Runs one fill on the calling thread: removes duplicate customers and orders, reads the
 // customers that ListQueryState selects in its order, and shows what the list holds in the
 // status bar ("记录集没打开！" when the query fails). Fills asked for from several threads never
