@@ -65,6 +65,7 @@ void batchRemark(MainWindow &window)
     if (!kelvane::canStartBatchRemark(window.host(), rows))
         return;
     BatchRemarkWindow dialog(&window);
+    dialog.setCustomerCount(rows.size());
     if (dialog.exec() != QDialog::Accepted)
         return;
     kelvane::AppState &state = window.state();

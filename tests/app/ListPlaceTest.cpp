@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 
 #include "WindowTestHost.h"
+#include "app/BatchRemarkWindow.h"
 #include "app/Commands.h"
 #include "app/CustomerListModel.h"
 #include "app/MainWindow.h"
@@ -14,7 +15,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -123,6 +126,29 @@ TEST_F(ListPlaceTest, aRefillAfterABulkCommandKeepsTheCurrentCustomerSelectionAn
     ASSERT_TRUE(waitForFill());
     EXPECT_EQ(accountAt(list().currentIndex().row()), "buyer138");
     EXPECT_EQ(list().visualRect(list().currentIndex()).top(), shownAt);
+}
+
+TEST_F(ListPlaceTest, batchRemarkSaysHowManyKeepsTheSelectionAndEndsWithItsResult)
+{
+    auto *selection = list().selectionModel();
+    for (int row : {2, 3})
+        selection->select(window->customerListModel()->index(row, 1),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    std::string countShown;
+    auto handler = onNextModal<BatchRemarkWindow>([&countShown](BatchRemarkWindow *dialog) {
+        countShown = s(dialog->countLabel()->text());
+        dialog->remarkBox()->setPlainText(q("已回访"));
+        dialog->saveButton()->click();
+    });
+    window->toolbarButton(q("批量备注"))->click();
+    ASSERT_TRUE(waitUntil([&] { return window->customerListModel()->rowAt(2).bs == "已回访"; }));
+    ASSERT_TRUE(waitUntil([&] { return window->qtHost().isListFillIdle(); }));
+    settle(100);
+
+    EXPECT_EQ(countShown, "将修改 2 个客户");
+    EXPECT_EQ(s(window->statusText(1)), "批量备注完成：已修改 2 个客户的备注。");
+    EXPECT_EQ(window->selectedRows().size(), 2u);
+    EXPECT_EQ(window->customerListModel()->rowAt(3).bs, "已回访");
 }
 
 } // namespace
