@@ -1,6 +1,7 @@
 #include "app/CustomerOrdersWindow.h"
 
 #include "app/CustomerOrdersModel.h"
+#include "app/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -65,6 +66,7 @@ CustomerOrdersWindow::CustomerOrdersWindow(kelvane::AppState &state, kelvane::Ho
     // Escape closes this window like every other window of the program.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
+    placeOverParent(*this);
 }
 
 QWidget *CustomerOrdersWindow::buildHeader()

@@ -6,6 +6,7 @@
 #include "store/AppState.h"
 #include "store/FileIo.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -190,7 +191,7 @@ kelvane::MessageResult QtHost::message(const std::string &text, int style, const
 
 kelvane::MessageResult QtHost::showMessage(const QString &text, int style, const QString &caption)
 {
-    QMessageBox box(iconFor(style), caption, text, buttonsFor(style), view_.dialogParent);
+    QMessageBox box(iconFor(style), caption, text, buttonsFor(style), dialogParent());
     // Task-modal and system-modal boxes both block every window of the program.
     box.setWindowModality(Qt::ApplicationModal);
     if (style & MessageStyle::DefaultButton2) {
@@ -235,9 +236,18 @@ std::optional<std::filesystem::path> QtHost::saveFileDialog(const kelvane::FileD
     return chosen;
 }
 
+QWidget *QtHost::dialogParent() const
+{
+    // A box asked for from the orders window or the editor belongs over that window, not the main one.
+    QWidget *active = QApplication::activeWindow();
+    if (active && active->isVisible() && !active->isMinimized())
+        return active;
+    return view_.dialogParent;
+}
+
 std::optional<std::filesystem::path> QtHost::showFileDialog(const kelvane::FileDialogRequest &request, bool save)
 {
-    QFileDialog dialog(view_.dialogParent, QString::fromStdString(request.title), startFolder(request.initialFolder));
+    QFileDialog dialog(dialogParent(), QString::fromStdString(request.title), startFolder(request.initialFolder));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const QStringList filters = nameFiltersFor(request.filter);

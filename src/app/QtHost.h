@@ -83,6 +83,8 @@ signals:
 
 private:
     bool onUiThread() const;
+    // The window a dialog opens over: the active window of the program, else the main window.
+    QWidget *dialogParent() const;
     bool closing() const;
     kelvane::MessageResult showMessage(const QString &text, int style, const QString &caption);
     std::optional<std::filesystem::path> showFileDialog(const kelvane::FileDialogRequest &request, bool save);

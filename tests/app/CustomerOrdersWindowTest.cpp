@@ -3,6 +3,8 @@
 
 #include "app/CustomerOrdersModel.h"
 #include "app/CustomerOrdersWindow.h"
+#include "app/MainWindow.h"
+#include "app/QtHost.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +14,25 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
 
 namespace kelvane::test {
 namespace {
+
+// The text of the "no" button as a message box shows it in this locale.
+QString noButtonText()
+{
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    return box.button(QMessageBox::No)->text();
+}
 
 SelectedCustomer buyer()
 {
@@ -117,6 +129,42 @@ TEST_F(CustomerOrdersWindowTest, everyColumnShowsItsValuesWholeAtTheDesignedSize
     ASSERT_NE(totals, nullptr);
     EXPECT_TRUE(totals->isVisible());
     EXPECT_TRUE(window->rect().contains(QRect(totals->mapTo(window.get(), QPoint(0, 0)), totals->size())));
+}
+
+TEST_F(CustomerOrdersWindowTest, deleteQuestionOpensOverThisWindowWithNoAsDefaultAndEscapeCloses)
+{
+    app.addOrder("buyer", "1001", 1);
+    MainWindow mainWindow(app.state);
+    mainWindow.show();
+    ASSERT_TRUE(waitUntil([&] { return mainWindow.qtHost().isListFillIdle() && app.db().isOpen(); }));
+    QPointer<CustomerOrdersWindow> window =
+        new CustomerOrdersWindow(app.state, mainWindow.qtHost(), buyer(), defaultLinkSettings(), &mainWindow);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->orderList()->setCurrentIndex(window->model()->index(0, 1));
+
+    QWidget *boxParent = nullptr;
+    QString defaultButton;
+    auto handler = onNextModal<QMessageBox>([&](QMessageBox *box) {
+        boxParent = box->parentWidget();
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        // Enter answers with the default button.
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    window->deleteButton()->click();
+    EXPECT_EQ(boxParent, window.data());
+    EXPECT_EQ(defaultButton, noButtonText());
+    EXPECT_EQ(app.count("vexa_com"), 1); // Enter said no
+
+    // Wholly on the screen, however small it is.
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->frameGeometry().x();
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->orderList(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return window.isNull(); }));
 }
 
 TEST_F(CustomerOrdersWindowTest, searchAndClearThroughTheControls)

@@ -1,0 +1,8 @@
+// Where a secondary window opens: centred over its parent window and wholly on the parent's screen.
+#pragma once
+
+class QWidget;
+
+// Shrinks the window to the screen's free area when it is larger and moves it over the centre of its
+// parent (of the screen, without a parent), inside that area.
+void placeOverParent(QWidget &window);
