@@ -49,6 +49,34 @@ constexpr int kSearchBarMoreWidth = 22;
 
 const char *const kImportBusy = "正在导入中，请耐心等待！";
 
+// One line per toolbar button: what a click does.
+const std::map<QString, QString> &toolbarTips()
+{
+    static const std::map<QString, QString> tips = {
+        {QString::fromUtf8("添加客户"), QString::fromUtf8("手工录入一个新客户")},
+        {QString::fromUtf8("修改客户"), QString::fromUtf8("修改当前选中客户的资料")},
+        {QString::fromUtf8("客户详单"), QString::fromUtf8("查看当前客户的全部订单和交易总额")},
+        {QString::fromUtf8("联系客户"), QString::fromUtf8("通过QQ或旺旺与当前客户聊天")},
+        {QString::fromUtf8("导入导出"), QString::fromUtf8("导入订单报表、宝贝报表、QQ号或客户表，导出客户表")},
+        {QString::fromUtf8("黑白名单"), QString::fromUtf8("把选中的客户加入或移出黑名单")},
+        {QString::fromUtf8("删除客户"), QString::fromUtf8("删除选中的客户及其全部订单")},
+        {QString::fromUtf8("查看状态"), QString::fromUtf8("显示所有客户、黑名单客户或白名单客户")},
+        {QString::fromUtf8("数据统计"), QString::fromUtf8("按地区或店铺统计订单和客户数量")},
+        {QString::fromUtf8("批量备注"), QString::fromUtf8("给选中的客户写入同一条备注")},
+        {QString::fromUtf8("批量复制"), QString::fromUtf8("复制选中客户的手机号、账号、QQ号等到剪贴板")},
+        {QString::fromUtf8("官方网站"), QString::fromUtf8("在浏览器中打开软件的官方网站")},
+        {QString::fromUtf8("软件说明"), QString::fromUtf8("在浏览器中打开软件的使用说明")},
+        {QString::fromUtf8("备份数据"), QString::fromUtf8("把客户数据库复制一份保存到别处")},
+    };
+    return tips;
+}
+
+QString toolbarTip(const QString &text)
+{
+    const auto found = toolbarTips().find(text);
+    return found == toolbarTips().end() ? text : found->second;
+}
+
 const char *const kFieldNames[] = {"QQ号",       "淘宝账号", "支付宝",   "手机",     "姓名",     "微信",
                                    "购买的店铺", "订单编号", "收货地址", "默认物流", "快递单号", "备注"};
 // Sellers look buyers up by their marketplace account more than by anything else.
@@ -178,6 +206,7 @@ void MainWindow::buildToolbar()
 void MainWindow::addToolbarButton(const QString &text, int icon)
 {
     QAction *action = toolbar_->addAction(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)), text);
+    action->setToolTip(toolbarTip(text));
     connect(action, &QAction::triggered, this, [this, text] { runToolbarCommand(text); });
 }
 
@@ -189,6 +218,7 @@ void MainWindow::addToolbarMenuButton(const QString &text, const QString &menuNa
     button->setIconSize(toolbar_->iconSize());
     QAction *action = toolbar_->addWidget(button);
     action->setText(text);
+    button->setToolTip(toolbarTip(text));
 }
 
 QWidget *MainWindow::buildSearchBar()

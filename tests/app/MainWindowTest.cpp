@@ -351,6 +351,23 @@ TEST_F(MainWindowTest, longStatusTextsEndInAnEllipsisWithTheWholeTextAsTooltip)
     EXPECT_EQ(s(part0->shownText()), "所有的客户");
 }
 
+TEST_F(MainWindowTest, everyToolbarButtonTellsWhatItDoes)
+{
+    std::set<std::string> tips;
+    for (QAction *action : window.toolbar()->actions()) {
+        if (action->isSeparator())
+            continue;
+        QToolButton *button = window.toolbarButton(action->text());
+        ASSERT_NE(button, nullptr);
+        const std::string tip = s(button->toolTip());
+        EXPECT_FALSE(tip.empty()) << s(button->text());
+        EXPECT_NE(tip, s(button->text()));
+        EXPECT_EQ(tip.find('\n'), std::string::npos);
+        tips.insert(tip);
+    }
+    EXPECT_EQ(tips.size(), 14u);
+}
+
 TEST_F(MainWindowTest, deleteKeyInTheListRunsDeleteCustomers)
 {
     showAndStart();
