@@ -5,6 +5,7 @@
 #include "app/CustomerEditWindow.h"
 #include "app/CustomerOrdersWindow.h"
 #include "app/MainWindow.h"
+#include "app/WindowPlacement.h"
 #include "customers/BulkCommands.h"
 #include "customers/DatabaseBackup.h"
 #include "customers/LinkSettings.h"
@@ -78,6 +79,8 @@ void batchRemark(MainWindow &window)
 void openGroupLink(MainWindow &window, const LinkSettings &links)
 {
     auto *browser = new BrowserWindow(window.host());
+    // It has no parent, yet belongs over the window it was opened from.
+    placeOver(*browser, &window);
     browser->show();
     browser->navigate(links.supportGroupLink);
 }

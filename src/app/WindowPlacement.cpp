@@ -9,7 +9,11 @@
 
 void placeOverParent(QWidget &window)
 {
-    QWidget *parent = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    placeOver(window, window.parentWidget() ? window.parentWidget()->window() : nullptr);
+}
+
+void placeOver(QWidget &window, const QWidget *parent)
+{
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
