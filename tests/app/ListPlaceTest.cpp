@@ -143,7 +143,9 @@ TEST_F(ListPlaceTest, batchRemarkSaysHowManyKeepsTheSelectionAndEndsWithItsResul
     window->toolbarButton(q("批量备注"))->click();
     ASSERT_TRUE(waitUntil([&] { return window->customerListModel()->rowAt(2).bs == "已回访"; }));
     ASSERT_TRUE(waitUntil([&] { return window->qtHost().isListFillIdle(); }));
-    settle(100);
+    // Texts from a worker reach the status bar a moment later.
+    EXPECT_TRUE(waitUntil([&] { return s(window->statusText(1)) == "批量备注完成：已修改 2 个客户的备注。"; }));
+    settle(100); // and no count overwrites it
 
     EXPECT_EQ(countShown, "将修改 2 个客户");
     EXPECT_EQ(s(window->statusText(1)), "批量备注完成：已修改 2 个客户的备注。");
