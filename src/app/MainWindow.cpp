@@ -396,8 +396,9 @@ void MainWindow::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(qs("状态条1"));
-    statusParts_[0] = new StatusLabel(qs("欢迎使用《Kelvane》"), bar);
-    statusParts_[0]->setFixedWidth(kStatusPart0Width);
+    auto *part0 = new StatusLabel(qs("欢迎使用《Kelvane》"), bar);
+    part0->setDesignedWidth(kStatusPart0Width);
+    statusParts_[0] = part0;
     statusParts_[1] = new StatusLabel(qs("合理维护客户，轻松提升销量！"), bar);
     // Long texts are cut at the edge instead of widening the window.
     statusParts_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

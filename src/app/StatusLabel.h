@@ -13,6 +13,17 @@ public:
     // The text as it is drawn: the whole text, or its start followed by "…".
     QString shownText() const;
 
+    // Keeps the part at least `width` wide; a longer text widens it, up to half of the status bar, so
+    // that a wider window shows it whole and the other part keeps its room.
+    void setDesignedWidth(int width);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int designedWidth_ = 0;
 };

@@ -351,6 +351,24 @@ TEST_F(MainWindowTest, longStatusTextsEndInAnEllipsisWithTheWholeTextAsTooltip)
     EXPECT_EQ(s(part0->shownText()), "所有的客户");
 }
 
+TEST_F(MainWindowTest, aWiderWindowShowsALongResultTextWhole)
+{
+    showAndStart();
+    const std::string customers = "【客户基本信息】共成功导入：183012个，失败：0个，跳过重复的：16988个。 导入完成！";
+    const std::string orders = "【客户详细订单】共成功导入：1000000个，失败：0个，跳过重复的：0个。 导入完成！";
+    window.qtHost().setStatusText(0, customers);
+    window.qtHost().setStatusText(1, orders);
+    auto parts = window.statusBar()->findChildren<StatusLabel *>();
+    ASSERT_EQ(parts.size(), 2);
+    window.resize(1600, 1000);
+    EXPECT_TRUE(waitUntil([&] { return s(parts[0]->shownText()) == customers && s(parts[1]->shownText()) == orders; }));
+    EXPECT_GE(parts[0]->width(), 500);
+
+    // The designed width comes back with a short text.
+    window.qtHost().setStatusText(0, "所有的客户");
+    EXPECT_TRUE(waitUntil([&] { return parts[0]->width() == 500; }));
+}
+
 TEST_F(MainWindowTest, everyToolbarButtonTellsWhatItDoes)
 {
     std::set<std::string> tips;
