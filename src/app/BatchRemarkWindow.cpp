@@ -1,5 +1,8 @@
 #include "app/BatchRemarkWindow.h"
 
+#include "customers/BulkCommands.h"
+
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -19,6 +22,16 @@ BatchRemarkWindow::BatchRemarkWindow(QWidget *parent) : QDialog(parent)
     saveButton_->setObjectName(QString::fromUtf8("按钮1"));
     saveButton_->setGeometry(160, 187, 88, 32);
     connect(saveButton_, &QPushButton::clicked, this, &QDialog::accept);
+
+    // Left of the button, in the strip the designed layout leaves free.
+    countLabel_ = new QLabel(this);
+    countLabel_->setGeometry(7, 187, 150, 32);
+    countLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void BatchRemarkWindow::setCustomerCount(std::size_t count)
+{
+    countLabel_->setText(QString::fromStdString(kelvane::batchRemarkCountText(count)));
 }
 
 std::string BatchRemarkWindow::remark() const

@@ -5,6 +5,7 @@
 
 #include <string>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -17,10 +18,15 @@ public:
     // The typed remark, line breaks as "\r\n" like every stored remark.
     std::string remark() const;
 
+    // Says beside the button how many customers the remark goes to.
+    void setCustomerCount(std::size_t count);
+
     QPlainTextEdit *remarkBox() const { return remarkBox_; }
+    QLabel *countLabel() const { return countLabel_; }
     QPushButton *saveButton() const { return saveButton_; }
 
 private:
     QPlainTextEdit *remarkBox_ = nullptr;
     QPushButton *saveButton_ = nullptr;
+    QLabel *countLabel_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/BrowserWindow.h"
 
 #include "customers/Links.h"
+#include "store/Host.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -30,8 +31,12 @@ BrowserWindow::BrowserWindow(kelvane::Host &host) : QWidget(nullptr, Qt::Window)
 
 void BrowserWindow::navigate(const std::string &link)
 {
-    const bool opened = kelvane::openLink(host_, link);
-    message_->setText(QString::fromUtf8(opened ? "已在浏览器中打开：\n" : "无法打开：\n") +
-                      QString::fromStdString(link));
+    if (!host_.openWithShell(link)) {
+        // Nothing for the window to show: it goes before the message says why, not after it.
+        close();
+        kelvane::reportUnopenedLink(host_, link);
+        return;
+    }
+    message_->setText(QString::fromUtf8("已在浏览器中打开：\n") + QString::fromStdString(link));
     timer_->start();
 }

@@ -20,7 +20,8 @@ public:
     // A top-level window without parent that deletes itself when it closes.
     explicit BrowserWindow(kelvane::Host &host);
 
-    // Opens the link and starts the closing timer.
+    // Opens the link and starts the closing timer; when the link cannot be opened the window closes and
+    // the message says so.
     void navigate(const std::string &link);
 
     QLabel *messageLabel() const { return message_; }

@@ -5,6 +5,7 @@
 #include "app/CustomerEditWindow.h"
 #include "app/CustomerOrdersWindow.h"
 #include "app/MainWindow.h"
+#include "app/WindowPlacement.h"
 #include "customers/BulkCommands.h"
 #include "customers/DatabaseBackup.h"
 #include "customers/LinkSettings.h"
@@ -65,6 +66,7 @@ void batchRemark(MainWindow &window)
     if (!kelvane::canStartBatchRemark(window.host(), rows))
         return;
     BatchRemarkWindow dialog(&window);
+    dialog.setCustomerCount(rows.size());
     if (dialog.exec() != QDialog::Accepted)
         return;
     kelvane::AppState &state = window.state();
@@ -77,6 +79,8 @@ void batchRemark(MainWindow &window)
 void openGroupLink(MainWindow &window, const LinkSettings &links)
 {
     auto *browser = new BrowserWindow(window.host());
+    // It has no parent, yet belongs over the window it was opened from.
+    placeOver(*browser, &window);
     browser->show();
     browser->navigate(links.supportGroupLink);
 }

@@ -1,16 +1,19 @@
 #include "app/CustomerOrdersWindow.h"
 
 #include "app/CustomerOrdersModel.h"
+#include "app/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTextDocument>
@@ -24,7 +27,6 @@ namespace {
 constexpr int kWidth = 1160;
 constexpr int kHeight = 620;
 constexpr int kHeaderHeight = 88;
-constexpr int kOrderNumberColumn = 3;
 constexpr int kAddressColumn = 4;
 
 QString qs(const char *text)
@@ -60,6 +62,11 @@ CustomerOrdersWindow::CustomerOrdersWindow(kelvane::AppState &state, kelvane::Ho
         QString::fromStdString(orders_.infoText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     orders_.refill();
     showRows();
+
+    // Escape closes this window like every other window of the program.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    placeOverParent(*this);
 }
 
 QWidget *CustomerOrdersWindow::buildHeader()
@@ -149,11 +156,21 @@ void CustomerOrdersWindow::buildList()
 void CustomerOrdersWindow::showRows()
 {
     model_->setRows(orders_.rows());
-    // Marketplace order numbers are longer than the designed column: a cut number is of no use.
-    const int designed = kelvane::kOrderWidths[kOrderNumberColumn];
-    list_->resizeColumnToContents(kOrderNumberColumn);
-    list_->setColumnWidth(kOrderNumberColumn, std::max(designed, list_->columnWidth(kOrderNumberColumn)));
+    fitColumns();
     status_->setText(QString::fromStdString(orders_.statusText()));
+}
+
+void CustomerOrdersWindow::fitColumns()
+{
+    // A cut amount or order number is of no use: every column but the address widens to its values
+    // (never below its designed width); the address takes what is left and shows the rest as a tooltip.
+    for (int column = 1; column < kelvane::kOrderColumnCount; ++column) {
+        if (column == kAddressColumn)
+            continue;
+        const int designed = kelvane::kOrderWidths[static_cast<std::size_t>(column)];
+        list_->resizeColumnToContents(column);
+        list_->setColumnWidth(column, std::max(designed, list_->columnWidth(column)));
+    }
 }
 
 QString CustomerOrdersWindow::statusText() const

@@ -47,6 +47,7 @@ private:
     QWidget *buildHeader();
     void buildList();
     void showRows();
+    void fitColumns();
     std::optional<std::size_t> currentRow() const;
     void search();
     void clearSearch();

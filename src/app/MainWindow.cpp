@@ -2,6 +2,7 @@
 
 #include "app/CustomerListModel.h"
 #include "app/QtHost.h"
+#include "app/StatusLabel.h"
 #include "app/ToolbarMenuButton.h"
 #include "store/AppState.h"
 #include "store/Host.h"
@@ -13,11 +14,13 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -38,8 +41,41 @@ constexpr int kOuterHeight = 700;
 constexpr int kToolbarHeight = 60;
 constexpr int kSearchBarHeight = 36;
 constexpr int kStatusPart0Width = 500;
+// The right end of the last search-bar control as designed, and how much a narrow window may take from the
+// keyword box before controls go out of sight.
+constexpr int kDesignedSearchBarRight = 1019;
+constexpr int kKeywordBoxSqueeze = 102;
+constexpr int kSearchBarMoreWidth = 22;
 
 const char *const kImportBusy = "正在导入中，请耐心等待！";
+
+// One line per toolbar button: what a click does.
+const std::map<QString, QString> &toolbarTips()
+{
+    static const std::map<QString, QString> tips = {
+        {QString::fromUtf8("添加客户"), QString::fromUtf8("手工录入一个新客户")},
+        {QString::fromUtf8("修改客户"), QString::fromUtf8("修改当前选中客户的资料")},
+        {QString::fromUtf8("客户详单"), QString::fromUtf8("查看当前客户的全部订单和交易总额")},
+        {QString::fromUtf8("联系客户"), QString::fromUtf8("通过QQ或旺旺与当前客户聊天")},
+        {QString::fromUtf8("导入导出"), QString::fromUtf8("导入订单报表、宝贝报表、QQ号或客户表，导出客户表")},
+        {QString::fromUtf8("黑白名单"), QString::fromUtf8("把选中的客户加入或移出黑名单")},
+        {QString::fromUtf8("删除客户"), QString::fromUtf8("删除选中的客户及其全部订单")},
+        {QString::fromUtf8("查看状态"), QString::fromUtf8("显示所有客户、黑名单客户或白名单客户")},
+        {QString::fromUtf8("数据统计"), QString::fromUtf8("按地区或店铺统计订单和客户数量")},
+        {QString::fromUtf8("批量备注"), QString::fromUtf8("给选中的客户写入同一条备注")},
+        {QString::fromUtf8("批量复制"), QString::fromUtf8("复制选中客户的手机号、账号、QQ号等到剪贴板")},
+        {QString::fromUtf8("官方网站"), QString::fromUtf8("在浏览器中打开软件的官方网站")},
+        {QString::fromUtf8("软件说明"), QString::fromUtf8("在浏览器中打开软件的使用说明")},
+        {QString::fromUtf8("备份数据"), QString::fromUtf8("把客户数据库复制一份保存到别处")},
+    };
+    return tips;
+}
+
+QString toolbarTip(const QString &text)
+{
+    const auto found = toolbarTips().find(text);
+    return found == toolbarTips().end() ? text : found->second;
+}
 
 const char *const kFieldNames[] = {"QQ号",       "淘宝账号", "支付宝",   "手机",     "姓名",     "微信",
                                    "购买的店铺", "订单编号", "收货地址", "默认物流", "快递单号", "备注"};
@@ -77,7 +113,7 @@ MainWindow::MainWindow(kelvane::AppState &state, kelvane::Host *host, QWidget *p
     setCentralWidget(central);
     buildStatusBar();
 
-    qtHost_ = new QtHost(state_, QtHostView{this, statusParts_, progress_, listModel_}, this);
+    qtHost_ = new QtHost(state_, QtHostView{this, statusParts_, progress_, listModel_, customerList_}, this);
     if (externalHost_)
         qtHost_->setFillHost(*externalHost_);
     connect(qtHost_, &QtHost::listFilled, this, &MainWindow::listFilled);
@@ -170,6 +206,7 @@ void MainWindow::buildToolbar()
 void MainWindow::addToolbarButton(const QString &text, int icon)
 {
     QAction *action = toolbar_->addAction(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)), text);
+    action->setToolTip(toolbarTip(text));
     connect(action, &QAction::triggered, this, [this, text] { runToolbarCommand(text); });
 }
 
@@ -181,6 +218,7 @@ void MainWindow::addToolbarMenuButton(const QString &text, const QString &menuNa
     button->setIconSize(toolbar_->iconSize());
     QAction *action = toolbar_->addWidget(button);
     action->setText(text);
+    button->setToolTip(toolbarTip(text));
 }
 
 QWidget *MainWindow::buildSearchBar()
@@ -240,7 +278,87 @@ QWidget *MainWindow::buildSearchBar()
         flat->setFlat(true);
         flat->setCursor(Qt::PointingHandCursor);
     }
+
+    // In a window narrower than the designed bar the controls past its right edge stay reachable
+    // through this button's menu, the way a toolbar offers the buttons it cannot show.
+    searchBarMore_ = new QToolButton(bar);
+    searchBarMore_->setObjectName(QStringLiteral("searchBarMore"));
+    searchBarMore_->setText(QStringLiteral("»"));
+    searchBarMore_->setAutoRaise(false);
+    searchBarMore_->setToolTip(qs("更多"));
+    searchBarMore_->setPopupMode(QToolButton::InstantPopup);
+    auto *more = new QMenu(searchBarMore_);
+    searchBarMore_->setMenu(more);
+    connect(more, &QMenu::aboutToShow, this, [this, more] { fillSearchBarMore(*more); });
+    searchBarMore_->hide();
+    for (QWidget *child : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child != searchBarMore_)
+            searchBarPlaces_.emplace_back(child, child->geometry());
+    }
+    bar->installEventFilter(this);
     return bar;
+}
+
+std::vector<QPushButton *> MainWindow::searchBarButtonsOutOfSight() const
+{
+    // Once some button is cut, the "»" button covers the right end of the bar too.
+    const int width = searchBarMore_->parentWidget()->width();
+    const std::array<QPushButton *, 5> buttons = {searchButton_, advancedSearchButton_, dateSearchButton_,
+                                                  supportButton_, qqGroupButton_};
+    const bool anyCut = std::any_of(buttons.begin(), buttons.end(),
+                                    [width](QPushButton *button) { return button->geometry().right() >= width; });
+    std::vector<QPushButton *> hidden;
+    if (!anyCut)
+        return hidden;
+    const int visibleRight = width - kSearchBarMoreWidth - 4;
+    for (QPushButton *button : buttons) {
+        if (button->geometry().right() >= visibleRight)
+            hidden.push_back(button);
+    }
+    return hidden;
+}
+
+void MainWindow::fillSearchBarMore(QMenu &more)
+{
+    more.clear();
+    for (QPushButton *button : searchBarButtonsOutOfSight()) {
+        const QString text = button == dateSearchButton_ ? qs("按交易时间搜索") : button->text();
+        more.addAction(text, button, &QPushButton::click);
+    }
+}
+
+void MainWindow::layOutSearchBar()
+{
+    // A window narrower than the designed bar first takes room from the keyword box (it keeps enough for a
+    // usual keyword), moving the controls right of it left, so that the date search stays in sight.
+    QWidget *bar = searchBarMore_->parentWidget();
+    const int squeeze = std::clamp(kDesignedSearchBarRight - bar->width(), 0, kKeywordBoxSqueeze);
+    const int keywordLeft = keywordBox_->geometry().left();
+    for (const auto &[widget, place] : searchBarPlaces_) {
+        if (widget == keywordBox_)
+            widget->setGeometry(place.adjusted(0, 0, -squeeze, 0));
+        else if (place.left() > keywordLeft)
+            widget->setGeometry(place.translated(-squeeze, 0));
+    }
+    const std::vector<QPushButton *> outOfSight = searchBarButtonsOutOfSight();
+    for (QPushButton *button : {dateSearchButton_, supportButton_, qqGroupButton_}) {
+        // A half-shown button is hidden: its menu item stands for it.
+        button->setVisible(std::find(outOfSight.begin(), outOfSight.end(), button) == outOfSight.end());
+    }
+    const bool needed = !outOfSight.empty();
+    if (needed) {
+        searchBarMore_->setGeometry(bar->width() - kSearchBarMoreWidth - 2, 4, kSearchBarMoreWidth,
+                                    kSearchBarHeight - 8);
+        searchBarMore_->raise();
+    }
+    searchBarMore_->setVisible(needed);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (searchBarMore_ && watched == searchBarMore_->parentWidget() && event->type() == QEvent::Resize)
+        layOutSearchBar();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::buildCustomerList()
@@ -264,6 +382,13 @@ void MainWindow::buildCustomerList()
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < kelvane::kCustomerListColumnCount; ++column)
         customerList_->setColumnWidth(column, kelvane::kCustomerListWidths[static_cast<std::size_t>(column)]);
+    // The remark, the last column, takes whatever width a larger window has to spare; the header then
+    // reaches the right edge. Widths the seller sets by hand stay through every refill.
+    header->setStretchLastSection(true);
+    // The Delete key deletes the selected customers as the toolbar button does, question included.
+    auto *deleteKey = new QShortcut(QKeySequence::Delete, customerList_);
+    deleteKey->setContext(Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [this] { runToolbarCommand(qs("删除客户")); });
     customerList_->setColumnHidden(0, true);
 }
 
@@ -271,15 +396,17 @@ void MainWindow::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(qs("状态条1"));
-    statusParts_[0] = new QLabel(qs("欢迎使用《Kelvane》"), bar);
-    statusParts_[0]->setFixedWidth(kStatusPart0Width);
-    statusParts_[1] = new QLabel(qs("合理维护客户，轻松提升销量！"), bar);
+    auto *part0 = new StatusLabel(qs("欢迎使用《Kelvane》"), bar);
+    part0->setDesignedWidth(kStatusPart0Width);
+    statusParts_[0] = part0;
+    statusParts_[1] = new StatusLabel(qs("合理维护客户，轻松提升销量！"), bar);
     // Long texts are cut at the edge instead of widening the window.
     statusParts_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(statusParts_[0]);
     bar->addWidget(statusParts_[1], 1);
     progress_ = new QProgressBar(bar);
-    progress_->setFixedWidth(200);
+    // Narrow, beside the counts: the running texts keep most of part 1, and it goes when the work ends.
+    progress_->setFixedWidth(120);
     progress_->setTextVisible(true);
     progress_->hide();
     bar->addPermanentWidget(progress_);
@@ -402,11 +529,18 @@ void MainWindow::fitOuterSize()
 void MainWindow::startUp()
 {
     // Without its database the program cannot do anything: after the message the window closes.
-    if (!kelvane::openDatabaseAtStart(state_, host())) {
+    if (!kelvane::openDatabaseFile(state_, host())) {
         close();
         return;
     }
-    host().requestListFill();
+    // Building the indexes of a large database new to this program takes seconds: the window stays drawn
+    // and answering meanwhile, and the first fill follows them.
+    kelvane::AppState &state = state_;
+    kelvane::Host &fillHost = host();
+    startWorker([&state, &fillHost] {
+        kelvane::optimizeDatabase(state, fillHost);
+        fillHost.requestListFill();
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

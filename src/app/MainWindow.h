@@ -23,6 +23,7 @@
 #include "list/CustomerRow.h"
 
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -30,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -94,6 +96,8 @@ public:
     QPushButton *dateSearchButton() const { return dateSearchButton_; }
     QPushButton *supportButton() const { return supportButton_; }
     QPushButton *qqGroupButton() const { return qqGroupButton_; }
+    // Shown when the window is too narrow for the search bar: its menu holds the buttons cut off.
+    QToolButton *searchBarMoreButton() const { return searchBarMore_; }
 
     QString statusText(int part) const;
     QProgressBar *progressBar() const { return progress_; }
@@ -105,6 +109,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenus();
@@ -118,6 +123,9 @@ private:
     void runMenuCommand(const QString &text);
     void fitOuterSize();
     void startUp();
+    std::vector<QPushButton *> searchBarButtonsOutOfSight() const;
+    void fillSearchBarMore(QMenu &more);
+    void layOutSearchBar();
 
     kelvane::AppState &state_;
     kelvane::Host *externalHost_;
@@ -139,6 +147,9 @@ private:
     QPushButton *dateSearchButton_ = nullptr;
     QPushButton *supportButton_ = nullptr;
     QPushButton *qqGroupButton_ = nullptr;
+    QToolButton *searchBarMore_ = nullptr;
+    // Every search-bar control with its designed place, for narrow windows.
+    std::vector<std::pair<QWidget *, QRect>> searchBarPlaces_;
 
     QTableView *customerList_ = nullptr;
     CustomerListModel *listModel_ = nullptr;

@@ -1,10 +1,12 @@
 #include "app/QtHost.h"
 
 #include "app/CustomerListModel.h"
+#include "app/ListPlace.h"
 #include "list/ListFill.h"
 #include "store/AppState.h"
 #include "store/FileIo.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -14,6 +16,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
 #include <QThread>
 #include <QUrl>
 
@@ -187,9 +191,18 @@ kelvane::MessageResult QtHost::message(const std::string &text, int style, const
 
 kelvane::MessageResult QtHost::showMessage(const QString &text, int style, const QString &caption)
 {
-    QMessageBox box(iconFor(style), caption, text, buttonsFor(style), view_.dialogParent);
+    QMessageBox box(iconFor(style), caption, text, buttonsFor(style), dialogParent());
     // Task-modal and system-modal boxes both block every window of the program.
     box.setWindowModality(Qt::ApplicationModal);
+    if (style & MessageStyle::DefaultButton2) {
+        QAbstractButton *second = nullptr;
+        for (QMessageBox::StandardButton candidate : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Retry}) {
+            if (!second)
+                second = box.button(candidate);
+        }
+        if (auto *button = qobject_cast<QPushButton *>(second))
+            box.setDefaultButton(button);
+    }
     return resultFor(box.exec());
 }
 
@@ -223,9 +236,18 @@ std::optional<std::filesystem::path> QtHost::saveFileDialog(const kelvane::FileD
     return chosen;
 }
 
+QWidget *QtHost::dialogParent() const
+{
+    // A box asked for from the orders window or the editor belongs over that window, not the main one.
+    QWidget *active = QApplication::activeWindow();
+    if (active && active->isVisible() && !active->isMinimized())
+        return active;
+    return view_.dialogParent;
+}
+
 std::optional<std::filesystem::path> QtHost::showFileDialog(const kelvane::FileDialogRequest &request, bool save)
 {
-    QFileDialog dialog(view_.dialogParent, QString::fromStdString(request.title), startFolder(request.initialFolder));
+    QFileDialog dialog(dialogParent(), QString::fromStdString(request.title), startFolder(request.initialFolder));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const QStringList filters = nameFiltersFor(request.filter);
@@ -410,9 +432,16 @@ void QtHost::showFill(kelvane::ListFillResult &result)
         --fillsUndelivered_;
     }
     if (CustomerListModel *model = view_.listModel) {
+        std::optional<ListPlace> place;
+        if (view_.list && !result.newQuery)
+            place = ListPlace::capture(*view_.list, *model);
         model->setRows(std::move(result.rows));
         if (result.ok)
             model->setTitles(result.titles);
+        if (place)
+            place->restore(*view_.list, *model);
+        else if (view_.list)
+            view_.list->scrollToTop();
     }
     emit listFilled();
 }

@@ -28,6 +28,7 @@
 
 class QLabel;
 class QProgressBar;
+class QTableView;
 class QWidget;
 class CustomerListModel;
 
@@ -42,6 +43,7 @@ struct QtHostView {
     std::array<QLabel *, 2> statusParts{};
     QProgressBar *progress = nullptr;
     CustomerListModel *listModel = nullptr;
+    QTableView *list = nullptr;
 };
 
 class QtHost : public QObject, public kelvane::Host {
@@ -81,6 +83,8 @@ signals:
 
 private:
     bool onUiThread() const;
+    // The window a dialog opens over: the active window of the program, else the main window.
+    QWidget *dialogParent() const;
     bool closing() const;
     kelvane::MessageResult showMessage(const QString &text, int style, const QString &caption);
     std::optional<std::filesystem::path> showFileDialog(const kelvane::FileDialogRequest &request, bool save);

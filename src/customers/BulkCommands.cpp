@@ -2,6 +2,7 @@
 
 #include "customers/PerCustomerBatch.h"
 #include "customers/SanitizeText.h"
+#include "list/ListFill.h"
 #include "store/AppState.h"
 #include "store/Host.h"
 #include "store/Statement.h"
@@ -51,7 +52,7 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<CustomerRow>
         host.notice("至少选择一个客户才能删除！");
         return false;
     }
-    if (!host.ask("您确定要删除选择好的这" + countText(selected) + "个客户吗？"))
+    if (!host.confirmDestructive("您确定要删除选择好的这" + countText(selected) + "个客户吗？"))
         return false;
     Statement deleteCustomer(state.database, "DELETE FROM main_vexa WHERE id=?");
     Statement deleteOrders(state.database, "DELETE FROM vexa_com WHERE ww=?");
@@ -84,7 +85,24 @@ void writeBatchRemark(AppState &state, Host &host, const std::vector<CustomerRow
         return setRemark.run({stored, selected[i].id});
     });
     reportFailures(host, selected, results, "修改 ", " 的备注失败！请稍后再重试。");
-    host.requestListFill();
+    host.setStatusText(1, batchRemarkResultText(results));
+    requestRefillKeepingStatus(state, host);
+}
+
+std::string batchRemarkResultText(const std::vector<bool> &results)
+{
+    std::size_t changed = 0;
+    for (const bool ok : results)
+        changed += ok ? 1 : 0;
+    std::string text = "批量备注完成：已修改 " + std::to_string(changed) + " 个客户的备注";
+    if (changed < results.size())
+        text += "，失败 " + std::to_string(results.size() - changed) + " 个";
+    return text + "。";
+}
+
+std::string batchRemarkCountText(std::size_t count)
+{
+    return "将修改 " + std::to_string(count) + " 个客户";
 }
 
 bool copyField(Host &host, const std::vector<CustomerRow> &selected, const CopyFieldItem &item)

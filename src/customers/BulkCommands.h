@@ -41,8 +41,15 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<CustomerRow>
 // The check made before the remark window opens; shows the refusal when nothing is selected.
 bool canStartBatchRemark(Host &host, const std::vector<CustomerRow> &selected);
 
-// Writes the remark into every selected customer, then refills the list. Long: run it off the UI thread.
+// Writes the remark into every selected customer, says in part 1 of the status bar how many changed and
+// refills the list, keeping that text. Long: run it off the UI thread.
 void writeBatchRemark(AppState &state, Host &host, const std::vector<CustomerRow> &selected, const std::string &remark);
+
+// "批量备注完成：已修改 N 个客户的备注。", with "，失败 M 个" before the full stop when some failed.
+std::string batchRemarkResultText(const std::vector<bool> &results);
+
+// What the remark window says it will change: "将修改 N 个客户".
+std::string batchRemarkCountText(std::size_t count);
 
 // Puts the item's field of every selected row on the clipboard, one line each, and says so.
 bool copyField(Host &host, const std::vector<CustomerRow> &selected, const CopyFieldItem &item);

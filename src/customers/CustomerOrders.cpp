@@ -157,7 +157,7 @@ bool CustomerOrders::deleteOrder(std::optional<std::size_t> currentRow)
         return false;
     }
     const std::int64_t id = row->id;
-    if (!host_.ask("您确定要删除吗？"))
+    if (!host_.confirmDestructive("您确定要删除吗？"))
         return false;
     if (!state_.database.execute("DELETE FROM vexa_com WHERE id=?", {id})) {
         host_.notice("操作失败！");

@@ -60,8 +60,13 @@ bool openLink(Host &host, const std::string &link)
 {
     if (host.openWithShell(link))
         return true;
-    host.notice("无法打开链接：" + link);
+    reportUnopenedLink(host, link);
     return false;
+}
+
+void reportUnopenedLink(Host &host, const std::string &link)
+{
+    host.notice("无法打开链接：" + link);
 }
 
 bool chatByQq(Host &host, const std::optional<CustomerRow> &current)

@@ -24,6 +24,9 @@ std::string orderPageLink(const LinkSettings &links, std::string_view orderNumbe
 // Opens the link with the shell; a notice when nothing could open it.
 bool openLink(Host &host, const std::string &link);
 
+// The notice of a link that nothing could open.
+void reportUnopenedLink(Host &host, const std::string &link);
+
 // Chat with the customer of the list's current row; a notice, and nothing opened, when there is
 // no current row or its QQ number or account is empty.
 bool chatByQq(Host &host, const std::optional<CustomerRow> &current);

@@ -172,6 +172,7 @@ ImportOutcome importItemReport(AppState &state, Host &host, const std::filesyste
     }
     ItemRows rows(state.database, host, *table);
     storeRows(state.database, host, rows, limits);
+    running.release();
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = {FormatImportResult(kItemSubject, rows.counts(), true)};

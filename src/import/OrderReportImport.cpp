@@ -5,6 +5,7 @@
 #include "import/ReportCells.h"
 #include "import/ReportLoader.h"
 #include "import/RowWriter.h"
+#include "list/ListFill.h"
 #include "store/AppState.h"
 #include "store/FileIo.h"
 #include "store/GbkCodec.h"
@@ -223,6 +224,7 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
     }
     OrderRows rows(state.database, host, *table);
     storeRows(state.database, host, rows, limits);
+    running.release();
     writeFailedCustomers(state.paths.programFolder / FileIo::pathFromUtf8(kFailedCustomersFile),
                          rows.failedCustomers());
 
@@ -232,7 +234,7 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
     outcome.anyFailed = rows.customers().failed > 0 || rows.orders().failed > 0;
     host.setStatusText(kCustomerStatusPart, outcome.finalTexts[0]);
     host.setStatusText(kOrderStatusPart, outcome.finalTexts[1]);
-    host.requestListFill();
+    requestRefillKeepingStatus(state, host);
     return outcome;
 }
 

@@ -5,6 +5,7 @@
 #include "import/ImportFile.h"
 #include "import/QqList.h"
 #include "import/RowWriter.h"
+#include "list/ListFill.h"
 #include "store/AppState.h"
 #include "store/Host.h"
 #include "store/Statement.h"
@@ -170,12 +171,13 @@ ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::p
     }
     QqRows rows(state.database, host, list);
     storeRows(state.database, host, rows, limits);
+    running.release();
     rows.showRunning();
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = {FormatImportResult(kQqSubject, rows.counts(), false)};
     outcome.anyFailed = rows.counts().failed > 0;
-    host.requestListFill();
+    requestRefillKeepingStatus(state, host);
     return outcome;
 }
 

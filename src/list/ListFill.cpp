@@ -88,10 +88,18 @@ ListFillResult ListFill(AppState &state, Host &host)
     ListFillResult result;
     result.titles = columnTitles(query);
     result.exportPending = query.exportPending;
+    const bool firstFill = !state.listFill.lastQuery;
+    result.newQuery = firstFill || !sameListQuery(*state.listFill.lastQuery, query);
+    state.listFill.lastQuery = query;
+    const bool keepStatus = state.listFill.keepStatusOnNextRefill.exchange(false) && !result.newQuery;
 
+    const auto searchText = searchStatusText(query);
+    if (searchText && !keepStatus)
+        host.setStatusText(0, *searchText);
+    // The old count beside a new query's label would be read as its result.
+    if (result.newQuery && !firstFill)
+        host.setStatusText(1, searchText ? kSearchingText : kReadingListText);
     removeDuplicateRows(state.database, state.listFill.deduplication);
-    if (const auto text = searchStatusText(query))
-        host.setStatusText(0, *text);
     const ListQuery built = buildListQuery(query, parameterLimit(state.database));
     if (!readRows(state.database, built, state.listFill.deduplication, result.rows)) {
         result.rows.clear();
@@ -99,8 +107,21 @@ ListFillResult ListFill(AppState &state, Host &host)
         return result;
     }
     result.ok = true;
-    host.setStatusText(1, "当前共有：" + std::to_string(result.rows.size()) + " 个客户");
+    if (!keepStatus)
+        host.setStatusText(1, "当前共有：" + std::to_string(result.rows.size()) + " 个客户");
     return result;
+}
+
+void requestRefillKeepingStatus(AppState &state, Host &host)
+{
+    state.listFill.keepStatusOnNextRefill = true;
+    host.requestListFill();
+}
+
+bool sameListQuery(const ListQueryState &a, const ListQueryState &b)
+{
+    return a.searchMode == b.searchMode && a.searchKeyword == b.searchKeyword && a.sortColumn == b.sortColumn &&
+           a.sortAscending == b.sortAscending && a.tradeFirstDay == b.tradeFirstDay && a.tradeLastDay == b.tradeLastDay;
 }
 
 } // namespace kelvane

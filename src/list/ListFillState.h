@@ -3,8 +3,11 @@
 #pragma once
 
 #include "list/Deduplication.h"
+#include "list/ListQueryState.h"
 
+#include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace kelvane {
 
@@ -13,6 +16,11 @@ struct ListFillState {
     std::mutex running;
     // Guarded by `running`.
     DeduplicationMark deduplication;
+    // The query of the last fill, to tell a new query from a refill of the same one. Guarded by `running`.
+    std::optional<ListQueryState> lastQuery;
+    // Set by work that ends with a result text of its own (an import, a bulk remark): the refill that
+    // follows leaves the status bar to that text instead of writing its count over it.
+    std::atomic<bool> keepStatusOnNextRefill{false};
 };
 
 } // namespace kelvane

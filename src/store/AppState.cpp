@@ -6,7 +6,7 @@
 
 namespace kelvane {
 
-bool openDatabaseAtStart(AppState &state, Host &host)
+bool openDatabaseFile(AppState &state, Host &host)
 {
     const auto file = state.paths.databaseFile();
     // A file that is not a database, or one locked by another program, fails the first read;
@@ -18,8 +18,23 @@ bool openDatabaseAtStart(AppState &state, Host &host)
         host.notice("数据库打开失败！");
         return false;
     }
+    return true;
+}
+
+bool openDatabaseAtStart(AppState &state, Host &host)
+{
+    if (!openDatabaseFile(state, host))
+        return false;
     ensureIndexes(state.database);
     return true;
+}
+
+void optimizeDatabase(AppState &state, Host &host)
+{
+    if (!indexesMissing(state.database))
+        return;
+    host.setStatusText(1, kOptimizingDatabaseText);
+    ensureIndexes(state.database);
 }
 
 void releaseAppState(AppState &state)

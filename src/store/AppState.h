@@ -33,6 +33,16 @@ struct AppState {
 // Shows "数据库打开失败！" and gives false when that cannot be done.
 bool openDatabaseAtStart(AppState &state, Host &host);
 
+// The quick part of openDatabaseAtStart: the file is opened and checked, the lookup indexes are left
+// to optimizeDatabase, which may take long and belongs off the UI thread.
+bool openDatabaseFile(AppState &state, Host &host);
+
+// What the status bar says while the indexes of a database new to this program are built.
+inline constexpr const char *kOptimizingDatabaseText = "正在优化数据库，请稍候……";
+
+// Adds the lookup indexes the database lacks; while it builds them, part 1 of the status bar says so.
+void optimizeDatabase(AppState &state, Host &host);
+
 // Closes the database and forgets the shared texts; safe to run more than once.
 void releaseAppState(AppState &state);
 

@@ -22,6 +22,8 @@ inline constexpr int IconError = 0x10;
 inline constexpr int IconQuestion = 0x20;
 inline constexpr int IconWarning = 0x30;
 inline constexpr int IconInformation = 0x40;
+// The second button (否, for a yes/no question) is the default: Enter does not confirm.
+inline constexpr int DefaultButton2 = 0x100;
 inline constexpr int SystemModal = 0x1000;
 inline constexpr int ButtonMask = 0xF;
 inline constexpr int IconMask = 0xF0;
@@ -68,6 +70,12 @@ public:
     bool ask(const std::string &text)
     {
         return message(text, MessageStyle::YesNo | MessageStyle::IconQuestion, kNoticeCaption) == MessageResult::Yes;
+    }
+    // A yes/no question about something that cannot be undone: 否 is the default answer.
+    bool confirmDestructive(const std::string &text)
+    {
+        return message(text, MessageStyle::YesNo | MessageStyle::IconQuestion | MessageStyle::DefaultButton2,
+                       kNoticeCaption) == MessageResult::Yes;
     }
 };
 

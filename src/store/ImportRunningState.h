@@ -20,13 +20,18 @@ public:
     class Hold {
     public:
         explicit Hold(ImportRunningState &state) : state_(state), held_(state.tryStart()) {}
-        ~Hold()
+        ~Hold() { release(); }
+        // Ends the hold early: once the last record is stored the toolbar answers again, before the
+        // result texts show.
+        void release()
         {
             if (held_)
                 state_.finish();
+            held_ = false;
         }
         Hold(const Hold &) = delete;
         Hold &operator=(const Hold &) = delete;
+        // True while this hold keeps the state (until release or destruction).
         bool held() const { return held_; }
 
     private:

@@ -10,4 +10,8 @@ class CustomerDatabase;
 // say), which leaves the database fully usable, only slower.
 bool ensureIndexes(CustomerDatabase &db);
 
+// True when at least one of the indexes is not there yet: a database new to this program, whose
+// first opening builds them over every row.
+bool indexesMissing(CustomerDatabase &db);
+
 } // namespace kelvane

@@ -30,5 +30,37 @@ TEST(CustomerBrowserWindow, opensTheLinkShowsItAndClosesAfterThreeSeconds)
     EXPECT_TRUE(waitUntil([&] { return window.isNull(); }, 2500));
 }
 
+// A shell that opens nothing; notes whether the window was still on screen when the message came.
+class RefusingShellHost : public ScriptedHost {
+public:
+    QPointer<BrowserWindow> window;
+    bool windowShownAtMessage = true;
+
+    bool openWithShell(const std::string &target) override
+    {
+        ScriptedHost::openWithShell(target);
+        return false;
+    }
+    MessageResult message(const std::string &text, int style, const std::string &caption) override
+    {
+        windowShownAtMessage = window && window->isVisible();
+        return ScriptedHost::message(text, style, caption);
+    }
+};
+
+TEST(CustomerBrowserWindow, aLinkThatCannotBeOpenedClosesTheWindowWithTheMessage)
+{
+    RefusingShellHost host;
+    host.window = new BrowserWindow(host);
+    QPointer<BrowserWindow> window = host.window;
+    window->show();
+    window->navigate("https://kelvane.example/support/group.html");
+
+    EXPECT_EQ(host.messageTexts(),
+              std::vector<std::string>{"无法打开链接：https://kelvane.example/support/group.html"});
+    EXPECT_FALSE(host.windowShownAtMessage);
+    EXPECT_TRUE(waitUntil([&] { return window.isNull(); }, 2000));
+}
+
 } // namespace
 } // namespace kelvane::test

@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 
 #include "app/BatchRemarkWindow.h"
+#include "app/BrowserWindow.h"
 #include "app/Commands.h"
 #include "app/CustomerEditWindow.h"
 #include "app/CustomerListModel.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -102,6 +104,7 @@ TEST_F(CustomerCommandsTest, invertAndDeleteWorkOnTheSelectedRows)
     select({2});
     clickToolbar("删除客户");
     EXPECT_EQ(app.host.messageTexts().back(), "您确定要删除选择好的这1个客户吗？");
+    EXPECT_TRUE(app.host.messages().back().style & MessageStyle::DefaultButton2); // Enter does not delete
     EXPECT_EQ(app.count("main_vexa"), 2);
     EXPECT_EQ(app.count("vexa_com"), 0);
 }
@@ -194,6 +197,24 @@ TEST_F(CustomerCommandsTest, ordersWindowOpensForTheCurrentRowAndOnDoubleClick)
             titles.push_back(s(widget->windowTitle()));
     }
     EXPECT_EQ(titles, std::vector<std::string>{"first 的详细交易情况"});
+}
+
+TEST_F(CustomerCommandsTest, theGroupLinkWindowOpensOverTheMainWindow)
+{
+    window.qqGroupButton()->click();
+    QPointer<BrowserWindow> browser;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<BrowserWindow *>(widget); found && found->isVisible())
+            browser = found;
+    }
+    ASSERT_FALSE(browser.isNull());
+    EXPECT_EQ(app.host.openedTargets(), std::vector<std::string>{"https://kelvane.example/support/group.html"});
+    const QRect screen = browser->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(browser->frameGeometry()));
+    const QPoint offset = browser->frameGeometry().center() - window.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 40);
+    browser->close();
+    EXPECT_TRUE(waitUntil([&] { return browser.isNull(); }));
 }
 
 TEST_F(CustomerCommandsTest, chatLinksAndProductPagesOpen)

@@ -3,6 +3,8 @@
 
 #include "app/CustomerOrdersModel.h"
 #include "app/CustomerOrdersWindow.h"
+#include "app/MainWindow.h"
+#include "app/QtHost.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +14,25 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
 namespace kelvane::test {
 namespace {
+
+// The text of the "no" button as a message box shows it in this locale.
+QString noButtonText()
+{
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    return box.button(QMessageBox::No)->text();
+}
 
 SelectedCustomer buyer()
 {
@@ -88,6 +101,70 @@ TEST_F(CustomerOrdersWindowTest, hasElevenColumnsWithTheirTitlesWidthsAndAlignme
     EXPECT_EQ(alignment(6) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(alignment(4) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     EXPECT_EQ(alignment(3) & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
+
+TEST_F(CustomerOrdersWindowTest, everyColumnShowsItsValuesWholeAtTheDesignedSize)
+{
+    for (int i = 0; i < 39; ++i) {
+        app.addOrder("buyer", "4012345678901234" + std::to_string(i), i % 2 ? 1599.99 : 29.9, "2025-03-04 12:34:56",
+                     "浙江省 杭州市 西湖区 文三路 " + std::to_string(i) + " 号", "某某旗舰店" + std::to_string(i));
+    }
+    std::unique_ptr<CustomerOrdersWindow> window(open());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTableView *list = window->orderList();
+    // A cell's text fits when it and the cell's margins (a few pixels each side) fit the column.
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    for (int column = 1; column < 11; ++column) {
+        if (column == 4)
+            continue; // the address takes the spare width and shows the rest as a tooltip
+        for (int row = 0; row < window->model()->rowCount(); ++row) {
+            const QString text = window->model()->index(row, column).data().toString();
+            EXPECT_GE(list->columnWidth(column), list->fontMetrics().horizontalAdvance(text) + margins)
+                << column << " " << s(text);
+        }
+    }
+    EXPECT_EQ(s(window->model()->index(1, 6).data().toString()), "1599.99");
+    // The totals stay on screen below the list.
+    QWidget *totals = window->findChild<QWidget *>(q("状态条1"));
+    ASSERT_NE(totals, nullptr);
+    EXPECT_TRUE(totals->isVisible());
+    EXPECT_TRUE(window->rect().contains(QRect(totals->mapTo(window.get(), QPoint(0, 0)), totals->size())));
+}
+
+TEST_F(CustomerOrdersWindowTest, deleteQuestionOpensOverThisWindowWithNoAsDefaultAndEscapeCloses)
+{
+    app.addOrder("buyer", "1001", 1);
+    MainWindow mainWindow(app.state);
+    mainWindow.show();
+    ASSERT_TRUE(waitUntil([&] { return mainWindow.qtHost().isListFillIdle() && app.db().isOpen(); }));
+    QPointer<CustomerOrdersWindow> window =
+        new CustomerOrdersWindow(app.state, mainWindow.qtHost(), buyer(), defaultLinkSettings(), &mainWindow);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->orderList()->setCurrentIndex(window->model()->index(0, 1));
+
+    QWidget *boxParent = nullptr;
+    QString defaultButton;
+    auto handler = onNextModal<QMessageBox>([&](QMessageBox *box) {
+        boxParent = box->parentWidget();
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        // Enter answers with the default button.
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    window->deleteButton()->click();
+    EXPECT_EQ(boxParent, window.data());
+    EXPECT_EQ(defaultButton, noButtonText());
+    EXPECT_EQ(app.count("vexa_com"), 1); // Enter said no
+
+    // Wholly on the screen, however small it is.
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->frameGeometry().x();
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->orderList(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return window.isNull(); }));
 }
 
 TEST_F(CustomerOrdersWindowTest, searchAndClearThroughTheControls)

@@ -6,13 +6,18 @@
 #include "app/MainWindow.h"
 #include "app/QtHost.h"
 #include "store/FileIo.h"
+#include "store/Statement.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <QTableView>
+#include <QThread>
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace kelvane::test {
 namespace {
@@ -66,6 +71,73 @@ TEST(MainWindowLifecycle, scriptedHostStillFillsTheWindow)
     EXPECT_EQ(s(window.statusText(1)), "当前共有：2 个客户");
     EXPECT_EQ(host.listFillRequests(), 1);
     EXPECT_TRUE(host.messages().empty());
+}
+
+// Records, for each status text, whether it came from the window's own thread.
+class ThreadRecordingHost : public WindowTestHost {
+public:
+    void setStatusText(int part, const std::string &text) override
+    {
+        {
+            std::lock_guard guard(mutex_);
+            fromUiThread_[text] = QThread::currentThread() == qApp->thread();
+        }
+        WindowTestHost::setStatusText(part, text);
+    }
+    std::optional<bool> cameFromUiThread(const std::string &text) const
+    {
+        std::lock_guard guard(mutex_);
+        const auto found = fromUiThread_.find(text);
+        return found == fromUiThread_.end() ? std::nullopt : std::optional<bool>(found->second);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, bool> fromUiThread_;
+};
+
+std::int64_t indexCount(CustomerDatabase &db)
+{
+    Statement count(db, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%'");
+    return count.step() == Statement::Step::Row ? count.integer(0) : -1;
+}
+
+TEST(MainWindowLifecycle, aDatabaseWithoutIndexesIsOptimizedOffTheWindowThreadThenFilled)
+{
+    TestApp app;
+    app.addCustomer("alice");
+    app.addCustomer("bob");
+    for (const char *index : {"idx_main_vexa_ww", "idx_main_vexa_tel", "idx_vexa_com_ddh", "idx_vexa_com_ww"})
+        ASSERT_TRUE(app.db().execute(std::string("DROP INDEX IF EXISTS ") + index));
+    ASSERT_EQ(indexCount(app.db()), 0);
+    {
+        ThreadRecordingHost host;
+        MainWindow window(app.state, &host);
+        host.attach(window);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return fillDone(window); }));
+
+        // The seller is told what the wait is for, and the window's thread never did the work.
+        EXPECT_EQ(host.cameFromUiThread(kOptimizingDatabaseText), std::optional<bool>(false));
+        std::vector<std::string> part1;
+        for (const StatusText &status : host.statusTexts()) {
+            if (status.part == 1)
+                part1.push_back(status.text);
+        }
+        EXPECT_EQ(part1, (std::vector<std::string>{kOptimizingDatabaseText, "当前共有：2 个客户"}));
+        EXPECT_EQ(s(window.statusText(1)), "当前共有：2 个客户");
+        EXPECT_EQ(window.customerListModel()->rowCount(), 2);
+        EXPECT_EQ(indexCount(app.db()), 4);
+    }
+
+    // Later starts find the indexes and go straight to the list.
+    ThreadRecordingHost again;
+    MainWindow window(app.state, &again);
+    again.attach(window);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return fillDone(window); }));
+    EXPECT_EQ(again.cameFromUiThread(kOptimizingDatabaseText), std::nullopt);
+    EXPECT_EQ(s(window.statusText(1)), "当前共有：2 个客户");
 }
 
 TEST(MainWindowLifecycle, firstStartCreatesTheDatabaseAndCountsNobody)

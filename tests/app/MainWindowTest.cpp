@@ -3,6 +3,8 @@
 
 #include "app/CustomerListModel.h"
 #include "app/MainWindow.h"
+#include "app/QtHost.h"
+#include "app/StatusLabel.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -273,6 +276,124 @@ TEST_F(MainWindowTest, listFillsTheSpaceBetweenSearchBarAndStatusBar)
         EXPECT_EQ(place.bottom() + 1, window.statusBar()->y()) << size.width();
         EXPECT_EQ(window.statusBar()->geometry().bottom() + 1, window.height()) << size.width();
     }
+}
+
+TEST_F(MainWindowTest, theRemarkColumnTakesTheSpareWidthAndHandSetWidthsStay)
+{
+    showAndStart();
+    QTableView *list = window.customerList();
+    QHeaderView *header = list->horizontalHeader();
+    for (QSize size : {QSize(1036, 700), QSize(1600, 1000)}) {
+        window.resize(size);
+        settle(50);
+        // The header reaches the right edge of the list.
+        EXPECT_EQ(header->sectionViewportPosition(9) + header->sectionSize(9), list->viewport()->width())
+            << size.width();
+        EXPECT_GE(header->sectionSize(9), 185) << size.width();
+    }
+    list->setColumnWidth(4, 230); // the seller widens 支付宝
+    window.resize(1400, 900);
+    settle(50);
+    EXPECT_EQ(list->columnWidth(4), 230);
+    EXPECT_EQ(header->sectionViewportPosition(9) + header->sectionSize(9), list->viewport()->width());
+    window.qtHost().requestListFill();
+    ASSERT_TRUE(waitUntil([&] { return window.qtHost().isListFillIdle(); }));
+    EXPECT_EQ(list->columnWidth(4), 230);
+}
+
+TEST_F(MainWindowTest, aNarrowWindowKeepsTheCutSearchBarButtonsReachable)
+{
+    showAndStart();
+    QToolButton *more = window.searchBarMoreButton();
+    window.resize(1036, 700);
+    settle(50);
+    EXPECT_FALSE(more->isVisible());
+
+    window.resize(800, 500);
+    settle(50);
+    ASSERT_TRUE(more->isVisible());
+    EXPECT_TRUE(window.rect().contains(QRect(more->mapTo(&window, QPoint(0, 0)), more->size())));
+    emit more->menu()->aboutToShow();
+    std::vector<std::string> items;
+    for (QAction *action : more->menu()->actions())
+        items.push_back(s(action->text()));
+    EXPECT_EQ(items, (std::vector<std::string>{"联系在线客服", "加入官方QQ群"}));
+    // The date search moved into sight: the keyword box gave up some of its width.
+    for (QWidget *widget : std::initializer_list<QWidget *>{window.dateToBox(), window.dateSearchButton()}) {
+        const QRect place(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        EXPECT_LE(place.right(), more->mapTo(&window, QPoint(0, 0)).x());
+    }
+    EXPECT_GE(window.keywordBox()->width(), 80);
+    int clicks = 0;
+    QObject::connect(window.qqGroupButton(), &QPushButton::clicked, [&clicks] { ++clicks; });
+    more->menu()->actions().back()->trigger();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(MainWindowTest, longStatusTextsEndInAnEllipsisWithTheWholeTextAsTooltip)
+{
+    showAndStart();
+    const std::string longText =
+        "根据高级搜索，搜索：" + std::string(60, 'a') + "张三李四王五赵六钱七孙八周九吴十 的结果";
+    window.qtHost().setStatusText(0, longText);
+    window.qtHost().setStatusText(1, "当前共有：3 个客户");
+    auto *part0 = static_cast<StatusLabel *>(window.statusBar()->findChildren<QLabel *>()[0]);
+    ASSERT_TRUE(waitUntil([&] { return !part0->toolTip().isEmpty(); }));
+    EXPECT_EQ(s(part0->toolTip()), longText);
+    const QString shown = part0->shownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(q(longText.c_str()).startsWith(shown.chopped(1)));
+    EXPECT_LE(part0->fontMetrics().horizontalAdvance(shown), part0->contentsRect().width());
+    EXPECT_EQ(s(window.statusText(0)), longText);
+
+    window.qtHost().setStatusText(0, "所有的客户");
+    ASSERT_TRUE(waitUntil([&] { return part0->toolTip().isEmpty(); }));
+    EXPECT_EQ(s(part0->shownText()), "所有的客户");
+}
+
+TEST_F(MainWindowTest, aWiderWindowShowsALongResultTextWhole)
+{
+    showAndStart();
+    const std::string customers = "【客户基本信息】共成功导入：183012个，失败：0个，跳过重复的：16988个。 导入完成！";
+    const std::string orders = "【客户详细订单】共成功导入：1000000个，失败：0个，跳过重复的：0个。 导入完成！";
+    window.qtHost().setStatusText(0, customers);
+    window.qtHost().setStatusText(1, orders);
+    auto parts = window.statusBar()->findChildren<StatusLabel *>();
+    ASSERT_EQ(parts.size(), 2);
+    window.resize(1600, 1000);
+    EXPECT_TRUE(waitUntil([&] { return s(parts[0]->shownText()) == customers && s(parts[1]->shownText()) == orders; }));
+    EXPECT_GE(parts[0]->width(), 500);
+
+    // The designed width comes back with a short text.
+    window.qtHost().setStatusText(0, "所有的客户");
+    EXPECT_TRUE(waitUntil([&] { return parts[0]->width() == 500; }));
+}
+
+TEST_F(MainWindowTest, everyToolbarButtonTellsWhatItDoes)
+{
+    std::set<std::string> tips;
+    for (QAction *action : window.toolbar()->actions()) {
+        if (action->isSeparator())
+            continue;
+        QToolButton *button = window.toolbarButton(action->text());
+        ASSERT_NE(button, nullptr);
+        const std::string tip = s(button->toolTip());
+        EXPECT_FALSE(tip.empty()) << s(button->text());
+        EXPECT_NE(tip, s(button->text()));
+        EXPECT_EQ(tip.find('\n'), std::string::npos);
+        tips.insert(tip);
+    }
+    EXPECT_EQ(tips.size(), 14u);
+}
+
+TEST_F(MainWindowTest, deleteKeyInTheListRunsDeleteCustomers)
+{
+    showAndStart();
+    int deletes = 0;
+    window.setToolbarCommand(q("删除客户"), [&deletes] { ++deletes; });
+    window.customerList()->setFocus();
+    QTest::keyClick(window.customerList(), Qt::Key_Delete);
+    EXPECT_EQ(deletes, 1);
 }
 
 } // namespace

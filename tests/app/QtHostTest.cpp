@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -116,6 +117,25 @@ TEST_F(QtHostTest, messageBoxShowsStyleAndCaptionAndGivesTheButtonPressed)
             EXPECT_EQ(seen.buttons, box.buttons) << where;
             EXPECT_EQ(seen.icon, box.icon) << where;
         }
+    }
+}
+
+TEST_F(QtHostTest, aDestructiveQuestionHasNoAsItsDefaultButton)
+{
+    for (const bool destructive : {false, true}) {
+        QPushButton *defaultButton = nullptr;
+        QMessageBox::StandardButton which = QMessageBox::NoButton;
+        const auto answering = onNextModal<QMessageBox>([&](QMessageBox *box) {
+            defaultButton = box->defaultButton();
+            which = box->standardButton(defaultButton);
+            box->button(QMessageBox::No)->click();
+        });
+        const int style = Style::YesNo | Style::IconQuestion | (destructive ? Style::DefaultButton2 : 0);
+        EXPECT_EQ(host.message("您确定要删除吗？", style, kNoticeCaption), MessageResult::No);
+        if (destructive)
+            EXPECT_EQ(which, QMessageBox::No);
+        else
+            EXPECT_NE(which, QMessageBox::No);
     }
 }
 

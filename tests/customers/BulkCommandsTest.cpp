@@ -203,6 +203,7 @@ TEST(BulkCommands, aDatabaseThatRefusesEveryWriteReportsEachCustomer)
     EXPECT_EQ(app.host.messageTexts(),
               (std::vector<std::string>{"修改 a 的备注失败！请稍后再重试。", "修改 b 的备注失败！请稍后再重试。"}));
     EXPECT_EQ(storedCustomers(app)[0].bs, "");
+    EXPECT_EQ(app.host.lastStatus(1), "批量备注完成：已修改 0 个客户的备注，失败 2 个。");
 }
 
 TEST(BatchRemark, writesTheSameRemarkIntoEverySelectedCustomerOnly)
@@ -231,6 +232,7 @@ TEST(BatchRemark, writesTheSameRemarkIntoEverySelectedCustomerOnly)
         EXPECT_EQ(rows[2].bs, c.stored);
         EXPECT_TRUE(app.host.messages().empty());
         EXPECT_EQ(app.host.listFillRequests(), 1);
+        EXPECT_EQ(app.host.lastStatus(1), "批量备注完成：已修改 2 个客户的备注。");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "import/OrderReportImport.h"
 #include "ImportTestSupport.h"
 #include "import/RunImport.h"
+#include "list/ListFill.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,44 @@ TEST(OrderReportImport, showsRunningAndFinalCountsThenRefreshesTheList)
     EXPECT_EQ(app.host.listFillRequests(), 1);
     EXPECT_EQ(app.host.lastProgressTotal(), 0);
     EXPECT_EQ(app.state.importRunning.text(), "关");
+}
+
+// Notes whether an import was still holding the toolbar when a final text reached the status bar.
+class FinalTextHost : public ScriptedHost {
+public:
+    explicit FinalTextHost(AppState &state) : state_(state) {}
+    void setStatusText(int part, const std::string &text) override
+    {
+        if (text.find("导入完成") != std::string::npos && state_.importRunning.isRunning())
+            finalWhileRunning = true;
+        ScriptedHost::setStatusText(part, text);
+    }
+    bool finalWhileRunning = false;
+
+private:
+    AppState &state_;
+};
+
+TEST(OrderReportImport, theToolbarAnswersAgainBeforeTheFinalTextsAndTheRefillKeepsThem)
+{
+    TestApp app;
+    FinalTextHost host(app.state);
+    ListFill(app.state, host); // the program's first fill
+    ASSERT_EQ(importOrderReport(app.state, host, importFixture("orders.csv")).result, ImportOutcome::Result::Finished);
+    EXPECT_FALSE(host.finalWhileRunning);
+    EXPECT_EQ(host.listFillRequests(), 1);
+
+    // The refill the import asked for leaves both result texts readable.
+    const ListFillResult refill = ListFill(app.state, host);
+    EXPECT_TRUE(refill.ok);
+    EXPECT_FALSE(refill.newQuery);
+    EXPECT_EQ(refill.rows.size(), 3u);
+    EXPECT_EQ(host.lastStatus(0), "【客户基本信息】共成功导入：3个，失败：0个，跳过重复的：1个。 导入完成！");
+    EXPECT_EQ(host.lastStatus(1), "【客户详细订单】共成功导入：4个，失败：0个，跳过重复的：0个。 导入完成！");
+
+    // The next fill is the seller's own again and shows its count.
+    ListFill(app.state, host);
+    EXPECT_EQ(host.lastStatus(1), "当前共有：3 个客户");
 }
 
 TEST(OrderReportImport, secondImportSkipsEveryRowAndKeepsWhatIsStored)

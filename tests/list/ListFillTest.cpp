@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <thread>
 
 namespace kelvane::test {
@@ -61,6 +62,73 @@ TEST(ListFill, startStateListsAllCustomersNewestFirst)
                   kCustomerListTitles[static_cast<std::size_t>(column)]);
     EXPECT_EQ(app.host.lastStatus(1), "当前共有：4 个客户");
     EXPECT_TRUE(app.host.messages().empty());
+}
+
+TEST(ListFill, aNewQuerySaysItIsSearchingUntilItsCountAndARefillDoesNot)
+{
+    TestApp app;
+    addShopData(app);
+    ASSERT_TRUE(ListFill(app.state, app.host).newQuery); // the first fill: no old count to clear
+    auto change = [&app](const std::function<void(ListQueryState &)> &edit) {
+        return [&app, edit] {
+            std::lock_guard guard(app.state.sharedMutex);
+            edit(app.state.listQuery);
+        };
+    };
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+        bool newQuery;
+        const char *waitText; // part 1 before the count; empty when none
+    };
+    const Step steps[] = {
+        {"refill", [] {}, false, ""},
+        {"field search", change([](ListQueryState &q) { q.searchMode = "收货地址", q.searchKeyword = "浙江"; }), true,
+         kSearchingText},
+        {"refill of the search", [] {}, false, ""},
+        {"sort", change([](ListQueryState &q) { setSort(q, 3, true); }), true, kSearchingText},
+        {"view", change([](ListQueryState &q) { q.searchMode = "黑名单"; }), true, kReadingListText},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const std::size_t before = app.host.statusTexts().size();
+        const ListFillResult result = ListFill(app.state, app.host);
+        EXPECT_EQ(result.newQuery, step.newQuery);
+        std::vector<std::string> part1;
+        const auto texts = app.host.statusTexts();
+        for (std::size_t i = before; i < texts.size(); ++i) {
+            if (texts[i].part == 1)
+                part1.push_back(texts[i].text);
+        }
+        const std::string count = "当前共有：" + std::to_string(result.rows.size()) + " 个客户";
+        if (*step.waitText)
+            EXPECT_EQ(part1, (std::vector<std::string>{step.waitText, count}));
+        else
+            EXPECT_EQ(part1, std::vector<std::string>{count});
+    }
+}
+
+TEST(ListFill, aRefillAskedToKeepTheStatusLeavesBothPartsAloneOnce)
+{
+    TestApp app;
+    addShopData(app);
+    fillWith(app, "收货地址", "浙江");
+    app.host.setStatusText(0, "result left");
+    app.host.setStatusText(1, "result right");
+    requestRefillKeepingStatus(app.state, app.host);
+    EXPECT_EQ(app.host.listFillRequests(), 1);
+    ListFill(app.state, app.host);
+    EXPECT_EQ(app.host.lastStatus(0), "result left");
+    EXPECT_EQ(app.host.lastStatus(1), "result right");
+    ListFill(app.state, app.host);
+    EXPECT_EQ(app.host.lastStatus(1), "当前共有：1 个客户");
+
+    // A new query asked for meanwhile shows its own texts all the same.
+    requestRefillKeepingStatus(app.state, app.host);
+    fillWith(app, "姓名", "李");
+    EXPECT_EQ(app.host.lastStatus(0), "根据姓名，搜索：李 的结果");
+    EXPECT_EQ(app.host.lastStatus(1), "当前共有：1 个客户");
 }
 
 TEST(ListFill, emptyDatabaseCountsNoCustomers)
@@ -509,7 +577,7 @@ TEST(ListFill, aFillAskedForDuringAnotherRunsAfterIt)
     for (const auto &status : host.statusTexts())
         shown.push_back(status.text);
     EXPECT_EQ(shown, (std::vector<std::string>{"根据手机，搜索：139 的结果", "当前共有：1 个客户",
-                                               "根据姓名，搜索：张 的结果", "当前共有：1 个客户"}));
+                                               "根据姓名，搜索：张 的结果", kSearchingText, "当前共有：1 个客户"}));
 }
 
 TEST(ListFill, exportRequestIsTakenOverByTheFill)

@@ -3,8 +3,10 @@
 #include "app/BatchRemarkWindow.h"
 #include "app/BrowserWindow.h"
 #include "app/CustomerEditWindow.h"
+#include "app/CustomerListModel.h"
 #include "app/CustomerOrdersWindow.h"
 #include "app/MainWindow.h"
+#include "app/QtHost.h"
 #include "store/AppState.h"
 #include "store/Statement.h"
 
@@ -12,6 +14,7 @@
 #include "store/Host.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPixmap>
@@ -102,6 +105,38 @@ QWidget *questionBox(MainWindow &mainWindow)
     return modalDialog([&mainWindow] { mainWindow.host().ask("您确定要删除选择好的这3个客户吗？"); });
 }
 
+// The remark window as it opens over every customer of the list.
+QWidget *batchRemark(MainWindow &mainWindow)
+{
+    auto *window = new BatchRemarkWindow(&mainWindow);
+    window->setCustomerCount(static_cast<std::size_t>(mainWindow.customerListModel()->rowCount()));
+    return window;
+}
+
+// The main window at another size, once its layout has followed.
+QWidget *resizedMain(MainWindow &mainWindow, QSize size)
+{
+    mainWindow.resize(size);
+    QCoreApplication::processEvents();
+    return &mainWindow;
+}
+
+// The main window as an order import shows it halfway, and as it ends.
+QWidget *importingMain(MainWindow &mainWindow, bool finished)
+{
+    QtHost &host = mainWindow.qtHost();
+    const char *customers = finished
+                                ? "【客户基本信息】共成功导入：183012个，失败：0个，跳过重复的：16988个。 导入完成！"
+                                : "【客户基本信息】已成功导入：91506个，失败：0个，跳过重复的：8494个。";
+    const char *orders = finished ? "【客户详细订单】共成功导入：1000000个，失败：0个，跳过重复的：0个。 导入完成！"
+                                  : "【客户详细订单】已成功导入：500000个，失败：0个，跳过重复的：0个。";
+    host.setStatusText(0, customers);
+    host.setStatusText(1, orders);
+    host.setProgress(finished ? 0 : 500000, finished ? 0 : 1000000);
+    QCoreApplication::processEvents();
+    return &mainWindow;
+}
+
 } // namespace
 
 // One line per window.
@@ -109,9 +144,13 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
 {
     static const std::map<std::string, ScreenshotBuilder> windows = {
         {"main", [](MainWindow &mainWindow) -> QWidget * { return &mainWindow; }},
+        {"main-wide", [](MainWindow &mainWindow) { return resizedMain(mainWindow, QSize(1600, 1000)); }},
+        {"main-narrow", [](MainWindow &mainWindow) { return resizedMain(mainWindow, QSize(800, 500)); }},
+        {"main-importing", [](MainWindow &mainWindow) { return importingMain(mainWindow, false); }},
+        {"main-imported", [](MainWindow &mainWindow) { return importingMain(mainWindow, true); }},
         {"customer-add", [](MainWindow &mainWindow) -> QWidget * { return customerEditor(mainWindow, false); }},
         {"customer-modify", [](MainWindow &mainWindow) -> QWidget * { return customerEditor(mainWindow, true); }},
-        {"batch-remark", [](MainWindow &mainWindow) -> QWidget * { return new BatchRemarkWindow(&mainWindow); }},
+        {"batch-remark", [](MainWindow &mainWindow) -> QWidget * { return batchRemark(mainWindow); }},
         {"customer-orders", [](MainWindow &mainWindow) -> QWidget * { return customerOrders(mainWindow); }},
         {"browser", [](MainWindow &mainWindow) -> QWidget * { return browser(mainWindow); }},
         {"backup-dialog", backupDialog},

@@ -1,0 +1,157 @@
+// Where the list stands after a fill: a new query starts at the top, a refill keeps the seller's place.
+#include "AppTestSupport.h"
+
+#include "WindowTestHost.h"
+#include "app/BatchRemarkWindow.h"
+#include "app/Commands.h"
+#include "app/CustomerListModel.h"
+#include "app/MainWindow.h"
+#include "app/QtHost.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace kelvane::test {
+namespace {
+
+class ListPlaceTest : public testing::Test {
+protected:
+    TestApp app;
+    WindowTestHost host;
+    std::unique_ptr<MainWindow> window;
+    int filled = 0;
+
+    void SetUp() override
+    {
+        for (int i = 0; i < 80; ++i)
+            app.addCustomer("buyer" + std::to_string(100 + i), std::to_string(1000 + i));
+        window = std::make_unique<MainWindow>(app.state, &host);
+        host.attach(*window);
+        QObject::connect(window.get(), &MainWindow::listFilled, [this] { ++filled; });
+        // The scripted host answers the questions; the fills and status texts are the window's own.
+        connectAllCommands(*window);
+        window->show();
+        window->qtHost().requestListFill();
+        ASSERT_TRUE(waitForFill());
+    }
+
+    void TearDown() override { window->close(); }
+
+    bool waitForFill()
+    {
+        const int before = filled;
+        return waitUntil([&] { return filled > before && window->qtHost().isListFillIdle(); });
+    }
+
+    QTableView &list() { return *window->customerList(); }
+    int scroll() { return list().verticalScrollBar()->value(); }
+    std::string accountAt(int row) { return window->customerListModel()->rowAt(row).ww; }
+
+    // Row of the list at the top of the view.
+    int topRow() { return list().rowAt(0); }
+
+    void scrollDown() { list().verticalScrollBar()->setValue(list().verticalScrollBar()->maximum()); }
+};
+
+TEST_F(ListPlaceTest, aNewSearchSortOrViewStartsAtTheTop)
+{
+    struct Case {
+        const char *name;
+        std::function<void(MainWindow &)> run;
+    };
+    const Case cases[] = {
+        {"search",
+         [](MainWindow &w) {
+             w.fieldSelector()->setCurrentText(q("淘宝账号"));
+             w.keywordBox()->setText(q("buyer1"));
+             w.searchButton()->click();
+         }},
+        {"sort", [](MainWindow &w) { w.customerList()->horizontalHeader()->sectionClicked(2); }},
+        {"view", [](MainWindow &w) { w.menuAction(q("所有白名单"))->trigger(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scrollDown();
+        ASSERT_GT(scroll(), 0);
+        c.run(*window);
+        ASSERT_TRUE(waitForFill());
+        EXPECT_EQ(scroll(), 0);
+        EXPECT_EQ(topRow(), 0);
+    }
+}
+
+TEST_F(ListPlaceTest, aRefillAfterABulkCommandKeepsTheCurrentCustomerSelectionAndPlace)
+{
+    // The newest customer is at the top; rows 40 to 42 are buyer139 .. buyer137.
+    list().verticalScrollBar()->setValue(30);
+    auto *selection = list().selectionModel();
+    for (int row : {40, 41, 42})
+        selection->select(window->customerListModel()->index(row, 1),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->setCurrentIndex(window->customerListModel()->index(41, 1), QItemSelectionModel::NoUpdate);
+    const int topBefore = topRow();
+    ASSERT_EQ(accountAt(41), "buyer138");
+
+    window->toolbarButton(q("黑白名单"))->click();
+    ASSERT_TRUE(waitForFill());
+
+    EXPECT_EQ(topRow(), topBefore);
+    ASSERT_TRUE(list().currentIndex().isValid());
+    EXPECT_EQ(accountAt(list().currentIndex().row()), "buyer138");
+    std::vector<std::string> selected;
+    for (const auto &row : window->selectedRows())
+        selected.push_back(row.ww);
+    EXPECT_EQ(selected, (std::vector<std::string>{"buyer139", "buyer138", "buyer137"}));
+    EXPECT_EQ(window->selectedRows()[0].yn, "true");
+
+    // A new customer above them moves the rows one down: the current customer stays where it was on screen.
+    const int shownAt = list().visualRect(list().currentIndex()).top();
+    app.addCustomer("newcomer");
+    window->qtHost().requestListFill();
+    ASSERT_TRUE(waitForFill());
+    EXPECT_EQ(accountAt(list().currentIndex().row()), "buyer138");
+    EXPECT_EQ(list().visualRect(list().currentIndex()).top(), shownAt);
+}
+
+TEST_F(ListPlaceTest, batchRemarkSaysHowManyKeepsTheSelectionAndEndsWithItsResult)
+{
+    auto *selection = list().selectionModel();
+    for (int row : {2, 3})
+        selection->select(window->customerListModel()->index(row, 1),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    std::string countShown;
+    auto handler = onNextModal<BatchRemarkWindow>([&countShown](BatchRemarkWindow *dialog) {
+        countShown = s(dialog->countLabel()->text());
+        dialog->remarkBox()->setPlainText(q("已回访"));
+        dialog->saveButton()->click();
+    });
+    window->toolbarButton(q("批量备注"))->click();
+    ASSERT_TRUE(waitUntil([&] { return window->customerListModel()->rowAt(2).bs == "已回访"; }));
+    ASSERT_TRUE(waitUntil([&] { return window->qtHost().isListFillIdle(); }));
+    // Texts from a worker reach the status bar a moment later.
+    EXPECT_TRUE(waitUntil([&] { return s(window->statusText(1)) == "批量备注完成：已修改 2 个客户的备注。"; }));
+    settle(100); // and no count overwrites it
+
+    EXPECT_EQ(countShown, "将修改 2 个客户");
+    EXPECT_EQ(s(window->statusText(1)), "批量备注完成：已修改 2 个客户的备注。");
+    EXPECT_EQ(window->selectedRows().size(), 2u);
+    EXPECT_EQ(window->customerListModel()->rowAt(3).bs, "已回访");
+}
+
+} // namespace
+} // namespace kelvane::test
