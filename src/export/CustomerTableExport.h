@@ -34,6 +34,12 @@ struct TableOrder {
 // The customer's line of the file with its running number, CR LF included; a customer without an
 // order leaves columns 10 to 18 empty.
 std::string buildExportLine(const CustomerRow &customer, const TableOrder *order, std::size_t number);
+// Columns 10 to 18 of a line, each after its comma.
+std::string exportOrderFields(const TableOrder *order);
+
+// From this many customers on, the newest orders are found in one pass over all orders instead of a
+// look-up per customer.
+inline constexpr std::size_t kScanOrdersFrom = 5000;
 
 // The save dialog in the remembered folder; the chosen file is remembered as an import's is, since the
 // seller usually brings it back from there. Nothing when cancelled.
@@ -43,7 +49,7 @@ std::optional<std::filesystem::path> chooseExportFile(const AppPaths &paths, Hos
 // progress. Shows "导出文档成功！" (caption "恭喜：") or "导出文档失败：" with the reason; a failed write
 // leaves the file as it was.
 bool writeCustomerTable(CustomerDatabase &db, Host &host, const std::vector<CustomerRow> &customers,
-                        const std::filesystem::path &file);
+                        const std::filesystem::path &file, std::size_t scanFrom = kScanOrdersFrom);
 
 struct CurrentTableExport {
     bool written = false;

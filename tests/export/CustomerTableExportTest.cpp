@@ -163,3 +163,40 @@ TEST(CustomerTableExport, unwritableTargetShowsWhyAndKeepsTheOldFile)
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(app.host.messageTexts().size(), 3u);
 }
+
+// Many customers' newest orders are found in one pass over the orders, few customers' by a query each:
+// both pick the same order, also among equal, missing and numeric trade times.
+TEST(CustomerTableExport, scanningAllOrdersPicksWhatTheQueryPicks)
+{
+    TestApp app;
+    app.addCustomer("同时");
+    app.addOrder("同时", "A1", 1, "2024-01-01 10:00:00");
+    app.addOrder("同时", "A2", 2, "2024-01-01 10:00:00"); // the same time: the later order wins
+    app.addOrder("同时", "A0", 3, "2023-01-01");
+    app.addCustomer("无时间");
+    app.addOrder("无时间", "B1", 1);
+    app.db().execute("UPDATE vexa_com SET addtime=NULL WHERE ddh='B1'");
+    app.addOrder("无时间", "B2", 2); // '' after NULL
+    app.addOrder("无时间", "B3", 3);
+    app.db().execute("UPDATE vexa_com SET addtime=NULL WHERE ddh='B3'");
+    app.addCustomer("数字");
+    app.db().execute("INSERT INTO vexa_com (ww, ddh, addtime) VALUES ('数字', 'C1', 20240101)");
+    app.db().execute("INSERT INTO vexa_com (ww, ddh, addtime) VALUES ('数字', 'C2', 9999.5)");
+    app.db().execute("INSERT INTO vexa_com (ww, ddh, addtime) VALUES ('数字', 'C3', '1999')"); // stored as 1999
+    app.addCustomer("");
+    app.addOrder("", "D1", 1, "2024-05-05");
+    app.db().execute("INSERT INTO vexa_com (ww, ddh, addtime) VALUES (NULL, 'D2', '2030-01-01')");
+    app.addCustomer("没有订单");
+    const ListFillResult fill = ListFill(app.state, app.host);
+    const auto scanned = app.folder.path() / "scanned.csv";
+    const auto looked = app.folder.path() / "looked.csv";
+
+    ASSERT_TRUE(writeCustomerTable(app.db(), app.host, fill.rows, scanned, 0));
+    ASSERT_TRUE(writeCustomerTable(app.db(), app.host, fill.rows, looked, SIZE_MAX));
+
+    EXPECT_EQ(gbkFileText(scanned), gbkFileText(looked));
+    EXPECT_EQ(gbkFileText(scanned), std::string(kHeaderLine) + "1,,没有订单,,,,,-,,,,,,,,,,\r\n" +
+                                        "2,,,,,,,-,,,D1,,,1,2024-05-05,,,\r\n" +
+                                        "3,,数字,,,,,-,,,C1,,,,20240101,,,\r\n" + "4,,无时间,,,,,-,,,B2,,,2,,,,\r\n" +
+                                        "5,,同时,,,,,-,,,A2,,,2,2024-01-01 10:00:00,,,\r\n");
+}
