@@ -17,18 +17,23 @@ namespace {
 // Field positions in a line (0-based).
 enum Field { Qq = 1, Ww, Zfb, Tel, Xm, Wx, Yn, Bs, Dm, Ddh, Dz, Cz, Amount, Addtime, Spsx, Wl, Kddh };
 
-// Rows are customers; every row counts its customer, and its order when it has an order number.
+// Rows are customers; every row counts its customer, and its order when it has an order number. A stored
+// row that already holds the line's values counts as updated without being written again: a file imported
+// a second time then costs look-ups only, not a rewrite of every page of both tables and their indexes.
 class TableRows : public RowStore {
 public:
     TableRows(CustomerDatabase &db, Host &host, const CustomerTable &table)
         : db_(db), host_(host), table_(table), findCustomer_(db, "SELECT 1 FROM main_vexa WHERE ww=? LIMIT 1"),
           addCustomer_(db, "INSERT INTO main_vexa (qq, ww, zfb, tel, xm, wx, yn, bs) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-          updateCustomer_(db, "UPDATE main_vexa SET qq=?, zfb=?, tel=?, xm=?, wx=?, yn=?, bs=? WHERE ww=?"),
+          updateCustomer_(db, "UPDATE main_vexa SET qq=?1, zfb=?2, tel=?3, xm=?4, wx=?5, yn=?6, bs=?7 WHERE ww=?8 AND "
+                              "NOT (qq IS ?1 AND zfb IS ?2 AND tel IS ?3 AND xm IS ?4 AND wx IS ?5 AND yn IS ?6 "
+                              "AND bs IS ?7)"),
           findOrder_(db, "SELECT 1 FROM vexa_com WHERE ddh=? LIMIT 1"),
           addOrder_(db, "INSERT INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh, ww) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          updateOrder_(db, "UPDATE vexa_com SET dm=?, dz=?, cz=?, qqqq=?, addtime=?, spsx=?, wl=?, kddh=?, ww=? "
-                           "WHERE ddh=?")
+          updateOrder_(db, "UPDATE vexa_com SET dm=?1, dz=?2, cz=?3, qqqq=?4, addtime=?5, spsx=?6, wl=?7, kddh=?8, "
+                           "ww=?9 WHERE ddh=?10 AND NOT (dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND "
+                           "addtime IS ?5 AND spsx IS ?6 AND wl IS ?7 AND kddh IS ?8 AND ww IS ?9)")
     {
     }
 
