@@ -210,3 +210,17 @@ TEST(CustomerTableImport, linesAreStoredFromTheLastSoTheListKeepsTheFileOrder)
     EXPECT_EQ(storedRows(app.db(), "SELECT ww FROM main_vexa ORDER BY id DESC"),
               (std::vector<std::string>{"上", "中", "下"}));
 }
+
+// Stored from the last line up, the upper of two lines with one account or order number is stored last.
+TEST(CustomerTableImport, upperOfTwoLinesWithOneKeyWins)
+{
+    TestApp app;
+
+    const ImportOutcome outcome =
+        importText(app, "1,上,甲,,,,,-,,,D1,上面,,1,,,,\r\n2,下,甲,,,,,-,,,D1,下面,,2,,,,\r\n");
+
+    EXPECT_EQ(storedRows(app.db(), "SELECT ww, qq FROM main_vexa"), std::vector<std::string>{"甲|上"});
+    EXPECT_EQ(storedRows(app.db(), "SELECT ddh, dz FROM vexa_com"), std::vector<std::string>{"D1|上面"});
+    EXPECT_EQ(outcome.finalTexts, texts("添加成功：1个，失败：0个。更新成功：1个，失败：0个。",
+                                        "添加成功：1个，失败：0个。更新成功：1个，失败：0个。"));
+}
