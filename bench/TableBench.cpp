@@ -1,5 +1,6 @@
 // Times the customer table export and import against the sqlite3 shell, and measures their peak memory.
-// Needs the sqlite3 shell on the PATH and kelvane-cli beside the bench folder (for the memory runs).
+// Needs the sqlite3 shell on the PATH, /usr/bin/time and kelvane-cli beside the bench folder (for the
+// memory runs).
 //
 //   TableBench DB.vorn [WORKDIR] [--rounds N]
 //
@@ -19,10 +20,7 @@
 #include "store/FileIo.h"
 #include "store/GbkCodec.h"
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -104,27 +102,13 @@ bool openFolder(AppState &state, Host &host, const std::filesystem::path &folder
     return openDatabaseAtStart(state, host);
 }
 
-// Peak resident memory of one kelvane-cli run, in MB.
-double cliPeakMegabytes(const std::vector<std::string> &args)
+// Peak resident memory of one kelvane-cli run, in MB. Measured by /usr/bin/time: a child forked from this
+// process would start from this process's own peak, which the rounds have grown.
+double cliPeakMegabytes(const std::filesystem::path &work, const std::string &arguments)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char *> argv;
-        for (const auto &arg : args)
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::cerr << "kelvane-cli failed: " << args[3] << '\n';
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const auto report = work / "peak.txt";
+    run("/usr/bin/time -f %M -o " + quoted(report) + " " + arguments + " >/dev/null 2>&1");
+    return std::atof(FileIo::readAll(report).value_or("0").c_str()) / 1024.0;
 }
 
 double median(std::vector<double> values)
@@ -216,9 +200,9 @@ int main(int argc, char **argv)
 
     std::filesystem::remove_all(work / "cli-import");
     const double exportPeak =
-        cliPeakMegabytes({cli, "--home", (work / "export-home").string(), "export", (work / "cli.csv").string()});
+        cliPeakMegabytes(work, cli + " --home " + quoted(work / "export-home") + " export " + quoted(work / "cli.csv"));
     const double importPeak =
-        cliPeakMegabytes({cli, "--home", (work / "cli-import").string(), "import-table", table.string()});
+        cliPeakMegabytes(work, cli + " --home " + quoted(work / "cli-import") + " import-table " + quoted(table));
     const double budget = 4 * fileMb + 60;
     std::printf("file %.1f MB; peak memory: export %.1f MB, import %.1f MB (budget 4 x file + 60 MB = %.1f MB)\n",
                 fileMb, exportPeak, importPeak, budget);

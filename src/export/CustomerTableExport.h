@@ -24,19 +24,6 @@ inline constexpr const char *kExportDoneCaption = "恭喜：";
 inline constexpr const char *kExportFailedMessage = "导出文档失败：";
 inline constexpr const char *kNoSelectionMessage = "最少选择一个记录才能操作！";
 
-// The order whose details fill columns 10 to 18.
-struct TableOrder {
-    std::string dm, ddh, dz, cz;
-    std::optional<double> amount;
-    std::string addtime, spsx, wl, kddh;
-};
-
-// The customer's line of the file with its running number, CR LF included; a customer without an
-// order leaves columns 10 to 18 empty.
-std::string buildExportLine(const CustomerRow &customer, const TableOrder *order, std::size_t number);
-// Columns 10 to 18 of a line, each after its comma.
-std::string exportOrderFields(const TableOrder *order);
-
 // From this many customers on, the newest orders are found in one pass over all orders instead of a
 // look-up per customer.
 inline constexpr std::size_t kScanOrdersFrom = 5000;

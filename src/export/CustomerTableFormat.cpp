@@ -27,6 +27,12 @@ bool isFragileNumber(std::string_view value)
     return value.size() > 11 || (value.size() > 1 && value.front() == '0');
 }
 
+void addField(std::string &line, std::string_view value)
+{
+    line += ',';
+    line += tableField(value);
+}
+
 bool needsQuotes(std::string_view text)
 {
     return text.find_first_of(",\"\r\n") != std::string_view::npos;
@@ -83,6 +89,40 @@ std::optional<double> amountOfField(std::string_view field)
         }
     }
     return amountValue(field);
+}
+
+void appendCustomerFields(std::string &line, const CustomerRow &customer, std::size_t number)
+{
+    line += std::to_string(number);
+    for (const std::string *value :
+         {&customer.qq, &customer.ww, &customer.zfb, &customer.tel, &customer.xm, &customer.wx})
+        addField(line, *value);
+    line += ',';
+    line += customer.blacklisted() ? kBlacklistedMark : kNotBlacklistedMark;
+    addField(line, customer.bs);
+}
+
+std::string exportOrderFields(const TableOrder *order)
+{
+    if (!order)
+        return std::string(kCustomerTableColumns - 9, ',');
+    std::string fields;
+    for (const std::string *value : {&order->dm, &order->ddh, &order->dz, &order->cz})
+        addField(fields, *value);
+    fields += ',';
+    fields += amountText(order->amount);
+    for (const std::string *value : {&order->addtime, &order->spsx, &order->wl, &order->kddh})
+        addField(fields, *value);
+    return fields;
+}
+
+std::string buildExportLine(const CustomerRow &customer, const TableOrder *order, std::size_t number)
+{
+    std::string line;
+    appendCustomerFields(line, customer, number);
+    line += exportOrderFields(order);
+    line += "\r\n";
+    return line;
 }
 
 } // namespace kelvane

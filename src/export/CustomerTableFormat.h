@@ -8,6 +8,8 @@
 // apostrophe from every field, which is exactly the mark the export added.
 #pragma once
 
+#include "list/CustomerRow.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -39,5 +41,19 @@ std::string amountText(std::optional<double> amount);
 // The amount of an amount field: empty gives none; "¥12.50", "￥1,200" and "12.5" are read as numbers;
 // anything else gives 0, as the report imports do.
 std::optional<double> amountOfField(std::string_view field);
+
+// The order whose details fill columns 10 to 18.
+struct TableOrder {
+    std::string dm, ddh, dz, cz;
+    std::optional<double> amount;
+    std::string addtime, spsx, wl, kddh;
+};
+
+// Columns 1 to 9 of a customer's line, with its running number.
+void appendCustomerFields(std::string &line, const CustomerRow &customer, std::size_t number);
+// Columns 10 to 18 of a line, each after its comma; empty fields for a customer without an order.
+std::string exportOrderFields(const TableOrder *order);
+// The customer's whole line, CR LF included.
+std::string buildExportLine(const CustomerRow &customer, const TableOrder *order, std::size_t number);
 
 } // namespace kelvane
