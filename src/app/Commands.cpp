@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 
 #include "app/CustomerCommands.h"
+#include "app/ExportCommands.h"
 #include "app/ImportCommands.h"
 #include "app/ListCommands.h"
 #include "app/MainWindow.h"
@@ -12,4 +13,5 @@ void connectAllCommands(MainWindow &window)
     connectCustomerCommands(window);
     connectListCommands(window);
     connectImportCommands(window);
+    connectExportCommands(window);
 }

@@ -63,6 +63,7 @@ void connectImportCommands(MainWindow &window)
         {"导入订单报表", ImportKind::OrderReport},
         {"导入宝贝报表", ImportKind::ItemReport},
         {"导入QQ号", ImportKind::QqList},
+        {"导入客户表", ImportKind::CustomerTable},
     };
     for (const auto &[text, kind] : items) {
         window.setMenuCommand(QString::fromUtf8(text),

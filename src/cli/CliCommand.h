@@ -25,5 +25,11 @@ int runImportOrdersCommand(CliContext &context);
 int runImportItemsCommand(CliContext &context);
 int runImportQqCommand(CliContext &context);
 int runListCommand(CliContext &context);
+int runExportCommand(CliContext &context);
+int runImportTableCommand(CliContext &context);
+int runWriteTemplateCommand(CliContext &context);
+
+// Sets the list's view, sort and search from the options of `list`: kExitOk, or kExitUsage/kExitFailed.
+int applyListArguments(CliContext &context, const std::vector<std::string> &args);
 
 } // namespace kelvane

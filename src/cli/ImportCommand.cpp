@@ -39,4 +39,9 @@ int runImportQqCommand(CliContext &context)
     return runImportOf(context, ImportKind::QqList);
 }
 
+int runImportTableCommand(CliContext &context)
+{
+    return runImportOf(context, ImportKind::CustomerTable);
+}
+
 } // namespace kelvane

@@ -159,13 +159,18 @@ bool applyOptions(CliContext &context, const ListOptions &options)
 
 } // namespace
 
-int runListCommand(CliContext &context)
+int applyListArguments(CliContext &context, const std::vector<std::string> &args)
 {
-    const auto options = parseOptions(context.args);
+    const auto options = parseOptions(args);
     if (!options)
         return kExitUsage;
-    if (!applyOptions(context, *options))
-        return kExitFailed;
+    return applyOptions(context, *options) ? kExitOk : kExitFailed;
+}
+
+int runListCommand(CliContext &context)
+{
+    if (const int applied = applyListArguments(context, context.args); applied != kExitOk)
+        return applied;
     const ListFillResult result = ListFill(context.state, context.host);
     if (!result.ok)
         return kExitFailed;

@@ -13,7 +13,9 @@ namespace {
 const char *const kUsage = "用法：kelvane-cli [--home DIR] COMMAND ...\n"
                            "  info\n"
                            "  backup FILE\n"
-                           "  import-orders FILE | import-items FILE | import-qq FILE\n";
+                           "  import-orders FILE | import-items FILE | import-qq FILE | import-table FILE\n"
+                           "  export FILE [list options]\n"
+                           "  template customer|qq DIR\n";
 
 using Command = std::function<int(CliContext &)>;
 
@@ -26,6 +28,9 @@ const std::map<std::string, Command> &commands()
         {"import-items", runImportItemsCommand},
         {"import-qq", runImportQqCommand},
         {"list", runListCommand},
+        {"export", runExportCommand},
+        {"import-table", runImportTableCommand},
+        {"template", runWriteTemplateCommand},
     };
     return table;
 }

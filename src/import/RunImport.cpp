@@ -1,5 +1,6 @@
 #include "import/RunImport.h"
 
+#include "import/CustomerTableImport.h"
 #include "import/ImportFile.h"
 #include "import/ItemReportImport.h"
 #include "import/OrderReportImport.h"
@@ -11,8 +12,6 @@ namespace kelvane {
 
 ImportOutcome runImport(AppState &state, Host &host, ImportKind kind)
 {
-    if (kind == ImportKind::CustomerTable)
-        return {};
     if (state.importRunning.isRunning()) {
         host.notice(kImportBusyMessage);
         return {ImportOutcome::Result::Refused, {}, false};
@@ -28,7 +27,7 @@ ImportOutcome runImport(AppState &state, Host &host, ImportKind kind)
     case ImportKind::QqList:
         return importQqList(state, host, *file);
     case ImportKind::CustomerTable:
-        break;
+        return importCustomerTable(state, host, *file);
     }
     return {};
 }

@@ -11,8 +11,7 @@ struct AppState;
 class Host;
 
 // Refuses at once while another import holds ImportRunningState, then shows the kind's file dialog and
-// imports the chosen file. The order report, item report and QQ list kinds are handled here;
-// the customer table has an import of its own and gives Cancelled.
+// imports the chosen file.
 ImportOutcome runImport(AppState &state, Host &host, ImportKind kind);
 
 } // namespace kelvane

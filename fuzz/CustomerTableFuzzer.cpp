@@ -1,0 +1,67 @@
+// Any bytes as a customer table: no crash, every line gives exactly 18 fields, a text with an unclosed
+// quote gives no lines. The bytes cut into values and written as the export writes them read back as
+// the same values.
+#include "export/CustomerTableFormat.h"
+#include "import/CustomerTable.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+void checkTable(const std::string &text)
+{
+    const kelvane::CustomerTable table(text);
+    if (!table.wellFormed() && table.rowCount() != 0)
+        std::abort();
+    std::vector<std::string> fields;
+    for (std::size_t i = 0; i <= table.rowCount(); ++i) {
+        table.readRow(i, fields);
+        if (fields.size() != kelvane::kCustomerTableColumns)
+            std::abort();
+    }
+}
+
+// Values parted by 0xFF bytes (never part of GBK text, rare in UTF-8) make one exported line.
+void checkRoundTrip(const std::string &bytes)
+{
+    std::vector<std::string> values(1);
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) == 0xFF && values.size() < kelvane::kCustomerTableColumns)
+            values.emplace_back();
+        else if (static_cast<unsigned char>(c) != 0xFF)
+            values.back() += c;
+    }
+    values[0] = "1"; // the running number: lines without any value are left out by design
+    values.resize(kelvane::kCustomerTableColumns);
+    values[7] = "-";
+    std::string line = kelvane::kCustomerTableHeader;
+    line += "\r\n";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            line += ',';
+        line += kelvane::tableField(values[i]);
+    }
+    line += "\r\n";
+    const kelvane::CustomerTable table(line);
+    if (!table.wellFormed() || table.rowCount() != 1)
+        std::abort();
+    std::vector<std::string> fields;
+    table.readRow(0, fields);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (kelvane::fieldValue(fields[i]) != values[i])
+            std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char *>(data), size);
+    checkTable(bytes);
+    checkRoundTrip(bytes);
+    return 0;
+}

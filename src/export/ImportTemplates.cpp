@@ -1,0 +1,53 @@
+#include "export/ImportTemplates.h"
+
+#include "export/CustomerTableFormat.h"
+#include "export/ReplacingFile.h"
+#include "store/AppPaths.h"
+#include "store/FileIo.h"
+#include "store/GbkCodec.h"
+#include "store/Host.h"
+
+namespace kelvane {
+
+namespace {
+
+constexpr const char *kCustomerExample =
+    "1,12345678,张小明,zhangxiaoming@example.com,13800000000,张小明,zxm2016,-,测试内容,"
+    "星光 小店,123456789,浙江省杭州市西湖区,,999,2016/11/2,永久,顺丰快递,789789789789";
+
+constexpr const char *kQqTemplate = "手机号----QQ号\r\n"
+                                    "13900000000----123456\r\n"
+                                    "13800000000----12345678";
+
+} // namespace
+
+const char *templateFileName(ImportTemplate which)
+{
+    return which == ImportTemplate::CustomerTable ? kCustomerTemplateFile : kQqTemplateFile;
+}
+
+std::string templateText(ImportTemplate which)
+{
+    if (which == ImportTemplate::QqList)
+        return kQqTemplate;
+    return std::string(kCustomerTableHeader) + "\r\n" + kCustomerExample + "\r\n";
+}
+
+std::string writeTemplate(ImportTemplate which, const std::filesystem::path &folder)
+{
+    return writeReplacing(folder / FileIo::pathFromUtf8(templateFileName(which)), utf8ToGbk(templateText(which)));
+}
+
+bool runTemplateCommand(const AppPaths &paths, Host &host, ImportTemplate which)
+{
+    const std::string failure = writeTemplate(which, paths.programFolder);
+    if (!failure.empty()) {
+        host.message(kTemplateFailedMessage + failure + "。", MessageStyle::Ok | MessageStyle::IconError,
+                     kNoticeCaption);
+        return false;
+    }
+    host.openWithShell(FileIo::pathToUtf8(paths.programFolder / FileIo::pathFromUtf8(templateFileName(which))));
+    return true;
+}
+
+} // namespace kelvane

@@ -1,0 +1,96 @@
+#include "import/CustomerTable.h"
+
+#include "export/CustomerTableFormat.h"
+
+#include <string_view>
+
+namespace kelvane {
+
+namespace {
+
+// Reads one line from `pos` into `fields` (at most kCustomerTableColumns of them; null to only find its
+// end) and moves `pos` past its line end. False when a quoted field is not closed.
+bool readLine(std::string_view text, std::size_t &pos, std::vector<std::string> *fields, bool &hasValues)
+{
+    std::size_t index = 0;
+    hasValues = false;
+    std::string *field = nullptr;
+    auto startField = [&] {
+        field = fields && index < kCustomerTableColumns ? &(*fields)[index] : nullptr;
+        if (field)
+            field->clear();
+    };
+    auto append = [&](std::string_view part) {
+        if (!part.empty() && index > 0)
+            hasValues = true;
+        if (field)
+            field->append(part);
+    };
+    startField();
+    for (;;) {
+        if (pos < text.size() && text[pos] == '"') {
+            ++pos;
+            for (;;) {
+                const std::size_t quote = text.find('"', pos);
+                if (quote == std::string_view::npos)
+                    return false;
+                append(text.substr(pos, quote - pos));
+                pos = quote + 1;
+                if (pos < text.size() && text[pos] == '"') {
+                    append("\"");
+                    ++pos;
+                    continue;
+                }
+                break;
+            }
+        }
+        // Unquoted text, or what follows a closing quote, up to the next comma or line end.
+        const std::size_t stop = text.find_first_of(",\n", pos);
+        const std::size_t end = stop == std::string_view::npos ? text.size() : stop;
+        const bool lineEnds = end == text.size() || text[end] == '\n';
+        const std::size_t valueEnd = lineEnds && end > pos && text[end - 1] == '\r' ? end - 1 : end;
+        append(text.substr(pos, valueEnd - pos));
+        pos = end == text.size() ? end : end + 1;
+        if (lineEnds)
+            return true;
+        ++index;
+        startField();
+    }
+}
+
+} // namespace
+
+CustomerTable::CustomerTable(std::string text) : text_(std::move(text))
+{
+    const std::string_view all = text_;
+    std::size_t pos = 0;
+    bool hasValues = false;
+    if (!readLine(all, pos, nullptr, hasValues)) {
+        wellFormed_ = false;
+        return;
+    }
+    while (pos < all.size()) {
+        const std::size_t start = pos;
+        if (!readLine(all, pos, nullptr, hasValues)) {
+            wellFormed_ = false;
+            rowStarts_.clear();
+            return;
+        }
+        if (hasValues)
+            rowStarts_.push_back(start);
+    }
+}
+
+void CustomerTable::readRow(std::size_t row, std::vector<std::string> &fields) const
+{
+    fields.resize(kCustomerTableColumns);
+    for (std::string &field : fields)
+        field.clear();
+    if (row >= rowStarts_.size())
+        return;
+    std::size_t pos = rowStarts_[row];
+    bool hasValues = false;
+    readLine(text_, pos, &fields, hasValues);
+}
+
+} // namespace kelvane

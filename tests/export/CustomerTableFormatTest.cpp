@@ -1,0 +1,66 @@
+#include "export/CustomerTableFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kelvane;
+
+TEST(CustomerTableFormat, valuesAreMarkedAndQuotedOnlyWhereNeeded)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"张三", "张三"},
+        {"a b ", "a b "},
+        {"13900000000", "13900000000"},    // 11 digits: a spreadsheet shows them all
+        {"123456789012", "'123456789012"}, // longer: shown rounded or in exponent form
+        {"0571", "'0571"},                 // a leading zero would be dropped
+        {"0", "0"},
+        {"12a3456789012", "12a3456789012"},
+        {"=1+1", "'=1+1"},
+        {"+86 139", "'+86 139"},
+        {"-5", "'-5"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"a\tb", "a\tb"},
+        {"'abc", "''abc"},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"line1\r\nline2", "\"line1\r\nline2\""},
+        {"\rx", "\"'\rx\""},
+        {"=a,b", "\"'=a,b\""},
+    };
+    for (const auto &[value, written] : cases) {
+        EXPECT_EQ(tableField(value), written) << value;
+    }
+}
+
+TEST(CustomerTableFormat, fieldValueRemovesOneApostrophe)
+{
+    EXPECT_EQ(fieldValue("''abc"), "'abc");
+    EXPECT_EQ(fieldValue("'=1"), "=1");
+    EXPECT_EQ(fieldValue("abc'"), "abc'");
+    EXPECT_EQ(fieldValue(""), "");
+}
+
+TEST(CustomerTableFormat, amountsArePlainDecimals)
+{
+    const std::pair<std::optional<double>, std::string> cases[] = {
+        {999.0, "999"},   {12.5, "12.5"},     {0.1 + 0.2, "0.3"}, {-0.0, "0"},
+        {-3.25, "-3.25"}, {std::nullopt, ""}, {1e20, "1e+20"},    {std::nan(""), ""},
+    };
+    for (const auto &[amount, text] : cases) {
+        EXPECT_EQ(amountText(amount), text);
+    }
+}
+
+TEST(CustomerTableFormat, amountFieldsAreReadAsNumbers)
+{
+    const std::pair<std::string, std::optional<double>> cases[] = {
+        {"999", 999.0},   {"12.5", 12.5},     {"¥12.50", 12.5}, {"￥1,200", 1200.0},
+        {"-3.25", -3.25}, {"", std::nullopt}, {"abc", 0.0},     {"1e+20", 1e20},
+    };
+    for (const auto &[field, amount] : cases) {
+        EXPECT_EQ(amountOfField(field), amount) << field;
+    }
+}

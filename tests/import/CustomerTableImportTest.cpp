@@ -1,0 +1,226 @@
+#include "import/CustomerTableImport.h"
+#include "ImportTestSupport.h"
+#include "export/CustomerTableExport.h"
+#include "import/RunImport.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvane;
+using namespace kelvane::test;
+
+namespace {
+
+const std::string kHeader = "编号,QQ号,淘宝账号,支付宝,手机,姓名,微信,是否黑名单,备注,购买店铺,订单编号,收货地址,"
+                            "所在城市,金额,交易时间,商品属性,默认物流,快递单号\r\n";
+
+const char *const kCustomers = "SELECT qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa ORDER BY id";
+const char *const kOrders = "SELECT dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh, ww FROM vexa_com ORDER BY id";
+
+ImportOutcome importTable(TestApp &app, const std::filesystem::path &file)
+{
+    app.host.chooseNext(file);
+    return runImport(app.state, app.host, ImportKind::CustomerTable);
+}
+
+ImportOutcome importText(TestApp &app, const std::string &body)
+{
+    return importTable(app, writeGbkFile(app.folder.path(), "table.csv", kHeader + body));
+}
+
+std::vector<std::string> texts(const char *customers, const char *orders)
+{
+    return {std::string("【客户信息】") + customers, std::string("【订单信息】") + orders};
+}
+
+} // namespace
+
+TEST(CustomerTableImport, addsCustomersAndOrdersFromEveryLine)
+{
+    TestApp app;
+
+    const ImportOutcome outcome =
+        importText(app, "1,111,甲,a@x.com,13900000001,张三,wx1,是,好客户,店 一,D1,浙江省杭州市,"
+                        "杭州,58.5,2024-03-05 10:00:00,红色,顺丰,SF1\r\n"
+                        "2,,乙,,,,,-,,,,,,,,,,\r\n");
+
+    EXPECT_EQ(outcome.result, ImportOutcome::Result::Finished);
+    EXPECT_EQ(storedRows(app.db(), kCustomers),
+              (std::vector<std::string>{"|乙|||||false|", "111|甲|a@x.com|13900000001|张三|wx1|true|好客户"}));
+    EXPECT_EQ(storedRows(app.db(), kOrders),
+              std::vector<std::string>{"店 一|D1|浙江省杭州市|杭州|58.5|2024-03-05 10:00:00|"
+                                       "红色|顺丰|SF1|甲"});
+    EXPECT_EQ(outcome.finalTexts, texts("添加成功：2个，失败：0个。更新成功：0个，失败：0个。",
+                                        "添加成功：1个，失败：0个。更新成功：0个，失败：0个。"));
+    EXPECT_EQ(app.host.lastStatus(0), outcome.finalTexts[0]);
+    EXPECT_EQ(app.host.lastStatus(1), outcome.finalTexts[1]);
+    EXPECT_EQ(app.host.listFillRequests(), 1);
+    EXPECT_EQ(app.state.importRunning.text(), "关");
+}
+
+TEST(CustomerTableImport, justExportedFileUpdatesEverything)
+{
+    TestApp app;
+    app.addCustomer("甲", "1");
+    app.addOrder("甲", "D1", 5, "2024-01-01");
+    app.addCustomer("乙", "2");
+    app.addCustomer("丙", "3");
+    app.addOrder("丙", "D3", 7, "2024-01-02");
+    const auto file = app.folder.path() / "out.csv";
+    app.host.chooseNext(file);
+    runCurrentTableExport(app.state, app.host);
+
+    const ImportOutcome outcome = importTable(app, file);
+
+    EXPECT_EQ(outcome.finalTexts, texts("添加成功：0个，失败：0个。更新成功：3个，失败：0个。",
+                                        "添加成功：0个，失败：0个。更新成功：2个，失败：0个。"));
+    EXPECT_EQ(app.count("main_vexa"), 3);
+    EXPECT_EQ(app.count("vexa_com"), 2);
+}
+
+TEST(CustomerTableImport, newAccountWithStoredOrderTakesTheOrderOver)
+{
+    TestApp app;
+    app.addCustomer("旧账号");
+    app.addOrder("旧账号", "D1", 5, "2024-01-01", "旧地址");
+
+    const ImportOutcome outcome = importText(app, "1,,新账号,,,,,-,,店,D1,新地址,,6,2024-02-02,,,\r\n");
+
+    EXPECT_EQ(outcome.finalTexts, texts("添加成功：1个，失败：0个。更新成功：0个，失败：0个。",
+                                        "添加成功：0个，失败：0个。更新成功：1个，失败：0个。"));
+    EXPECT_EQ(storedRows(app.db(), kOrders), std::vector<std::string>{"店|D1|新地址||6.0|2024-02-02||||新账号"});
+}
+
+TEST(CustomerTableImport, onlyTheBlacklistMarkMeansBlacklisted)
+{
+    TestApp app;
+
+    importText(app, "1,,a,,,,,-,\r\n2,,b,,,,,是,\r\n3,,c,,,,,true,\r\n4,,d,,,,,,x\r\n5,,e,,,,,'是,\r\n");
+
+    EXPECT_EQ(storedRows(app.db(), "SELECT ww, yn FROM main_vexa ORDER BY ww"),
+              (std::vector<std::string>{"a|false", "b|true", "c|false", "d|false", "e|true"}));
+}
+
+TEST(CustomerTableImport, fieldsAreReadAsTheExportWroteThem)
+{
+    TestApp app;
+
+    importText(app, "1,'007,\"a,b\",''x,'=1+1,\"多\r\n行\",,-,\"说\"\"好\"\"\",,'12345678901234567890,,,\"¥1,200.50\","
+                    "2016/11/2,,,\r\n"
+                    "2,,short\r\n");
+
+    EXPECT_EQ(storedRows(app.db(), kCustomers),
+              (std::vector<std::string>{"|short|||||false|", "007|a,b|'x|=1+1|多\r\n行||false|说\"好\""}));
+    EXPECT_EQ(storedRows(app.db(), kOrders),
+              std::vector<std::string>{"|12345678901234567890|||1200.5|2016-11-02||||a,b"});
+}
+
+TEST(CustomerTableImport, lineWithoutOrderNumberStoresNoOrder)
+{
+    TestApp app;
+
+    const ImportOutcome outcome = importText(app, "1,,甲,,,,,-,,店,,地址,,5,2024-01-01,,,\r\n");
+
+    EXPECT_EQ(app.count("main_vexa"), 1);
+    EXPECT_EQ(app.count("vexa_com"), 0);
+    EXPECT_EQ(outcome.finalTexts[1], "【订单信息】添加成功：0个，失败：0个。更新成功：0个，失败：0个。");
+}
+
+TEST(CustomerTableImport, otherFilesAreRefusedWithoutStoringAnything)
+{
+    TestApp app;
+    app.addCustomer("留着");
+    const std::string header = "编号,QQ号,淘宝账号,支付宝,手机";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("1,2,3"))
+        utf16 += std::string{c, '\0'};
+    const auto utf8File = app.folder.path() / "utf8.csv";
+    FileIo::writeAll(utf8File, "\xEF\xBB\xBF" + kHeader + "1,,甲,,,,,-,\r\n");
+    const auto utf16File = app.folder.path() / "utf16.csv";
+    FileIo::writeAll(utf16File, utf16);
+    const auto unclosed = writeGbkFile(app.folder.path(), "unclosed.csv", kHeader + "1,,甲,,,,,-,\r\n2,\"乙,,,\r\n");
+
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {importFixture("orders.csv"), "请打开从本软件导出的数据表！"},
+        {importFixture("qq.txt"), "请打开从本软件导出的数据表！"},
+        {utf8File, "请打开从本软件导出的数据表！"},
+        {utf16File, "请打开从本软件导出的数据表！"},
+        {unclosed, "无效文档"},
+        {app.folder.path() / "missing.csv", "文件读取失败，请检查文件是否存在或正被其他程序使用！"},
+        {app.folder.path(), "文件读取失败，请检查文件是否存在或正被其他程序使用！"},
+    };
+    for (const auto &[file, message] : cases) {
+        const ImportOutcome outcome = importTable(app, file);
+        EXPECT_EQ(outcome.result, ImportOutcome::Result::Refused) << file;
+        EXPECT_EQ(app.host.messages().back().text, message) << file;
+        EXPECT_EQ(app.host.messages().back().caption, "lumora提醒您：");
+    }
+    EXPECT_EQ(storedRows(app.db(), "SELECT ww FROM main_vexa"), std::vector<std::string>{"留着"});
+    EXPECT_EQ(app.count("vexa_com"), 0);
+    EXPECT_EQ(app.state.importRunning.text(), "");
+    EXPECT_EQ(app.host.listFillRequests(), 0);
+}
+
+TEST(CustomerTableImport, refusedWhileAnotherImportRuns)
+{
+    TestApp app;
+    ImportRunningState::Hold other(app.state.importRunning);
+
+    const ImportOutcome outcome = importText(app, "1,,甲,,,,,-,\r\n");
+
+    EXPECT_EQ(outcome.result, ImportOutcome::Result::Refused);
+    EXPECT_EQ(app.host.messageTexts().back(), "正在导入中，请耐心等待！");
+    EXPECT_EQ(app.count("main_vexa"), 0);
+}
+
+TEST(CustomerTableImport, databaseFailingMidwayKeepsCommittedBatchesAndStoresNothingTwice)
+{
+    TestApp app;
+    std::string body;
+    for (int i = 0; i < 10; ++i)
+        body += std::to_string(i) + ",,客户" + std::to_string(i) + ",,,,,-,,店,D" + std::to_string(i) + ",,,1,,,,\r\n";
+    const auto file = writeGbkFile(app.folder.path(), "table.csv", kHeader + body);
+    ReadOnlyAfterHost host(app.db(), 7);
+    const BatchLimits batchesOf3{3, std::chrono::hours(1)};
+
+    const ImportOutcome first = importCustomerTable(app.state, host, file, batchesOf3);
+
+    // Two batches of three lines were committed; the third failed and nothing after it could be written.
+    EXPECT_TRUE(first.anyFailed);
+    EXPECT_EQ(first.finalTexts, texts("添加成功：6个，失败：4个。更新成功：0个，失败：0个。",
+                                      "添加成功：6个，失败：4个。更新成功：0个，失败：0个。"));
+    EXPECT_EQ(app.state.importRunning.text(), "关");
+
+    ASSERT_TRUE(app.db().execute("PRAGMA query_only=0"));
+    ScriptedHost healthy;
+    const ImportOutcome second = importCustomerTable(app.state, healthy, file, batchesOf3);
+
+    EXPECT_EQ(second.finalTexts, texts("添加成功：4个，失败：0个。更新成功：6个，失败：0个。",
+                                       "添加成功：4个，失败：0个。更新成功：6个，失败：0个。"));
+    EXPECT_EQ(app.count("main_vexa"), 10);
+    EXPECT_EQ(app.count("vexa_com"), 10);
+}
+
+TEST(CustomerTableImport, linesAreStoredFromTheLastSoTheListKeepsTheFileOrder)
+{
+    TestApp app;
+
+    importText(app, "1,,上,,,,,-,\r\n2,,中,,,,,-,\r\n3,,下,,,,,-,\r\n");
+
+    EXPECT_EQ(storedRows(app.db(), "SELECT ww FROM main_vexa ORDER BY id DESC"),
+              (std::vector<std::string>{"上", "中", "下"}));
+}
+
+// Stored from the last line up, the upper of two lines with one account or order number is stored last.
+TEST(CustomerTableImport, upperOfTwoLinesWithOneKeyWins)
+{
+    TestApp app;
+
+    const ImportOutcome outcome =
+        importText(app, "1,上,甲,,,,,-,,,D1,上面,,1,,,,\r\n2,下,甲,,,,,-,,,D1,下面,,2,,,,\r\n");
+
+    EXPECT_EQ(storedRows(app.db(), "SELECT ww, qq FROM main_vexa"), std::vector<std::string>{"甲|上"});
+    EXPECT_EQ(storedRows(app.db(), "SELECT ddh, dz FROM vexa_com"), std::vector<std::string>{"D1|上面"});
+    EXPECT_EQ(outcome.finalTexts, texts("添加成功：1个，失败：0个。更新成功：1个，失败：0个。",
+                                        "添加成功：1个，失败：0个。更新成功：1个，失败：0个。"));
+}
