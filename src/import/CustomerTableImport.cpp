@@ -6,6 +6,7 @@
 #include "import/ReportCells.h"
 #include "import/ReportLoader.h"
 #include "import/RowWriter.h"
+#include "list/ListFill.h"
 #include "store/AppState.h"
 #include "store/Host.h"
 #include "store/Statement.h"
@@ -204,6 +205,7 @@ ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesy
     TableRows rows(state.database, host, *table);
     rows.showRunning();
     storeRows(state.database, host, rows, limits);
+    running.release();
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = {formatTableImportText(kTableCustomerSubject, rows.customers()),
@@ -211,7 +213,7 @@ ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesy
     outcome.anyFailed = rows.customers().addFailed + rows.customers().updateFailed + rows.orders().addFailed +
                             rows.orders().updateFailed >
                         0;
-    host.requestListFill();
+    requestRefillKeepingStatus(state, host);
     return outcome;
 }
 
