@@ -13,7 +13,9 @@ namespace {
 const char *const kUsage = "用法：kelvane-cli [--home DIR] COMMAND ...\n"
                            "  info\n"
                            "  backup FILE\n"
-                           "  import-orders FILE | import-items FILE | import-qq FILE\n";
+                           "  import-orders FILE | import-items FILE | import-qq FILE\n"
+                           "  stats --field dz|dm --count orders|customers [--succeeded FROM TO] [--failed]\n"
+                           "        [--export FILE] KEYWORDFILE\n";
 
 using Command = std::function<int(CliContext &)>;
 
@@ -26,6 +28,7 @@ const std::map<std::string, Command> &commands()
         {"import-items", runImportItemsCommand},
         {"import-qq", runImportQqCommand},
         {"list", runListCommand},
+        {"stats", runStatsCommand},
     };
     return table;
 }
