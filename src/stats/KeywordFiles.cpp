@@ -3,6 +3,8 @@
 #include "store/AppPaths.h"
 #include "store/FileIo.h"
 #include "store/GbkCodec.h"
+#include "store/Host.h"
+#include "store/TextTrim.h"
 
 namespace kelvane {
 
@@ -41,6 +43,13 @@ const char *const kDefaultProvinceList =
     "河北\r\n山西\r\n辽宁\r\n吉林\r\n黑龙江\r\n江苏\r\n浙江\r\n安徽\r\n福建\r\n江西\r\n山东\r\n河南\r\n湖北\r\n湖南\r\n"
     "广东\r\n海南\r\n四川\r\n贵州\r\n云南\r\n陕西\r\n甘肃\r\n青海\r\n台湾\r\n北京\r\n上海\r\n重庆\r\n天津\r\n广西\r\n"
     "宁夏\r\n西藏\r\n新疆\r\n内蒙古\r\n香港\r\n澳门";
+
+std::optional<std::string> defaultProvinceText(Host &host, std::string_view boxText)
+{
+    if (!trimView(boxText, " \t\r\n\v\f").empty() && !host.ask(kReplaceKeywordsQuestion))
+        return std::nullopt;
+    return std::string(kDefaultProvinceList);
+}
 
 std::filesystem::path keywordFile(const AppPaths &paths, AnalysisField field)
 {

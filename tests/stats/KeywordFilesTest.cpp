@@ -2,6 +2,7 @@
 #include "store/AppPaths.h"
 #include "store/FileIo.h"
 #include "store/GbkCodec.h"
+#include "support/ScriptedHost.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -56,4 +57,27 @@ TEST(KeywordFiles, theProvinceListHasThe34LinesFromHebeiToMacau)
     EXPECT_TRUE(list.starts_with("河北\r\n山西\r\n"));
     EXPECT_TRUE(list.ends_with("\r\n香港\r\n澳门"));
     EXPECT_EQ(analysisKeywords(list).size(), 34u);
+}
+
+TEST(DefaultProvinces, anEmptyBoxGetsTheListWithoutAQuestion)
+{
+    for (const char *box : {"", " \r\n\r\n"}) {
+        ScriptedHost host;
+        EXPECT_EQ(defaultProvinceText(host, box), std::string(kDefaultProvinceList));
+        EXPECT_TRUE(host.messages().empty());
+    }
+}
+
+TEST(DefaultProvinces, keywordsAreReplacedOnlyWhenTheUserSaysYes)
+{
+    ScriptedHost host;
+    host.answerNext(MessageResult::No);
+    EXPECT_EQ(defaultProvinceText(host, "河北"), std::nullopt);
+    host.answerNext(MessageResult::Yes);
+    EXPECT_EQ(defaultProvinceText(host, "河北"), std::string(kDefaultProvinceList));
+    const auto shown = host.messages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "是否替换当前所有的关键字？替换后无法恢复！");
+    EXPECT_EQ(shown[0].caption, "lumora提醒您：");
+    EXPECT_EQ(shown[0].style & MessageStyle::ButtonMask, MessageStyle::YesNo);
 }
