@@ -4,6 +4,7 @@
 #include "app/ImportCommands.h"
 #include "app/ListCommands.h"
 #include "app/MainWindow.h"
+#include "app/StatisticsCommands.h"
 
 // One line per feature: each connects its toolbar buttons, menu items and search-bar controls.
 void connectAllCommands(MainWindow &window)
@@ -12,4 +13,5 @@ void connectAllCommands(MainWindow &window)
     connectCustomerCommands(window);
     connectListCommands(window);
     connectImportCommands(window);
+    connectStatisticsCommands(window);
 }

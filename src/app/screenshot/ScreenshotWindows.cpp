@@ -5,10 +5,14 @@
 #include "app/CustomerEditWindow.h"
 #include "app/CustomerOrdersWindow.h"
 #include "app/MainWindow.h"
+#include "app/StatisticsWindow.h"
+#include "stats/KeywordFiles.h"
 #include "store/AppState.h"
 #include "store/Statement.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -53,6 +57,23 @@ QWidget *browser(MainWindow &mainWindow)
     return window;
 }
 
+// The statistics window after an analysis of the 34 provinces, at its designed size or the given one.
+QWidget *statistics(MainWindow &mainWindow, QSize size = {})
+{
+    auto *window = new StatisticsWindow(
+        mainWindow.state(), mainWindow.host(),
+        [&mainWindow](std::function<void()> routine) { mainWindow.startWorker(std::move(routine)); }, &mainWindow);
+    if (size.isValid())
+        window->resize(size);
+    window->keywordBox()->setPlainText(QString::fromUtf8(kelvane::kDefaultProvinceList));
+    bool shown = false;
+    QObject::connect(window, &StatisticsWindow::analysisShown, [&shown] { shown = true; });
+    window->startAnalysis();
+    while (!shown)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return window;
+}
+
 } // namespace
 
 // One line per window.
@@ -65,6 +86,9 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
         {"batch-remark", [](MainWindow &mainWindow) -> QWidget * { return new BatchRemarkWindow(&mainWindow); }},
         {"customer-orders", [](MainWindow &mainWindow) -> QWidget * { return customerOrders(mainWindow); }},
         {"browser", [](MainWindow &mainWindow) -> QWidget * { return browser(mainWindow); }},
+        {"statistics", [](MainWindow &mainWindow) -> QWidget * { return statistics(mainWindow); }},
+        {"statistics-large",
+         [](MainWindow &mainWindow) -> QWidget * { return statistics(mainWindow, QSize(1600, 1000)); }},
     };
     return windows;
 }
