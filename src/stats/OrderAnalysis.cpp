@@ -1,5 +1,6 @@
 #include "stats/OrderAnalysis.h"
 
+#include "stats/AccountNumbers.h"
 #include "stats/KeywordMatcher.h"
 #include "store/CustomerDatabase.h"
 #include "store/Host.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace kelvane {
@@ -84,7 +84,7 @@ public:
         matcher_.forEachContained(text, stamp_, seen_, [&](std::uint32_t k) {
             // The customer is looked up only for orders that match something.
             if (!known) {
-                customerId = idOf(customer);
+                customerId = customers_.numberOf(customer);
                 known = true;
             }
             pairs_.push_back(std::uint64_t{k} << 32 | customerId);
@@ -109,17 +109,6 @@ private:
         return {keywords.begin(), keywords.end()};
     }
 
-    std::uint32_t idOf(std::string_view customer)
-    {
-        const auto found = customerIds_.find(customer);
-        if (found != customerIds_.end())
-            return found->second;
-        const auto id = static_cast<std::uint32_t>(customerIds_.size());
-        const std::string &stored = *customerNames_.insert(std::string(customer)).first;
-        customerIds_.emplace(stored, id);
-        return id;
-    }
-
     KeywordMatcher matcher_;
     CountMode mode_;
     std::uint32_t stamp_ = 0;
@@ -127,8 +116,7 @@ private:
     std::vector<std::int64_t> counts_;
     // Customers mode: (keyword, customer) pairs, and the customers' accounts numbered as they come.
     std::vector<std::uint64_t> pairs_;
-    std::unordered_set<std::string> customerNames_;
-    std::unordered_map<std::string_view, std::uint32_t> customerIds_;
+    AccountNumbers customers_;
 };
 
 } // namespace
