@@ -168,7 +168,7 @@ int main(int argc, char **argv)
             total = result.total;
         }
         std::printf(
-            "%-34s %10.3f %10s %8.3f (to the 34 provinces, orders; total %lld)\n",
+            "%-34s %10.3f %10s %8.3f (to the 34 provinces, same mode; total %lld)\n",
             (std::to_string(longList.size()) + " keywords, " + (mode == CountMode::Orders ? "orders" : "customers"))
                 .c_str(),
             ours, "-", ours / provinceSeconds[mode == CountMode::Orders ? 0 : 1], static_cast<long long>(total));

@@ -57,16 +57,18 @@ KeywordMatcher::KeywordMatcher(const std::vector<std::string_view> &keywords) : 
             edges_.push_back({byte, target});
     }
 
+    // Which states get a dense row: all of a small automaton, else those within two bytes of the root (the
+    // first byte of a Chinese character and the next), where matching spends most of its steps. More rows
+    // measured slower: they no longer stay in the cache.
+    constexpr std::size_t kSmallAutomaton = 2048;
+    constexpr int kDenseDepth = 2;
+    std::vector<int> depth(trie.size(), 0);
+
     // Breadth first, so that a state's failure target (always shallower) is complete before the state.
-    root_.fill(0);
-    std::deque<std::int32_t> queue;
-    for (const auto &[byte, target] : trie[0].children) {
-        root_[byte] = target;
-        queue.push_back(target);
-    }
+    std::deque<std::int32_t> queue{0};
     auto addOutputs = [&](std::int32_t state) {
         State &info = states_[static_cast<std::size_t>(state)];
-        std::int32_t chain = info.fail == 0 ? -1 : states_[static_cast<std::size_t>(info.fail)].output;
+        std::int32_t chain = state == 0 ? -1 : states_[static_cast<std::size_t>(info.fail)].output;
         const auto &own = trie[static_cast<std::size_t>(state)].keywords;
         for (auto it = own.rbegin(); it != own.rend(); ++it) {
             outputs_.push_back({*it, chain});
@@ -74,12 +76,27 @@ KeywordMatcher::KeywordMatcher(const std::vector<std::string_view> &keywords) : 
         }
         info.output = chain;
     };
+    auto addDenseRow = [&](std::int32_t state) {
+        State &info = states_[static_cast<std::size_t>(state)];
+        info.dense = static_cast<std::int32_t>(dense_.size() / 256);
+        dense_.resize(dense_.size() + 256, 0);
+        std::int32_t *row = dense_.data() + static_cast<std::size_t>(info.dense) * 256;
+        // A byte without an edge goes where the failure target sends it (shallower, so complete already).
+        for (int byte = 0; byte < 256 && state != 0; ++byte)
+            row[byte] = next(info.fail, static_cast<unsigned char>(byte));
+        for (const auto &[byte, target] : trie[static_cast<std::size_t>(state)].children)
+            row[byte] = target;
+    };
     while (!queue.empty()) {
         const std::int32_t state = queue.front();
         queue.pop_front();
         addOutputs(state);
+        if (trie.size() <= kSmallAutomaton || depth[static_cast<std::size_t>(state)] <= kDenseDepth)
+            addDenseRow(state);
         for (const auto &[byte, target] : trie[static_cast<std::size_t>(state)].children) {
-            states_[static_cast<std::size_t>(target)].fail = next(states_[static_cast<std::size_t>(state)].fail, byte);
+            depth[static_cast<std::size_t>(target)] = depth[static_cast<std::size_t>(state)] + 1;
+            states_[static_cast<std::size_t>(target)].fail =
+                state == 0 ? 0 : next(states_[static_cast<std::size_t>(state)].fail, byte);
             queue.push_back(target);
         }
     }

@@ -48,6 +48,7 @@ private:
         std::uint32_t edgeCount = 0;
         std::int32_t fail = 0;
         std::int32_t output = -1; // first entry of this state's output chain in outputs_, or -1
+        std::int32_t dense = -1;  // its row of 256 complete transitions in dense_, or -1
     };
     struct Output {
         std::uint32_t keyword;
@@ -57,18 +58,21 @@ private:
     std::int32_t child(std::int32_t state, unsigned char byte) const;
     std::int32_t next(std::int32_t state, unsigned char byte) const
     {
-        // The root answers every byte at once; deeper states fall back along their failure links.
-        while (state != 0) {
+        // States with a dense row (the root, the shallow states, every state of a small automaton) answer
+        // every byte at once; the others fall back along their failure links to one that does.
+        for (;;) {
+            const State &info = states_[static_cast<std::size_t>(state)];
+            if (info.dense >= 0)
+                return dense_[static_cast<std::size_t>(info.dense) * 256 + byte];
             const std::int32_t target = child(state, byte);
             if (target >= 0)
                 return target;
-            state = states_[static_cast<std::size_t>(state)].fail;
+            state = info.fail;
         }
-        return root_[byte];
     }
 
     std::array<unsigned char, 256> fold_{};
-    std::array<std::int32_t, 256> root_{};
+    std::vector<std::int32_t> dense_;
     std::vector<State> states_;
     std::vector<Edge> edges_;
     std::vector<Output> outputs_;
