@@ -25,8 +25,10 @@ public:
         std::int32_t state = 0;
         for (const char c : text) {
             state = next(state, fold_[static_cast<unsigned char>(c)]);
-            for (std::int32_t hit = states_[static_cast<std::size_t>(state)].output; hit >= 0;
-                 hit = outputs_[static_cast<std::size_t>(hit)].next) {
+            const auto s = static_cast<std::size_t>(state);
+            if (!(hasOutput_[s / 64] >> (s % 64) & 1))
+                continue;
+            for (std::int32_t hit = states_[s].output; hit >= 0; hit = outputs_[static_cast<std::size_t>(hit)].next) {
                 const std::uint32_t keyword = outputs_[static_cast<std::size_t>(hit)].keyword;
                 if (seen[keyword] != stamp) {
                     seen[keyword] = stamp;
@@ -45,10 +47,10 @@ private:
     };
     struct State {
         std::uint32_t firstEdge = 0; // edges_[firstEdge, firstEdge + edgeCount), sorted by byte
-        std::uint32_t edgeCount = 0;
+        std::uint16_t edgeCount = 0;
+        unsigned char onlyByte = 0; // the byte of the one edge of a state with one; its target is the next state
         std::int32_t fail = 0;
         std::int32_t output = -1; // first entry of this state's output chain in outputs_, or -1
-        std::int32_t dense = -1;  // its row of 256 complete transitions in dense_, or -1
     };
     struct Output {
         std::uint32_t keyword;
@@ -61,18 +63,26 @@ private:
         // States with a dense row (the root, the shallow states, every state of a small automaton) answer
         // every byte at once; the others fall back along their failure links to one that does.
         for (;;) {
+            if (static_cast<std::size_t>(state) < denseCount_)
+                return dense_[static_cast<std::size_t>(state) * 256 + byte];
             const State &info = states_[static_cast<std::size_t>(state)];
-            if (info.dense >= 0)
-                return dense_[static_cast<std::size_t>(info.dense) * 256 + byte];
-            const std::int32_t target = child(state, byte);
-            if (target >= 0)
-                return target;
+            if (info.edgeCount == 1) {
+                // Most states past the top have one edge, to the state numbered after them.
+                if (info.onlyByte == byte)
+                    return state + 1;
+            } else if (info.edgeCount > 1) {
+                const std::int32_t target = child(state, byte);
+                if (target >= 0)
+                    return target;
+            }
             state = info.fail;
         }
     }
 
     std::array<unsigned char, 256> fold_{};
-    std::vector<std::int32_t> dense_;
+    std::vector<std::int32_t> dense_; // 256 complete transitions for each of the states 0 to denseCount_ - 1
+    std::size_t denseCount_ = 0;
+    std::vector<std::uint64_t> hasOutput_; // one bit per state: does any keyword end here
     std::vector<State> states_;
     std::vector<Edge> edges_;
     std::vector<Output> outputs_;
