@@ -97,7 +97,11 @@ StatisticsWindow::StatisticsWindow(kelvane::AppState &state, kelvane::Host &host
     loadKeywords();
 }
 
-StatisticsWindow::~StatisticsWindow() = default;
+StatisticsWindow::~StatisticsWindow()
+{
+    // The main window closing takes this one with it without a close event: keep what was typed.
+    saveKeywords();
+}
 
 void StatisticsWindow::buildPanel()
 {

@@ -239,6 +239,14 @@ TEST_F(StatisticsWindowTest, theTextIsWrittenUnchangedWhenTheBoxLosesTheFocus)
     EXPECT_EQ(FileIo::readAll(fileOf(AnalysisField::Address)), utf8ToGbk("河北\r\n\r\n 广东 \r\n"));
 }
 
+TEST_F(StatisticsWindowTest, typedKeywordsAreKeptWhenTheWindowGoesWithoutAClose)
+{
+    auto window = open();
+    window->keywordBox()->setPlainText(q("河北"));
+    window.reset();
+    EXPECT_EQ(FileIo::readAll(fileOf(AnalysisField::Address)), utf8ToGbk("河北"));
+}
+
 TEST_F(StatisticsWindowTest, withoutKeywordFilesTheBoxIsEmptyAndNothingIsWritten)
 {
     auto window = open();
