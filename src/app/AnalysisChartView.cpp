@@ -53,10 +53,11 @@ QString stackedText(const QString &keyword)
 
 } // namespace
 
-AnalysisChartView::AnalysisChartView(QWidget *parent) : QChartView(parent)
+// The chart is handed to the base at once: a chart set later would leave the base's own default one behind.
+AnalysisChartView::AnalysisChartView(QWidget *parent) : QChartView(new QChart, parent)
 {
     setRenderHint(QPainter::Antialiasing);
-    auto *chart = new QChart;
+    QChart *chart = this->chart();
     chart->setTitle(QString::fromUtf8("柱状图"));
     QFont titleFont = chart->titleFont();
     titleFont.setBold(true);
@@ -89,7 +90,6 @@ AnalysisChartView::AnalysisChartView(QWidget *parent) : QChartView(parent)
     set->setColor(Qt::red);
     set->setLabelColor(Qt::black);
     series_->append(set);
-    setChart(chart);
 
     stackedFont_ = categories_->labelsFont();
     stackedFont_.setPixelSize(12);
