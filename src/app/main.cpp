@@ -1,12 +1,11 @@
 // The GUI program: builds the shared state and the main window and runs until the window closes.
+#include "app/AppStartup.h"
 #include "app/Commands.h"
 #include "app/MainWindow.h"
 #include "store/AppState.h"
-#include "store/FileIo.h"
 
 #include <QApplication>
 #include <QPointer>
-#include <QStyleFactory>
 
 namespace {
 
@@ -29,9 +28,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     kelvane::AppState state;
     ExitCleanup cleanup(state);
-    state.paths =
-        kelvane::AppPaths::resolve(kelvane::FileIo::pathFromUtf8(QCoreApplication::applicationDirPath().toStdString()));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    prepareApplication(app);
+    state.paths = resolveAppPaths();
 
     QPointer<MainWindow> window = new MainWindow(state);
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -63,7 +63,8 @@ int main(int argc, char **argv)
     }
 
     AppState state;
-    state.paths = home ? AppPaths{*home} : AppPaths::resolve(executableFolder(argv[0]));
+    state.paths =
+        home ? AppPaths{*home} : AppPaths::resolve(executableFolder(argv[0]), AppPaths::defaultUserDataFolder());
     CliHost host;
     if (!openDatabaseAtStart(state, host))
         return kExitFailed;

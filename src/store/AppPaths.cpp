@@ -3,15 +3,59 @@
 #include "store/FileIo.h"
 
 #include <cstdlib>
+#include <unistd.h>
+
+#ifndef KELVANE_INSTALL_BINDIR
+#define KELVANE_INSTALL_BINDIR "/usr/local/bin"
+#endif
 
 namespace kelvane {
 
-AppPaths AppPaths::resolve(const std::filesystem::path &executableFolder)
+namespace {
+
+std::filesystem::path environmentPath(const char *name)
 {
-    const char *home = std::getenv("KELVANE_HOME");
-    if (home && *home)
-        return AppPaths{FileIo::pathFromUtf8(home)};
+    const char *value = std::getenv(name);
+    if (!value || !*value)
+        return {};
+    return FileIo::pathFromUtf8(value);
+}
+
+bool samePlace(const std::filesystem::path &a, const std::filesystem::path &b)
+{
+    std::error_code error;
+    return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
+}
+
+} // namespace
+
+std::filesystem::path installedBinFolder()
+{
+    return KELVANE_INSTALL_BINDIR;
+}
+
+bool isInstalledProgramFolder(const std::filesystem::path &executableFolder)
+{
+    // Root may write anywhere, so the install's own bin folder is recognised by its name as well.
+    return samePlace(executableFolder, installedBinFolder()) || ::access(executableFolder.c_str(), W_OK) != 0;
+}
+
+AppPaths AppPaths::resolve(const std::filesystem::path &executableFolder, const std::filesystem::path &userDataFolder)
+{
+    if (auto home = environmentPath("KELVANE_HOME"); !home.empty())
+        return AppPaths{home};
+    if (isInstalledProgramFolder(executableFolder))
+        return AppPaths{userDataFolder};
     return AppPaths{executableFolder};
+}
+
+std::filesystem::path AppPaths::defaultUserDataFolder()
+{
+    // Relative XDG paths are invalid and ignored, as Qt does.
+    auto dataHome = environmentPath("XDG_DATA_HOME");
+    if (dataHome.empty() || dataHome.is_relative())
+        dataHome = environmentPath("HOME") / ".local" / "share";
+    return dataHome / "kelvane";
 }
 
 std::filesystem::path AppPaths::settingsFile() const

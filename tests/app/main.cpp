@@ -1,8 +1,9 @@
 // Runs the widget tests inside one QApplication, offscreen unless a platform is set.
 #include <gtest/gtest.h>
 
+#include "app/AppStartup.h"
+
 #include <QApplication>
-#include <QStyleFactory>
 
 #include <cstdlib>
 
@@ -11,7 +12,8 @@ int main(int argc, char *argv[])
     if (!std::getenv("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // As the program starts: Qt's Chinese texts, the Chinese locale and the Fusion style.
+    prepareApplication(app);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace kelvane;
@@ -22,6 +25,30 @@ std::string bytesOf(const std::filesystem::path &file)
 {
     return FileIo::readAll(file).value_or("<unreadable>");
 }
+
+// Limits the size of every file this process writes while it lives; a write past it fails with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
 
 } // namespace
 
@@ -129,24 +156,26 @@ TEST(DatabaseBackup, failedCopyShowsWhyAndChangesNothing)
     }
 }
 
-TEST(DatabaseBackup, readOnlyTargetKeepsTheOldBackup)
+TEST(DatabaseBackup, aWriteThatFailsKeepsTheOldBackup)
 {
     TestApp app;
-    const auto locked = app.folder.path() / "locked";
-    std::filesystem::create_directories(locked);
-    const auto target = locked / "old.vorn";
+    for (int i = 0; i < 50; ++i)
+        app.addCustomer("buyer" + std::to_string(i));
+    const auto target = app.folder.path() / "old.vorn";
     ASSERT_TRUE(FileIo::writeAll(target, "older backup"));
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (FileIo::writeAll(locked / "probe", "x")) // running as a user whom permissions do not stop
-        GTEST_SKIP() << "permissions are not enforced for this user";
     app.host.chooseNext(target);
 
-    EXPECT_FALSE(backupDatabase(app.state, app.host, "2026-12-15"));
+    bool backedUp = true;
+    {
+        // No file may grow past 1 KB, as on a full disk; this stops root as well.
+        FileSizeLimit limit(1024);
+        backedUp = backupDatabase(app.state, app.host, "2026-12-15");
+    }
 
+    EXPECT_FALSE(backedUp);
     EXPECT_EQ(bytesOf(target), "older backup");
     ASSERT_EQ(app.host.messages().size(), 1u);
     EXPECT_EQ(app.host.messages()[0].text.rfind("数据库备份失败！", 0), 0u);
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
 TEST(DatabaseBackup, copyTakenWhileAnotherThreadWritesIsAConsistentDatabase)

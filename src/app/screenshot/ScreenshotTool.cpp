@@ -1,16 +1,15 @@
 // Renders one window of the GUI to a PNG: kelvane-screenshot WINDOW OUT.png.
 // The data folder is KELVANE_HOME's (or the tool's own folder); run it with QT_QPA_PLATFORM=offscreen.
+#include "app/AppStartup.h"
 #include "app/Commands.h"
 #include "app/MainWindow.h"
 #include "app/QtHost.h"
 #include "app/screenshot/ScreenshotWindows.h"
 #include "store/AppState.h"
-#include "store/FileIo.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPixmap>
-#include <QStyleFactory>
 #include <QThread>
 
 #include <cstdio>
@@ -47,7 +46,7 @@ int usage()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    prepareApplication(app);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 3)
         return usage();
@@ -56,8 +55,7 @@ int main(int argc, char *argv[])
         return usage();
 
     kelvane::AppState state;
-    state.paths =
-        kelvane::AppPaths::resolve(kelvane::FileIo::pathFromUtf8(QCoreApplication::applicationDirPath().toStdString()));
+    state.paths = resolveAppPaths();
     int result = 0;
     {
         MainWindow mainWindow(state);

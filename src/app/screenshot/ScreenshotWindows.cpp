@@ -10,9 +10,18 @@
 #include "store/AppState.h"
 #include "store/Statement.h"
 
+#include "customers/DatabaseBackup.h"
+#include "store/Host.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -57,6 +66,46 @@ QWidget *browser(MainWindow &mainWindow)
     return window;
 }
 
+// Runs `open`, which shows a modal dialog and waits for it, and gives a picture of that dialog as the
+// program shows it; the dialog is then dismissed.
+QWidget *modalDialog(const std::function<void()> &open)
+{
+    auto picture = std::make_shared<QPixmap>();
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, picture] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll->stop();
+        // Let the dialog lay itself out and fill its views before the picture is taken.
+        QTimer::singleShot(500, modal, [modal, picture] {
+            *picture = modal->grab();
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+    });
+    poll->start(50);
+    open();
+    delete poll;
+    auto *label = new QLabel;
+    label->setPixmap(*picture);
+    label->resize(picture->size());
+    return label;
+}
+
+QWidget *backupDialog(MainWindow &mainWindow)
+{
+    return modalDialog(
+        [&mainWindow] { kelvane::backupDatabase(mainWindow.state(), mainWindow.host(), kelvane::todayText()); });
+}
+
+QWidget *questionBox(MainWindow &mainWindow)
+{
+    return modalDialog([&mainWindow] { mainWindow.host().ask("您确定要删除选择好的这3个客户吗？"); });
+}
+
 // The statistics window after an analysis of the 34 provinces, at its designed size or the given one.
 QWidget *statistics(MainWindow &mainWindow, QSize size = {})
 {
@@ -86,6 +135,8 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
         {"batch-remark", [](MainWindow &mainWindow) -> QWidget * { return new BatchRemarkWindow(&mainWindow); }},
         {"customer-orders", [](MainWindow &mainWindow) -> QWidget * { return customerOrders(mainWindow); }},
         {"browser", [](MainWindow &mainWindow) -> QWidget * { return browser(mainWindow); }},
+        {"backup-dialog", backupDialog},
+        {"question", questionBox},
         {"statistics", [](MainWindow &mainWindow) -> QWidget * { return statistics(mainWindow); }},
         {"statistics-large",
          [](MainWindow &mainWindow) -> QWidget * { return statistics(mainWindow, QSize(1600, 1000)); }},

@@ -1,0 +1,15 @@
+// What the program and its screenshot tool do before their first window: the look, Qt's own Chinese
+// texts in its standard dialogs whatever the machine's locale, and the data folder.
+#pragma once
+
+#include "store/AppPaths.h"
+
+class QApplication;
+
+// The Fusion style, the Chinese (China) locale for calendars and dates, and Qt's Simplified Chinese
+// translations. False when the translations could not be loaded (the dialogs then speak English).
+bool prepareApplication(QApplication &app);
+
+// The data folder: KELVANE_HOME, the executable's folder for a copy of its own, or Qt's AppDataLocation
+// for an installed copy.
+kelvane::AppPaths resolveAppPaths();
