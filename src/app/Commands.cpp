@@ -5,6 +5,7 @@
 #include "app/ImportCommands.h"
 #include "app/ListCommands.h"
 #include "app/MainWindow.h"
+#include "app/StatisticsCommands.h"
 
 // One line per feature: each connects its toolbar buttons, menu items and search-bar controls.
 void connectAllCommands(MainWindow &window)
@@ -14,4 +15,5 @@ void connectAllCommands(MainWindow &window)
     connectListCommands(window);
     connectImportCommands(window);
     connectExportCommands(window);
+    connectStatisticsCommands(window);
 }

@@ -13,9 +13,13 @@ namespace {
 const char *const kUsage = "用法：kelvane-cli [--home DIR] COMMAND ...\n"
                            "  info\n"
                            "  backup FILE\n"
+                           "  list [--view all|black|white] [--field NAME --keyword K] [--trade-time FROM TO]\n"
+                           "       [--advanced FILE] [--sort COLUMN --asc|--desc]\n"
                            "  import-orders FILE | import-items FILE | import-qq FILE | import-table FILE\n"
                            "  export FILE [list options]\n"
-                           "  template customer|qq DIR\n";
+                           "  template customer|qq DIR\n"
+                           "  stats --field dz|dm --count orders|customers [--succeeded FROM TO] [--failed]\n"
+                           "        [--export FILE] KEYWORDFILE\n";
 
 using Command = std::function<int(CliContext &)>;
 
@@ -31,6 +35,7 @@ const std::map<std::string, Command> &commands()
         {"export", runExportCommand},
         {"import-table", runImportTableCommand},
         {"template", runWriteTemplateCommand},
+        {"stats", runStatsCommand},
     };
     return table;
 }

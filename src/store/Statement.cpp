@@ -131,6 +131,17 @@ std::string Statement::text(int index) const
                        static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
 }
 
+std::string_view Statement::textView(int index) const
+{
+    if (!stmt_)
+        return {};
+    const auto *data = sqlite3_column_text(stmt_, index);
+    if (!data)
+        return {};
+    return std::string_view(reinterpret_cast<const char *>(data),
+                            static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+}
+
 std::int64_t Statement::integer(int index) const
 {
     return stmt_ ? sqlite3_column_int64(stmt_, index) : 0;

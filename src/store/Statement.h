@@ -37,6 +37,8 @@ public:
     std::string columnName(int index) const;
     bool isNull(int index) const;
     std::string text(int index) const;
+    // The text of the current row without a copy; valid until the next step, reset or read of the column.
+    std::string_view textView(int index) const;
     std::int64_t integer(int index) const;
     double real(int index) const;
 

@@ -7,6 +7,8 @@
 #include "app/CustomerOrdersWindow.h"
 #include "app/MainWindow.h"
 #include "app/QtHost.h"
+#include "app/StatisticsWindow.h"
+#include "stats/KeywordFiles.h"
 #include "store/AppState.h"
 #include "store/Statement.h"
 
@@ -18,6 +20,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <memory>
@@ -137,6 +140,23 @@ QWidget *importingMain(MainWindow &mainWindow, bool finished)
     return &mainWindow;
 }
 
+// The statistics window after an analysis of the 34 provinces, at its designed size or the given one.
+QWidget *statistics(MainWindow &mainWindow, QSize size = {})
+{
+    auto *window = new StatisticsWindow(
+        mainWindow.state(), mainWindow.host(),
+        [&mainWindow](std::function<void()> routine) { mainWindow.startWorker(std::move(routine)); }, &mainWindow);
+    if (size.isValid())
+        window->resize(size);
+    window->keywordBox()->setPlainText(QString::fromUtf8(kelvane::kDefaultProvinceList));
+    bool shown = false;
+    QObject::connect(window, &StatisticsWindow::analysisShown, [&shown] { shown = true; });
+    window->startAnalysis();
+    while (!shown)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return window;
+}
+
 } // namespace
 
 // One line per window.
@@ -155,6 +175,9 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
         {"browser", [](MainWindow &mainWindow) -> QWidget * { return browser(mainWindow); }},
         {"backup-dialog", backupDialog},
         {"question", questionBox},
+        {"statistics", [](MainWindow &mainWindow) -> QWidget * { return statistics(mainWindow); }},
+        {"statistics-large",
+         [](MainWindow &mainWindow) -> QWidget * { return statistics(mainWindow, QSize(1600, 1000)); }},
     };
     return windows;
 }

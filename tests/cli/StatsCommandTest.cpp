@@ -1,0 +1,136 @@
+#include "store/FileIo.h"
+#include "store/GbkCodec.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace kelvane::test {
+namespace {
+
+struct StatsRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string &arg)
+{
+    std::string text = "'";
+    for (const char c : arg)
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+StatsRun runStats(const TempFolder &home, const std::vector<std::string> &args)
+{
+    const auto outFile = home.path() / "out.txt";
+    const auto errFile = home.path() / "err.txt";
+    std::string command = quoted(KELVANE_CLI_PATH) + " --home " + quoted(home.path().string()) + " stats";
+    for (const auto &arg : args)
+        command += " " + quoted(arg);
+    command += " >" + quoted(outFile.string()) + " 2>" + quoted(errFile.string());
+    StatsRun run;
+    const int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = FileIo::readAll(outFile).value_or("");
+    run.err = FileIo::readAll(errFile).value_or("");
+    return run;
+}
+
+class StatsCommand : public testing::Test {
+protected:
+    TestApp app;
+    std::string keywords;
+
+    void SetUp() override
+    {
+        app.addOrder("alice", "T1", 10, "2024-03-01 08:00:00", "河北省保定市", "一号店");
+        app.addOrder("alice", "T2", 10, "2024-03-05 08:00:00", "河北省保定市", "一号店");
+        app.addOrder("bob", "T3", 20, "2024-04-01 10:00:00", "广东省深圳市", "二号店");
+        app.addOrder("carol", "T4", 30, "", "广东省广州市", "一号店");
+        // The keyword file as the window keeps it: GBK, CR LF.
+        keywords = (app.folder.path() / "data" / "a.qz").string();
+        ASSERT_TRUE(FileIo::writeAll(keywords, utf8ToGbk("河北\r\n广东\r\n一号店")));
+    }
+};
+
+TEST_F(StatsCommand, printsTheFourCellsOfEachRowThenTheStatusTexts)
+{
+    const auto run = runStats(app.folder, {"--field", "dz", "--count", "orders", keywords});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "1\t河北\t2\t50.00%\n2\t广东\t2\t50.00%\n3\t一号店\t0\t0.00%\n");
+    EXPECT_EQ(run.err, "已完成分析！\n共分析：3 个项目，总数量为：4 个\n");
+}
+
+TEST_F(StatsCommand, countsCustomersAndLooksInShopNames)
+{
+    EXPECT_EQ(runStats(app.folder, {"--field", "dz", "--count", "customers", keywords}).out,
+              "1\t河北\t1\t33.33%\n2\t广东\t2\t66.67%\n3\t一号店\t0\t0.00%\n");
+    EXPECT_EQ(runStats(app.folder, {"--count", "orders", "--field", "dm", keywords}).out,
+              "1\t河北\t0\t0.00%\n2\t广东\t0\t0.00%\n3\t一号店\t3\t100.00%\n");
+}
+
+TEST_F(StatsCommand, restrictsByTradeStatusAndDays)
+{
+    EXPECT_EQ(runStats(app.folder,
+                       {"--field", "dz", "--count", "orders", "--succeeded", "2024-03-01", "2024-03-31", keywords})
+                  .out,
+              "1\t河北\t2\t100.00%\n2\t广东\t0\t0.00%\n3\t一号店\t0\t0.00%\n");
+    EXPECT_EQ(runStats(app.folder, {"--field", "dz", "--count", "orders", "--failed", keywords}).out,
+              "1\t河北\t0\t0.00%\n2\t广东\t1\t100.00%\n3\t一号店\t0\t0.00%\n");
+}
+
+TEST_F(StatsCommand, exportsEveryRowToTheFile)
+{
+    const auto file = app.folder.path() / "结果.xls";
+    const auto run = runStats(app.folder, {"--field", "dz", "--count", "orders", "--export", file.string(), keywords});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(FileIo::readAll(file),
+              utf8ToGbk("项目名称\t数量\t比例\r\n河北\t2\t50.00%\r\n广东\t2\t50.00%\r\n一号店\t0\t0.00%\r\n"));
+}
+
+TEST_F(StatsCommand, anExportThatCannotBeWrittenFails)
+{
+    const auto file = app.folder.path() / "data" / "a.qz" / "结果.xls";
+    const auto run = runStats(app.folder, {"--field", "dz", "--count", "orders", "--export", file.string(), keywords});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("导出表格失败！无法写入文件："), std::string::npos);
+}
+
+TEST_F(StatsCommand, refusesAnEmptyOrMissingKeywordFile)
+{
+    const auto empty = app.folder.path() / "empty.qz";
+    ASSERT_TRUE(FileIo::writeAll(empty, "\r\n \r\n"));
+    auto run = runStats(app.folder, {"--field", "dz", "--count", "orders", empty.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "分析的关键字不能为空！\n");
+
+    run = runStats(app.folder, {"--field", "dz", "--count", "orders", "/nonexistent/a.qz"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "无法读取文件：/nonexistent/a.qz\n");
+}
+
+TEST_F(StatsCommand, wrongArgumentsAreUsageErrors)
+{
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--count", "orders", keywords},
+        {"--field", "dz", keywords},
+        {"--field", "xx", "--count", "orders", keywords},
+        {"--field", "dz", "--count", "all", keywords},
+        {"--field", "dz", "--count", "orders", "--succeeded", "2024-02-30", "2024-03-01", keywords},
+        {"--field", "dz", "--count", "orders"},
+        {"--field", "dz", "--count", "orders", keywords, keywords},
+    };
+    for (const auto &args : wrong) {
+        const auto run = runStats(app.folder, args);
+        EXPECT_EQ(run.exitCode, 2) << args.size();
+        EXPECT_NE(run.err.find("stats --field dz|dm"), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace kelvane::test
