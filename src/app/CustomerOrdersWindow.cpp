@@ -54,6 +54,8 @@ CustomerOrdersWindow::CustomerOrdersWindow(kelvane::AppState &state, kelvane::Ho
     statusBar->setSizeGripEnabled(false);
     status_ = new QLabel(statusBar);
     statusBar->addWidget(status_, 1);
+    tradeDates_ = new QLabel(statusBar);
+    statusBar->addPermanentWidget(tradeDates_);
     layout->addWidget(statusBar);
 
     infoBox_->setPlainText(
@@ -154,11 +156,17 @@ void CustomerOrdersWindow::showRows()
     list_->resizeColumnToContents(kOrderNumberColumn);
     list_->setColumnWidth(kOrderNumberColumn, std::max(designed, list_->columnWidth(kOrderNumberColumn)));
     status_->setText(QString::fromStdString(orders_.statusText()));
+    tradeDates_->setText(QString::fromStdString(orders_.tradeDatesText()));
 }
 
 QString CustomerOrdersWindow::statusText() const
 {
     return status_->text();
+}
+
+QString CustomerOrdersWindow::tradeDatesText() const
+{
+    return tradeDates_->text();
 }
 
 std::optional<std::size_t> CustomerOrdersWindow::currentRow() const

@@ -19,7 +19,7 @@ namespace {
 
 using kelvane::ListView;
 
-constexpr ListView kViews[] = {ListView::All, ListView::Blacklist, ListView::Whitelist};
+constexpr ListView kViews[] = {ListView::All, ListView::Blacklist, ListView::Whitelist, ListView::RepeatBuyers};
 
 QAction *viewAction(MainWindow &window, ListView view)
 {

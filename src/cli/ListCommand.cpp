@@ -29,6 +29,8 @@ std::optional<ListView> viewNamed(const std::string &name)
         return ListView::Blacklist;
     if (name == "white")
         return ListView::Whitelist;
+    if (name == "repeat")
+        return ListView::RepeatBuyers;
     return std::nullopt;
 }
 

@@ -79,6 +79,12 @@ bool readRows(CustomerDatabase &db, const ListQuery &built, DeduplicationMark &m
     return step == Statement::Step::Done;
 }
 
+std::int64_t customerCount(CustomerDatabase &db)
+{
+    Statement count(db, "SELECT count(*) FROM main_vexa");
+    return count.ok() && count.step() == Statement::Step::Row ? count.integer(0) : 0;
+}
+
 } // namespace
 
 ListFillResult ListFill(AppState &state, Host &host)
@@ -99,6 +105,8 @@ ListFillResult ListFill(AppState &state, Host &host)
         return result;
     }
     result.ok = true;
+    if (query.searchMode == kSearchModeRepeatBuyers)
+        host.setStatusText(0, repeatBuyersStatusText(result.rows.size(), customerCount(state.database)));
     host.setStatusText(1, "当前共有：" + std::to_string(result.rows.size()) + " 个客户");
     return result;
 }

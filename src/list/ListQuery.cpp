@@ -2,6 +2,8 @@
 #include "store/TextTrim.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace kelvane {
@@ -24,6 +26,11 @@ constexpr FieldColumn kFieldColumns[] = {
 constexpr const char *kSortColumns[] = {"qq", "ww", "zfb", "tel", "xm", "wx", "yn", "bs"};
 
 constexpr const char *kSelectCustomers = "select id, qq, ww, zfb, tel, xm, wx, yn, bs from main_vexa";
+// The customers with two or more orders and the sum of their amounts, as `spend`. The sum is taken
+// per account once over the orders and joined to the customers, not asked for customer by customer.
+constexpr const char *kSelectRepeatBuyers =
+    "select * from (select m.id, m.qq, m.ww, m.zfb, m.tel, m.xm, m.wx, m.yn, m.bs, o.spend from main_vexa m"
+    " join (select ww, sum(qqqq) spend from vexa_com group by ww having count(*) >= 2) o on o.ww = m.ww)";
 constexpr const char *kOrdersOfCustomer = " where ww in (select ww from vexa_com where ";
 
 // How many values of an advanced search the status bar lists before it only counts them.
@@ -114,7 +121,7 @@ void setSort(ListQueryState &query, int column, bool ascending)
 std::string orderByClause(const ListQueryState &query)
 {
     if (!isSortColumn(query.sortColumn))
-        return " order by id desc";
+        return query.searchMode == kSearchModeRepeatBuyers ? " order by spend desc,id desc" : " order by id desc";
     const char *column = kSortColumns[query.sortColumn - kFirstSortColumn];
     return std::string(" order by ") + column + (query.sortAscending ? " asc" : " desc") + ",id desc";
 }
@@ -195,9 +202,20 @@ std::optional<std::string> searchStatusText(const ListQueryState &query)
             shown += " | …（共" + std::to_string(values.size()) + "行）";
         return "根据" + query.searchMode + "，搜索：" + shown + " 的结果";
     }
+    if (query.searchMode == kSearchModeNewBlacklistOrders)
+        return "本次导入中有新订单的黑名单客户";
     if (isSearchField(query.searchMode))
         return "根据" + query.searchMode + "，搜索：" + query.searchKeyword + " 的结果";
     return std::nullopt;
+}
+
+std::string repeatBuyersStatusText(std::size_t repeatBuyers, std::int64_t allCustomers)
+{
+    const double share =
+        allCustomers > 0 ? 100.0 * static_cast<double>(repeatBuyers) / static_cast<double>(allCustomers) : 0.0;
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.1f%%", share);
+    return "所有回头客：共 " + std::to_string(repeatBuyers) + " 个，占全部客户的 " + percent;
 }
 
 ListQuery buildListQuery(const ListQueryState &query, int maxParameters)
@@ -205,7 +223,9 @@ ListQuery buildListQuery(const ListQueryState &query, int maxParameters)
     ListQuery result;
     result.sql = kSelectCustomers;
     const std::string &mode = query.searchMode;
-    if (mode == kSearchModeBlacklist) {
+    if (mode == kSearchModeRepeatBuyers) {
+        result.sql = kSelectRepeatBuyers;
+    } else if (mode == kSearchModeBlacklist) {
         result.sql += " where yn=?";
         result.params = {std::string("true")};
     } else if (mode == kSearchModeWhitelist) {
@@ -219,6 +239,10 @@ ListQuery buildListQuery(const ListQueryState &query, int maxParameters)
         // Both days included: a trade time on the last day carries its time of day after the date.
         result.sql += std::string(kOrdersOfCustomer) + "addtime between ? and ?)";
         result.params = {query.tradeFirstDay, query.tradeLastDay + " 23:59:59"};
+    } else if (mode == kSearchModeNewBlacklistOrders) {
+        result.sql += " where yn=? and ww in (select ww from vexa_com where id >= ?)";
+        result.params = {std::string("true"),
+                         static_cast<std::int64_t>(std::strtoll(query.searchKeyword.c_str(), nullptr, 10))};
     } else if (mode == kSearchModeAdvanced) {
         addAdvancedSearch(result, query.searchKeyword, maxParameters);
     }

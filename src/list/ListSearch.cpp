@@ -18,6 +18,7 @@ constexpr ViewRule kViewRules[] = {
     {"", "所有的客户"},
     {kSearchModeBlacklist, "所有黑名单客户"},
     {kSearchModeWhitelist, "所有白名单客户"},
+    {kSearchModeRepeatBuyers, "所有回头客"},
 };
 
 void setSearch(AppState &state, std::string mode, std::string keyword)
@@ -35,6 +36,8 @@ void chooseListView(AppState &state, Host &host, ListView view)
     {
         std::lock_guard guard(state.sharedMutex);
         state.listQuery.searchMode = rule.searchMode;
+        if (view == ListView::RepeatBuyers)
+            setSort(state.listQuery, 0, false);
     }
     host.setStatusText(0, rule.status);
     host.requestListFill();
@@ -98,6 +101,12 @@ bool startAdvancedSearch(AppState &state, Host &host, std::string_view text)
     setSearch(state, kSearchModeAdvanced, std::move(trimmed));
     host.requestListFill();
     return true;
+}
+
+void startNewBlacklistOrdersSearch(AppState &state, Host &host, std::int64_t firstOrderId)
+{
+    setSearch(state, kSearchModeNewBlacklistOrders, std::to_string(firstOrderId));
+    host.requestListFill();
 }
 
 std::string advancedSearchStartText(const AppState &state)

@@ -54,7 +54,7 @@ protected:
     std::vector<bool> viewMarks()
     {
         std::vector<bool> marks;
-        for (const char *item : {"所有客户", "所有黑名单", "所有白名单"})
+        for (const char *item : {"所有客户", "所有黑名单", "所有白名单", "回头客"})
             marks.push_back(window.menuAction(q(item))->isChecked());
         return marks;
     }
@@ -69,12 +69,13 @@ TEST_F(ListCommandsTest, viewItemsSetTheViewTheirMarkAndTheStatusText)
         std::vector<bool> marks;
     };
     const ViewCase cases[] = {
-        {"所有黑名单", "黑名单", "所有黑名单客户", {false, true, false}},
-        {"所有白名单", "白名单", "所有白名单客户", {false, false, true}},
-        {"所有白名单", "白名单", "所有白名单客户", {false, false, true}},
-        {"所有客户", "", "所有的客户", {true, false, false}},
+        {"所有黑名单", "黑名单", "所有黑名单客户", {false, true, false, false}},
+        {"所有白名单", "白名单", "所有白名单客户", {false, false, true, false}},
+        {"所有白名单", "白名单", "所有白名单客户", {false, false, true, false}},
+        {"回头客", "回头客", "所有回头客", {false, false, false, true}},
+        {"所有客户", "", "所有的客户", {true, false, false, false}},
     };
-    EXPECT_EQ(viewMarks(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(viewMarks(), (std::vector<bool>{true, false, false, false}));
     int fills = app.host.listFillRequests();
     for (const ViewCase &c : cases) {
         window.menuAction(q(c.item))->trigger();
@@ -98,7 +99,7 @@ TEST_F(ListCommandsTest, searchBarSearchesTheChosenFieldForTheTrimmedKeyword)
     EXPECT_EQ(query.searchKeyword, "浙江");
     EXPECT_EQ(app.host.listFillRequests(), fills + 1);
     // The search replaced the view: no view item is marked.
-    EXPECT_EQ(viewMarks(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(viewMarks(), (std::vector<bool>{false, false, false, false}));
 
     // Enter in the keyword box searches too.
     window.fieldSelector()->setCurrentText(q("手机"));

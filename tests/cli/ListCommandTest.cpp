@@ -104,6 +104,18 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{{"--sort", "8", "--desc"}, {kAlice, kCarol, kDave, kBob}, "所有的客户"},
         ListCase{{"--sort", "5", "--asc", "--view", "white"}, {kCarol, kBob, kDave}, "所有白名单客户"}));
 
+TEST(ListCommandFile, repeatViewListsTheBuyersWithTwoOrdersBiggestSpendersFirst)
+{
+    TestApp app;
+    addShop(app);
+    app.addOrder("alice", "T4", 5);
+    app.addOrder("carol", "T5", 1);
+    const CliRun run = runCli(app.folder, {"--view", "repeat"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, numbered({kCarol, kAlice}));
+    EXPECT_EQ(run.err, "所有回头客：共 2 个，占全部客户的 50.0%\n当前共有：2 个客户\n");
+}
+
 TEST(ListCommandFile, advancedSearchReadsTheLinesOfAFile)
 {
     TestApp app;

@@ -8,6 +8,11 @@
 #include "store/AppState.h"
 #include "store/Statement.h"
 
+#include "app/QtHost.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 
 namespace {
@@ -53,6 +58,24 @@ QWidget *browser(MainWindow &mainWindow)
     return window;
 }
 
+// The main window after one of its menu items, once the list has filled again.
+QWidget *afterMenuItem(MainWindow &mainWindow, const char *item)
+{
+    bool filled = false;
+    const auto connection = QObject::connect(&mainWindow, &MainWindow::listFilled, [&filled] { filled = true; });
+    if (QAction *action = mainWindow.menuAction(QString::fromUtf8(item)))
+        action->trigger();
+    QDeadlineTimer deadline(60000);
+    while (!(filled && mainWindow.qtHost().isListFillIdle()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QObject::disconnect(connection);
+    // Status texts from the fill's thread reach the status bar a moment later.
+    QDeadlineTimer settle(500);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return &mainWindow;
+}
+
 } // namespace
 
 // One line per window.
@@ -65,6 +88,7 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
         {"batch-remark", [](MainWindow &mainWindow) -> QWidget * { return new BatchRemarkWindow(&mainWindow); }},
         {"customer-orders", [](MainWindow &mainWindow) -> QWidget * { return customerOrders(mainWindow); }},
         {"browser", [](MainWindow &mainWindow) -> QWidget * { return browser(mainWindow); }},
+        {"main-repeat-buyers", [](MainWindow &mainWindow) -> QWidget * { return afterMenuItem(mainWindow, "回头客"); }},
     };
     return windows;
 }
