@@ -1,6 +1,7 @@
 #include "app/ImportCommands.h"
 
 #include "app/MainWindow.h"
+#include "import/BlacklistAlert.h"
 #include "import/RunImport.h"
 #include "store/Host.h"
 
@@ -48,7 +49,8 @@ void startImport(MainWindow &window, const std::shared_ptr<std::atomic<int>> &ru
     kelvane::AppState &state = window.state();
     kelvane::Host &host = window.host();
     window.startWorker([&state, &host, running, kind] {
-        kelvane::runImport(state, host, kind);
+        const kelvane::ImportOutcome outcome = kelvane::runImport(state, host, kind);
+        kelvane::offerBlacklistedBuyers(state, host, outcome.blacklisted);
         --*running;
     });
 }

@@ -1,5 +1,6 @@
 #include "import/OrderReportImport.h"
 
+#include "import/BlacklistAlert.h"
 #include "import/CityFromAddress.h"
 #include "import/ImportCounts.h"
 #include "import/ReportCells.h"
@@ -221,8 +222,10 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
         refuseWhileImporting(host);
         return outcome;
     }
+    const std::int64_t firstNewOrder = nextOrderId(state.database);
     OrderRows rows(state.database, host, *table);
     storeRows(state.database, host, rows, limits);
+    outcome.blacklisted = findBlacklistedOrders(state.database, firstNewOrder);
     writeFailedCustomers(state.paths.programFolder / FileIo::pathFromUtf8(kFailedCustomersFile),
                          rows.failedCustomers());
 

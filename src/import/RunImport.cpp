@@ -15,7 +15,9 @@ ImportOutcome runImport(AppState &state, Host &host, ImportKind kind)
         return {};
     if (state.importRunning.isRunning()) {
         host.notice(kImportBusyMessage);
-        return {ImportOutcome::Result::Refused, {}, false};
+        ImportOutcome refused;
+        refused.result = ImportOutcome::Result::Refused;
+        return refused;
     }
     const auto file = ChooseImportFile(state.paths, host, kind);
     if (!file)

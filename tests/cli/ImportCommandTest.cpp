@@ -63,6 +63,16 @@ TEST(ImportCommand, printsTheFinalStatusTextsOfEachImport)
     EXPECT_EQ(qq.out, "【QQ号】已成功导入：2个，失败：0个，不存在的手机及重复：5个。\n");
 }
 
+TEST(ImportCommand, newOrdersOfBlacklistedBuyersAreToldOnStandardError)
+{
+    TestApp app;
+    app.addCustomer("o'brien", "", "", "true");
+    app.db().close();
+    const ImportRun orders = runCli(app.folder.path(), "import-orders " + fixture("orders.csv"));
+    EXPECT_EQ(orders.exitCode, 0);
+    EXPECT_EQ(orders.err, "本次导入的订单中有 1 笔属于黑名单客户（1 个）：o'brien，发货前请留意！\n");
+}
+
 TEST(ImportCommand, refusalsAndUsageErrorsGiveTheirExitCodes)
 {
     TestApp app;
