@@ -19,6 +19,8 @@ struct ListFillResult {
     // The export of the current list was asked for when this fill started (the fill took the request
     // over and cleared it); it is written from `rows`.
     bool exportPending = false;
+    // After an advanced search: its lines that found no customer (also kept in the shared state).
+    std::vector<std::string> unmatched;
 };
 
 // Runs one fill on the calling thread: removes duplicate customers and orders, reads the

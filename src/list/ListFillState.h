@@ -5,6 +5,8 @@
 #include "list/Deduplication.h"
 
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace kelvane {
 
@@ -13,6 +15,8 @@ struct ListFillState {
     std::mutex running;
     // Guarded by `running`.
     DeduplicationMark deduplication;
+    // The lines of the last advanced search that found no customer. Guarded by AppState::sharedMutex.
+    std::vector<std::string> unmatchedValues;
 };
 
 } // namespace kelvane

@@ -26,11 +26,6 @@ constexpr FieldColumn kFieldColumns[] = {
 constexpr const char *kSortColumns[] = {"qq", "ww", "zfb", "tel", "xm", "wx", "yn", "bs"};
 
 constexpr const char *kSelectCustomers = "select id, qq, ww, zfb, tel, xm, wx, yn, bs from main_vexa";
-// The customers with two or more orders and the sum of their amounts, as `spend`. The sum is taken
-// per account once over the orders and joined to the customers, not asked for customer by customer.
-constexpr const char *kSelectRepeatBuyers =
-    "select * from (select m.id, m.qq, m.ww, m.zfb, m.tel, m.xm, m.wx, m.yn, m.bs, o.spend from main_vexa m"
-    " join (select ww, sum(qqqq) spend from vexa_com group by ww having count(*) >= 2) o on o.ww = m.ww)";
 constexpr const char *kOrdersOfCustomer = " where ww in (select ww from vexa_com where ";
 
 // How many values of an advanced search the status bar lists before it only counts them.
@@ -224,7 +219,10 @@ ListQuery buildListQuery(const ListQueryState &query, int maxParameters)
     result.sql = kSelectCustomers;
     const std::string &mode = query.searchMode;
     if (mode == kSearchModeRepeatBuyers) {
-        result.sql = kSelectRepeatBuyers;
+        // Every customer, newest first or in the sort in force; the fill keeps the repeat buyers.
+        result.repeatBuyers = true;
+        result.sql += isSortColumn(query.sortColumn) ? orderByClause(query) : std::string(" order by id desc");
+        return result;
     } else if (mode == kSearchModeBlacklist) {
         result.sql += " where yn=?";
         result.params = {std::string("true")};

@@ -69,6 +69,10 @@ struct ListQuery {
     // temporary table (kSearchValuesTable) and the query reads them from there instead.
     std::vector<std::string> tableValues;
     bool usesValueTable = false;
+    // The repeat buyers: the query reads every customer and the fill keeps those with two orders or
+    // more (and, without a sort column, orders them by their spend). Summing the orders in one pass
+    // over the order table is many times quicker than SQLite's grouping of them.
+    bool repeatBuyers = false;
 };
 
 inline constexpr const char *kSearchValuesTable = "temp.list_search_values";

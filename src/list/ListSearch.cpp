@@ -109,6 +109,25 @@ void startNewBlacklistOrdersSearch(AppState &state, Host &host, std::int64_t fir
     host.requestListFill();
 }
 
+std::vector<std::string> lastUnmatchedValues(const AppState &state)
+{
+    std::lock_guard guard(state.sharedMutex);
+    return state.listFill.unmatchedValues;
+}
+
+bool copyUnmatchedValues(const AppState &state, Host &host)
+{
+    const std::vector<std::string> values = lastUnmatchedValues(state);
+    if (values.empty())
+        return false;
+    std::string text;
+    for (const std::string &value : values)
+        text += value + "\r\n";
+    host.setClipboardText(text);
+    host.notice("已将 " + std::to_string(values.size()) + " 行没有找到客户的内容复制到剪贴板！");
+    return true;
+}
+
 std::string advancedSearchStartText(const AppState &state)
 {
     std::lock_guard guard(state.sharedMutex);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvane {
 
@@ -45,6 +46,12 @@ bool startAdvancedSearch(AppState &state, Host &host, std::string_view text);
 // The blacklisted customers with an order whose id is `firstOrderId` or higher: after an import, exactly
 // the blacklisted buyers of its new orders.
 void startNewBlacklistOrdersSearch(AppState &state, Host &host, std::int64_t firstOrderId);
+
+// The lines of the last advanced search that found no customer (empty after any other fill).
+std::vector<std::string> lastUnmatchedValues(const AppState &state);
+
+// Puts those lines on the clipboard, one per line, and says how many; false when there are none.
+bool copyUnmatchedValues(const AppState &state, Host &host);
 
 // What the advanced search box starts with: the advanced search in force, or nothing.
 std::string advancedSearchStartText(const AppState &state);

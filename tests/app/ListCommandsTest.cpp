@@ -1,10 +1,12 @@
 // The list's commands in the main window: view menu, search bar, column sort and right-click.
 #include "AppTestSupport.h"
 
+#include "WindowTestHost.h"
 #include "app/CustomerListModel.h"
 #include "app/ListCommands.h"
 #include "app/MainWindow.h"
 #include "app/QtHost.h"
+#include "list/ListSearch.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +252,30 @@ TEST_F(ListCommandsFillTest, searchAfterTheBlacklistViewSearchesAllCustomers)
     ASSERT_TRUE(waitForFill("当前共有：2 个客户"));
     EXPECT_EQ(listed(), (std::vector<std::string>{"bob", "alice"}));
     EXPECT_EQ(s(window->statusText(0)), "从2024年3月1日到2024年4月1日的客户");
+}
+
+TEST(ListCommandsUnmatched, statusBarCountsTheLinesThatFoundNobodyAndCopiesThem)
+{
+    TestApp app;
+    app.addCustomer("alice", "", "13800000001");
+    WindowTestHost host;
+    MainWindow window(app.state, &host);
+    host.attach(window);
+    connectListCommands(window);
+    window.show();
+    auto *offer = window.findChild<QPushButton *>(q(kUnmatchedOfferName));
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window.qtHost().isListFillIdle() && host.listFillRequests() == 1; }));
+    EXPECT_FALSE(offer->isVisibleTo(&window));
+
+    startAdvancedSearch(app.state, host, "13800000001\r\nT9\r\nnobody");
+    ASSERT_TRUE(waitUntil([&] { return window.qtHost().isListFillIdle() && offer->isVisibleTo(&window); }));
+    EXPECT_EQ(s(offer->text()), "有 2 行没有找到客户，点此复制");
+    QTest::mouseClick(offer, Qt::LeftButton);
+    EXPECT_EQ(host.clipboard(), std::vector<std::string>{"T9\r\nnobody\r\n"});
+
+    window.menuAction(q("所有客户"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return window.qtHost().isListFillIdle() && !offer->isVisibleTo(&window); }));
 }
 
 } // namespace
