@@ -53,7 +53,7 @@ bool offerBlacklistedBuyers(AppState &state, Host &host, const BlacklistedOrders
     const std::string alert = blacklistAlertText(found);
     if (alert.empty())
         return false;
-    const MessageResult answer = host.message(alert + "\r\n\r\n要在列表中只显示这些客户吗？",
+    const MessageResult answer = host.message(alert + "\r\n\r\n" + kListBlacklistedBuyersQuestion,
                                               MessageStyle::YesNo | MessageStyle::IconWarning, kNoticeCaption);
     if (answer != MessageResult::Yes)
         return false;

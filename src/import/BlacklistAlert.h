@@ -17,6 +17,9 @@ struct BlacklistedOrders {
     std::vector<std::string> accounts; // those buyers, in the order of their first new order
 };
 
+// The question after the alert in the window.
+inline constexpr const char *kListBlacklistedBuyersQuestion = "要在列表中只显示这些客户吗？";
+
 // The id the next stored order will have at least: taken before an import starts.
 std::int64_t nextOrderId(CustomerDatabase &db);
 

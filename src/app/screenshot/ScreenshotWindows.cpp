@@ -9,11 +9,16 @@
 #include "store/Statement.h"
 
 #include "app/QtHost.h"
+#include "import/BlacklistAlert.h"
+#include "list/ListSearch.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QMessageBox>
+
+#include <algorithm>
 
 namespace {
 
@@ -58,12 +63,12 @@ QWidget *browser(MainWindow &mainWindow)
     return window;
 }
 
-// The main window after one of its menu items, once the list has filled again.
+// The main window after one of its menu items (or a fill already asked for), once the list has filled again.
 QWidget *afterMenuItem(MainWindow &mainWindow, const char *item)
 {
     bool filled = false;
     const auto connection = QObject::connect(&mainWindow, &MainWindow::listFilled, [&filled] { filled = true; });
-    if (QAction *action = mainWindow.menuAction(QString::fromUtf8(item)))
+    if (QAction *action = item ? mainWindow.menuAction(QString::fromUtf8(item)) : nullptr)
         action->trigger();
     QDeadlineTimer deadline(60000);
     while (!(filled && mainWindow.qtHost().isListFillIdle()) && !deadline.hasExpired())
@@ -74,6 +79,31 @@ QWidget *afterMenuItem(MainWindow &mainWindow, const char *item)
     while (!settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return &mainWindow;
+}
+
+// The main window after an advanced search of a few known accounts and two lines nobody has.
+QWidget *afterAdvancedSearch(MainWindow &mainWindow)
+{
+    std::string lines;
+    kelvane::Statement accounts(mainWindow.state().database, "SELECT ww FROM main_vexa ORDER BY id LIMIT 5");
+    while (accounts.step() == kelvane::Statement::Step::Row)
+        lines += accounts.text(0) + "\r\n";
+    lines += "19900000000\r\n不存在的账号\r\n";
+    kelvane::startAdvancedSearch(mainWindow.state(), mainWindow.host(), lines);
+    return afterMenuItem(mainWindow, nullptr);
+}
+
+// The alert at the end of an order import, for the blacklisted buyers among the newest thousand orders.
+QWidget *blacklistAlert(MainWindow &mainWindow)
+{
+    kelvane::CustomerDatabase &db = mainWindow.state().database;
+    const kelvane::BlacklistedOrders found =
+        kelvane::findBlacklistedOrders(db, std::max<std::int64_t>(1, kelvane::nextOrderId(db) - 1000));
+    auto *box = new QMessageBox(
+        QMessageBox::Warning, QString::fromUtf8(kelvane::kNoticeCaption),
+        QString::fromStdString(kelvane::blacklistAlertText(found) + "\n\n" + kelvane::kListBlacklistedBuyersQuestion),
+        QMessageBox::Yes | QMessageBox::No, &mainWindow);
+    return box;
 }
 
 } // namespace
@@ -88,6 +118,8 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
         {"batch-remark", [](MainWindow &mainWindow) -> QWidget * { return new BatchRemarkWindow(&mainWindow); }},
         {"customer-orders", [](MainWindow &mainWindow) -> QWidget * { return customerOrders(mainWindow); }},
         {"browser", [](MainWindow &mainWindow) -> QWidget * { return browser(mainWindow); }},
+        {"main-unmatched", [](MainWindow &mainWindow) -> QWidget * { return afterAdvancedSearch(mainWindow); }},
+        {"blacklist-alert", [](MainWindow &mainWindow) -> QWidget * { return blacklistAlert(mainWindow); }},
         {"main-repeat-buyers", [](MainWindow &mainWindow) -> QWidget * { return afterMenuItem(mainWindow, "回头客"); }},
     };
     return windows;
