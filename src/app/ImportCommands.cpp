@@ -1,6 +1,7 @@
 #include "app/ImportCommands.h"
 
 #include "app/MainWindow.h"
+#include "customers/ImportSnapshots.h"
 #include "import/BlacklistAlert.h"
 #include "import/RunImport.h"
 #include "store/Host.h"
@@ -70,4 +71,16 @@ void connectImportCommands(MainWindow &window)
         window.setMenuCommand(QString::fromUtf8(text),
                               [&window, running, kind = kind] { startImport(window, running, kind); });
     }
+    // The copy of a large database takes a moment: off the UI thread, like the imports.
+    window.setMenuCommand(QString::fromUtf8(kelvane::kUndoImportItem), [&window, running] {
+        if (window.refuseWhileImporting())
+            return;
+        ++*running;
+        kelvane::AppState &state = window.state();
+        kelvane::Host &host = window.host();
+        window.startWorker([&state, &host, running] {
+            kelvane::undoLastImport(state, host);
+            --*running;
+        });
+    });
 }

@@ -25,5 +25,6 @@ int runImportOrdersCommand(CliContext &context);
 int runImportItemsCommand(CliContext &context);
 int runImportQqCommand(CliContext &context);
 int runListCommand(CliContext &context);
+int runUndoImportCommand(CliContext &context);
 
 } // namespace kelvane

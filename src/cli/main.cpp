@@ -13,7 +13,8 @@ namespace {
 const char *const kUsage = "用法：kelvane-cli [--home DIR] COMMAND ...\n"
                            "  info\n"
                            "  backup FILE\n"
-                           "  import-orders FILE | import-items FILE | import-qq FILE\n";
+                           "  import-orders FILE | import-items FILE | import-qq FILE\n"
+                           "  undo-import\n";
 
 using Command = std::function<int(CliContext &)>;
 
@@ -26,6 +27,7 @@ const std::map<std::string, Command> &commands()
         {"import-items", runImportItemsCommand},
         {"import-qq", runImportQqCommand},
         {"list", runListCommand},
+        {"undo-import", runUndoImportCommand},
     };
     return table;
 }

@@ -6,6 +6,7 @@
 #include "import/ReportCells.h"
 #include "import/ReportLoader.h"
 #include "import/RowWriter.h"
+#include "import/RunImport.h"
 #include "store/AppState.h"
 #include "store/FileIo.h"
 #include "store/GbkCodec.h"
@@ -222,6 +223,8 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
         refuseWhileImporting(host);
         return outcome;
     }
+    if (!snapshotBeforeImport(state, host, ImportKind::OrderReport))
+        return outcome;
     const std::int64_t firstNewOrder = nextOrderId(state.database);
     OrderRows rows(state.database, host, *table);
     storeRows(state.database, host, rows, limits);
