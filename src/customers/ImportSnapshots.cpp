@@ -175,6 +175,12 @@ std::optional<std::string> restore(AppState &state, const std::filesystem::path 
 
 } // namespace
 
+std::string undoQuestionText(const Snapshot &last)
+{
+    return "确定要撤销「" + last.label + "」（" + last.time +
+           "）吗？\r\n\r\n数据库将回到这次操作之前的样子；现在的数据会先另存为一个快照，撤销之后还可以再撤销回来。";
+}
+
 bool undoLastImport(AppState &state, Host &host)
 {
     ImportRunningState::Hold running(state.importRunning);
@@ -188,8 +194,7 @@ bool undoLastImport(AppState &state, Host &host)
         return false;
     }
     const Snapshot last = snapshots.back();
-    if (!host.ask("确定要撤销「" + last.label + "」（" + last.time + "）吗？\r\n\r\n数据库将回到这次操作之前的样子；" +
-                  "现在的数据会先另存为一个快照，撤销之后还可以再撤销回来。"))
+    if (!host.ask(undoQuestionText(last)))
         return false;
     if (const auto problem = takeSnapshot(state, kUndoImportItem, std::chrono::system_clock::now())) {
         host.notice("撤销失败！\r\n无法保存现在的数据：" + *problem);

@@ -41,6 +41,9 @@ bool snapshotFits(std::uintmax_t availableBytes, std::uintmax_t databaseBytes);
 // fails, asks whether to go on without one. False when the user says no (nothing is to change).
 bool snapshotBeforeChange(AppState &state, Host &host, const std::string &label);
 
+// The question "撤销上次导入" asks before it puts `last` back.
+std::string undoQuestionText(const Snapshot &last);
+
 // "撤销上次导入": asks, naming what the newest snapshot was taken before and when, keeps the current
 // file as one more snapshot, puts the snapshot in place of the database, reopens it and refills the
 // list. True when the database was restored.

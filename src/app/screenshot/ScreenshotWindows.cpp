@@ -9,6 +9,7 @@
 #include "store/Statement.h"
 
 #include "app/QtHost.h"
+#include "customers/ImportSnapshots.h"
 #include "import/BlacklistAlert.h"
 #include "list/ListSearch.h"
 
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -106,6 +108,25 @@ QWidget *blacklistAlert(MainWindow &mainWindow)
     return box;
 }
 
+// The question of "撤销上次导入" for the newest automatic snapshot of the data folder.
+QWidget *undoQuestion(MainWindow &mainWindow)
+{
+    const auto snapshots = kelvane::listSnapshots(mainWindow.state());
+    const std::string text =
+        snapshots.empty() ? std::string("（数据文件夹里还没有自动快照）") : kelvane::undoQuestionText(snapshots.back());
+    return new QMessageBox(QMessageBox::Question, QString::fromUtf8(kelvane::kNoticeCaption),
+                           QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                           QMessageBox::Yes | QMessageBox::No, &mainWindow);
+}
+
+// The menu "导入导出菜单" as it opens.
+QWidget *importMenu(MainWindow &mainWindow)
+{
+    QMenu *menu = mainWindow.menu(QString::fromUtf8("导入导出菜单"));
+    menu->popup(QPoint(0, 0));
+    return menu;
+}
+
 } // namespace
 
 // One line per window.
@@ -120,6 +141,8 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
         {"browser", [](MainWindow &mainWindow) -> QWidget * { return browser(mainWindow); }},
         {"main-unmatched", [](MainWindow &mainWindow) -> QWidget * { return afterAdvancedSearch(mainWindow); }},
         {"blacklist-alert", [](MainWindow &mainWindow) -> QWidget * { return blacklistAlert(mainWindow); }},
+        {"undo-question", [](MainWindow &mainWindow) -> QWidget * { return undoQuestion(mainWindow); }},
+        {"import-menu", [](MainWindow &mainWindow) -> QWidget * { return importMenu(mainWindow); }},
         {"main-repeat-buyers", [](MainWindow &mainWindow) -> QWidget * { return afterMenuItem(mainWindow, "回头客"); }},
     };
     return windows;
