@@ -68,11 +68,17 @@ TEST(UnmatchedValuesFill, tenThousandLinesOfOrderNumbersNameTheUnknownOnes)
     TestApp app;
     app.addCustomer("buyer");
     std::string text;
-    for (int i = 0; i < 10000; ++i) {
-        const std::string number = "N" + std::to_string(100000 + i);
-        if (i % 1000 != 7)
-            app.addOrder("buyer", number);
-        text += number + "\r\n";
+    {
+        // One transaction: ten thousand single commits would take minutes.
+        Transaction writing(app.db());
+        ASSERT_TRUE(writing.active());
+        for (int i = 0; i < 10000; ++i) {
+            const std::string number = "N" + std::to_string(100000 + i);
+            if (i % 1000 != 7)
+                app.addOrder("buyer", number);
+            text += number + "\r\n";
+        }
+        ASSERT_TRUE(writing.commit());
     }
     const ListFillResult result = searchFor(app, text);
     ASSERT_EQ(result.rows.size(), 1u);
