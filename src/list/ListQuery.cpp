@@ -116,7 +116,7 @@ void setSort(ListQueryState &query, int column, bool ascending)
 std::string orderByClause(const ListQueryState &query)
 {
     if (!isSortColumn(query.sortColumn))
-        return query.searchMode == kSearchModeRepeatBuyers ? " order by spend desc,id desc" : " order by id desc";
+        return " order by id desc";
     const char *column = kSortColumns[query.sortColumn - kFirstSortColumn];
     return std::string(" order by ") + column + (query.sortAscending ? " asc" : " desc") + ",id desc";
 }
@@ -221,8 +221,6 @@ ListQuery buildListQuery(const ListQueryState &query, int maxParameters)
     if (mode == kSearchModeRepeatBuyers) {
         // Every customer, newest first or in the sort in force; the fill keeps the repeat buyers.
         result.repeatBuyers = true;
-        result.sql += isSortColumn(query.sortColumn) ? orderByClause(query) : std::string(" order by id desc");
-        return result;
     } else if (mode == kSearchModeBlacklist) {
         result.sql += " where yn=?";
         result.params = {std::string("true")};

@@ -37,8 +37,7 @@ bool isSortColumn(int column);
 // Sets the sort column and the direction with its SQL word and arrow.
 void setSort(ListQueryState &query, int column, bool ascending);
 
-// " order by <column> asc|desc,id desc" for a sort column, " order by id desc" otherwise; the repeat
-// buyers without a sort column go by their total spend (" order by spend desc,id desc").
+// " order by <column> asc|desc,id desc" for a sort column, " order by id desc" otherwise.
 std::string orderByClause(const ListQueryState &query);
 
 // The ten column titles; only the sorted column carries its arrow.
