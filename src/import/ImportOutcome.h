@@ -20,7 +20,7 @@ struct ImportOutcome {
     std::vector<std::string> finalTexts;
     bool anyFailed = false; // some record counted as failed
     // An order import's new orders of blacklisted buyers: the alert shown at the end.
-    BlacklistedOrders blacklisted;
+    BlacklistedOrders blacklisted{};
 };
 
 // Status bar parts (0 = left, 1 = right).

@@ -36,9 +36,7 @@ ImportOutcome runImport(AppState &state, Host &host, ImportKind kind)
         return {};
     if (state.importRunning.isRunning()) {
         host.notice(kImportBusyMessage);
-        ImportOutcome refused;
-        refused.result = ImportOutcome::Result::Refused;
-        return refused;
+        return {ImportOutcome::Result::Refused, {}, false};
     }
     const auto file = ChooseImportFile(state.paths, host, kind);
     if (!file)
