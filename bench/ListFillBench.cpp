@@ -66,6 +66,10 @@ std::vector<FillCase> fillCases(CustomerDatabase &db)
     std::vector<FillCase> cases;
     cases.push_back({"all customers, newest first", {}, ""});
 
+    // The repeat buyers go by their spend; the shell selects the same customers in its own order.
+    cases.push_back({"repeat buyers (回头客)", searchState("回头客", ""),
+                     " where ww in (select ww from vexa_com group by ww having count(*) >= 2)"});
+
     ListQueryState byRemark;
     setSort(byRemark, 9, true);
     cases.push_back({"all customers sorted by 备注", byRemark, ""});

@@ -56,6 +56,8 @@ CustomerOrdersWindow::CustomerOrdersWindow(kelvane::AppState &state, kelvane::Ho
     statusBar->setSizeGripEnabled(false);
     status_ = new QLabel(statusBar);
     statusBar->addWidget(status_, 1);
+    tradeDates_ = new QLabel(statusBar);
+    statusBar->addPermanentWidget(tradeDates_);
     layout->addWidget(statusBar);
 
     infoBox_->setPlainText(
@@ -158,6 +160,7 @@ void CustomerOrdersWindow::showRows()
     model_->setRows(orders_.rows());
     fitColumns();
     status_->setText(QString::fromStdString(orders_.statusText()));
+    tradeDates_->setText(QString::fromStdString(orders_.tradeDatesText()));
 }
 
 void CustomerOrdersWindow::fitColumns()
@@ -176,6 +179,11 @@ void CustomerOrdersWindow::fitColumns()
 QString CustomerOrdersWindow::statusText() const
 {
     return status_->text();
+}
+
+QString CustomerOrdersWindow::tradeDatesText() const
+{
+    return tradeDates_->text();
 }
 
 std::optional<std::size_t> CustomerOrdersWindow::currentRow() const

@@ -42,6 +42,8 @@ public:
     CustomerOrdersModel *model() const { return model_; }
     QMenu *popupMenu() const { return popup_; }
     QString statusText() const;
+    // The first and last trade days, shown beside the totals.
+    QString tradeDatesText() const;
 
 private:
     QWidget *buildHeader();
@@ -68,4 +70,5 @@ private:
     CustomerOrdersModel *model_ = nullptr;
     QMenu *popup_ = nullptr;
     QLabel *status_ = nullptr;
+    QLabel *tradeDates_ = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "app/ImportCommands.h"
 
 #include "app/MainWindow.h"
+#include "customers/ImportSnapshots.h"
+#include "import/BlacklistAlert.h"
 #include "import/RunImport.h"
 #include "store/Host.h"
 
@@ -48,7 +50,8 @@ void startImport(MainWindow &window, const std::shared_ptr<std::atomic<int>> &ru
     kelvane::AppState &state = window.state();
     kelvane::Host &host = window.host();
     window.startWorker([&state, &host, running, kind] {
-        kelvane::runImport(state, host, kind);
+        const kelvane::ImportOutcome outcome = kelvane::runImport(state, host, kind);
+        kelvane::offerBlacklistedBuyers(state, host, outcome.blacklisted);
         --*running;
     });
 }
@@ -69,4 +72,16 @@ void connectImportCommands(MainWindow &window)
         window.setMenuCommand(QString::fromUtf8(text),
                               [&window, running, kind = kind] { startImport(window, running, kind); });
     }
+    // The copy of a large database takes a moment: off the UI thread, like the imports.
+    window.setMenuCommand(QString::fromUtf8(kelvane::kUndoImportItem), [&window, running] {
+        if (window.refuseWhileImporting())
+            return;
+        ++*running;
+        kelvane::AppState &state = window.state();
+        kelvane::Host &host = window.host();
+        window.startWorker([&state, &host, running] {
+            kelvane::undoLastImport(state, host);
+            --*running;
+        });
+    });
 }

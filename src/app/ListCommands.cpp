@@ -3,6 +3,7 @@
 #include "app/AdvancedSearchWindow.h"
 #include "app/MainWindow.h"
 #include "list/ListSearch.h"
+#include "list/UnmatchedValues.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -13,13 +14,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 
 namespace {
 
 using kelvane::ListView;
 
-constexpr ListView kViews[] = {ListView::All, ListView::Blacklist, ListView::Whitelist};
+constexpr ListView kViews[] = {ListView::All, ListView::Blacklist, ListView::Whitelist, ListView::RepeatBuyers};
 
 QAction *viewAction(MainWindow &window, ListView view)
 {
@@ -97,10 +99,31 @@ void connectListEvents(MainWindow &window)
     });
 }
 
+// After an advanced search, the status bar counts the lines that found nobody; a click copies them.
+void connectUnmatchedOffer(MainWindow &window)
+{
+    QStatusBar *bar = window.statusBar();
+    auto *offer = new QPushButton(bar);
+    offer->setObjectName(QString::fromUtf8(kUnmatchedOfferName));
+    offer->setFlat(true);
+    offer->setCursor(Qt::PointingHandCursor);
+    offer->setAutoDefault(false);
+    offer->hide();
+    bar->addPermanentWidget(offer);
+    QObject::connect(&window, &MainWindow::listFilled, offer, [&window, offer] {
+        const auto unmatched = kelvane::lastUnmatchedValues(window.state());
+        offer->setText(QString::fromStdString(kelvane::unmatchedStatusText(unmatched.size()) + "，点此复制"));
+        offer->setVisible(!unmatched.empty());
+    });
+    QObject::connect(offer, &QPushButton::clicked, &window,
+                     [&window] { kelvane::copyUnmatchedValues(window.state(), window.host()); });
+}
+
 } // namespace
 
 void connectListCommands(MainWindow &window)
 {
+    connectUnmatchedOffer(window);
     connectViewMenu(window);
     connectSearchBar(window);
     connectListEvents(window);

@@ -4,4 +4,7 @@
 
 class MainWindow;
 
+// The status bar's button that counts and copies the lines of an advanced search that found nobody.
+inline constexpr const char *kUnmatchedOfferName = "未找到的行";
+
 void connectListCommands(MainWindow &window);

@@ -159,7 +159,12 @@ void MainWindow::buildMenus()
     QMenu *importExport = addMenu("导入导出菜单", {"导入订单报表", "导入宝贝报表", "导入QQ号", "-", "导入客户表",
                                                    "导出当前的客户表", "导出已选的客户表", "-"});
     addMenu("导入的模板", {"怎样获取订单报表", "怎样获取宝贝报表", "QQ号模板", "客户表模板"}, importExport);
-    QMenu *view = addMenu("查看状态", {"所有客户", "所有黑名单", "所有白名单"});
+    // After the designed items: puts the database back as it was before the last import or delete.
+    importExport->addSeparator();
+    const QString undo = qs("撤销上次导入");
+    menuActions_[undo] = importExport->addAction(undo);
+    connect(menuActions_[undo], &QAction::triggered, this, [this, undo] { runMenuCommand(undo); });
+    QMenu *view = addMenu("查看状态", {"所有客户", "所有黑名单", "所有白名单", "回头客"});
     addMenu("批量复制菜单", {"批量复制手机号", "批量复制淘宝账号", "批量复制支付宝账号", "批量复制QQ号",
                              "批量复制微信账号", "批量复制姓名"});
 

@@ -32,5 +32,6 @@ int runWriteTemplateCommand(CliContext &context);
 // Sets the list's view, sort and search from the options of `list`: kExitOk, or kExitUsage/kExitFailed.
 int applyListArguments(CliContext &context, const std::vector<std::string> &args);
 int runStatsCommand(CliContext &context);
+int runUndoImportCommand(CliContext &context);
 
 } // namespace kelvane

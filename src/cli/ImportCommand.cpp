@@ -18,6 +18,8 @@ int runImportOf(CliContext &context, ImportKind kind)
     const ImportOutcome outcome = runImport(context.state, context.host, kind);
     for (const std::string &text : outcome.finalTexts)
         std::cout << text << '\n';
+    if (const std::string alert = blacklistAlertText(outcome.blacklisted); !alert.empty())
+        std::cerr << alert << '\n';
     const bool clean = outcome.result == ImportOutcome::Result::Finished && !outcome.anyFailed;
     return clean ? kExitOk : kExitFailed;
 }

@@ -3,6 +3,7 @@
 #include "list/ListFill.h"
 #include "list/ListQuery.h"
 #include "list/ListSearch.h"
+#include "list/UnmatchedValues.h"
 #include "store/FileIo.h"
 
 #include <iostream>
@@ -19,6 +20,7 @@ struct ListOptions {
     std::optional<std::string> advancedFile;
     std::optional<int> sortColumn;
     bool sortAscending = true;
+    bool unmatchedOnly = false; // print the advanced search's lines that found nobody instead of the rows
 };
 
 std::optional<ListView> viewNamed(const std::string &name)
@@ -29,6 +31,8 @@ std::optional<ListView> viewNamed(const std::string &name)
         return ListView::Blacklist;
     if (name == "white")
         return ListView::Whitelist;
+    if (name == "repeat")
+        return ListView::RepeatBuyers;
     return std::nullopt;
 }
 
@@ -66,6 +70,8 @@ std::optional<ListOptions> parseOptions(const std::vector<std::string> &args)
             options.sortColumn = sortColumnNamed(args[++i]);
             if (!options.sortColumn)
                 return std::nullopt;
+        } else if (option == "--unmatched") {
+            options.unmatchedOnly = true;
         } else if (option == "--asc" || option == "--desc") {
             options.sortAscending = option == "--asc";
         } else {
@@ -80,7 +86,7 @@ std::optional<ListOptions> parseOptions(const std::vector<std::string> &args)
         options.fieldSearch = std::pair(*field, *keyword);
     }
     const int searches = (options.fieldSearch ? 1 : 0) + (options.tradeDays ? 1 : 0) + (options.advancedFile ? 1 : 0);
-    if (searches > 1)
+    if (searches > 1 || (options.unmatchedOnly && !options.advancedFile))
         return std::nullopt;
     if (options.tradeDays && (!isDayText(options.tradeDays->first) || !isDayText(options.tradeDays->second)))
         return std::nullopt;
@@ -169,13 +175,24 @@ int applyListArguments(CliContext &context, const std::vector<std::string> &args
 
 int runListCommand(CliContext &context)
 {
-    if (const int applied = applyListArguments(context, context.args); applied != kExitOk)
-        return applied;
+    const auto options = parseOptions(context.args);
+    if (!options)
+        return kExitUsage;
+    if (!applyOptions(context, *options))
+        return kExitFailed;
     const ListFillResult result = ListFill(context.state, context.host);
     if (!result.ok)
         return kExitFailed;
-    printRows(result.rows);
+    if (options->unmatchedOnly) {
+        for (const std::string &value : result.unmatched)
+            std::cout << value << '\n';
+        std::cout.flush();
+    } else {
+        printRows(result.rows);
+    }
     std::cerr << context.host.statusText(0) << '\n' << context.host.statusText(1) << '\n';
+    if (options->unmatchedOnly)
+        std::cerr << unmatchedStatusText(result.unmatched.size()) << '\n';
     return kExitOk;
 }
 

@@ -13,13 +13,14 @@ namespace {
 const char *const kUsage = "用法：kelvane-cli [--home DIR] COMMAND ...\n"
                            "  info\n"
                            "  backup FILE\n"
-                           "  list [--view all|black|white] [--field NAME --keyword K] [--trade-time FROM TO]\n"
-                           "       [--advanced FILE] [--sort COLUMN --asc|--desc]\n"
+                           "  list [--view all|black|white|repeat] [--field NAME --keyword K] [--trade-time FROM TO]\n"
+                           "       [--advanced FILE [--unmatched]] [--sort COLUMN --asc|--desc]\n"
                            "  import-orders FILE | import-items FILE | import-qq FILE | import-table FILE\n"
                            "  export FILE [list options]\n"
                            "  template customer|qq DIR\n"
                            "  stats --field dz|dm --count orders|customers [--succeeded FROM TO] [--failed]\n"
-                           "        [--export FILE] KEYWORDFILE\n";
+                           "        [--export FILE] KEYWORDFILE\n"
+                           "  undo-import\n";
 
 using Command = std::function<int(CliContext &)>;
 
@@ -36,6 +37,7 @@ const std::map<std::string, Command> &commands()
         {"import-table", runImportTableCommand},
         {"template", runWriteTemplateCommand},
         {"stats", runStatsCommand},
+        {"undo-import", runUndoImportCommand},
     };
     return table;
 }

@@ -1,5 +1,6 @@
 #include "customers/BulkCommands.h"
 
+#include "customers/ImportSnapshots.h"
 #include "customers/PerCustomerBatch.h"
 #include "customers/SanitizeText.h"
 #include "list/ListFill.h"
@@ -53,6 +54,8 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<CustomerRow>
         return false;
     }
     if (!host.confirmDestructive("您确定要删除选择好的这" + countText(selected) + "个客户吗？"))
+        return false;
+    if (!snapshotBeforeChange(state, host, "删除客户"))
         return false;
     Statement deleteCustomer(state.database, "DELETE FROM main_vexa WHERE id=?");
     Statement deleteOrders(state.database, "DELETE FROM vexa_com WHERE ww=?");

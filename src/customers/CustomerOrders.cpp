@@ -142,6 +142,24 @@ std::string CustomerOrders::statusText() const
     return "总交易金额为： " + formatAmount(total) + " 元，共产生了：" + std::to_string(shown_.size()) + " 笔交易。";
 }
 
+std::string CustomerOrders::tradeDatesText() const
+{
+    // Trade times compare as text (they begin year-month-day); unpaid orders have none.
+    std::string first, last;
+    for (const OrderRow &row : shown_) {
+        if (row.addtime.empty())
+            continue;
+        if (first.empty() || row.addtime < first)
+            first = row.addtime;
+        if (last.empty() || row.addtime > last)
+            last = row.addtime;
+    }
+    if (first.empty())
+        return {};
+    constexpr std::size_t kDayLength = 10; // "YYYY-MM-DD"
+    return "首次交易：" + first.substr(0, kDayLength) + "，最近交易：" + last.substr(0, kDayLength);
+}
+
 const OrderRow *CustomerOrders::rowAt(std::optional<std::size_t> currentRow) const
 {
     if (!currentRow || *currentRow >= shown_.size())

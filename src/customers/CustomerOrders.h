@@ -66,6 +66,9 @@ public:
     const std::vector<OrderRow> &rows() const { return shown_; }
     // "总交易金额为： <total> 元，共产生了：<count> 笔交易。" over the rows shown.
     std::string statusText() const;
+    // "首次交易：<day>，最近交易：<day>" over the rows shown that carry a trade time (the day part of
+    // the stored text); empty when none does.
+    std::string tradeDatesText() const;
 
     // Asks, deletes the order of the current row and refills. False when nothing was deleted.
     bool deleteOrder(std::optional<std::size_t> currentRow);

@@ -6,6 +6,7 @@
 #include "import/ReportCells.h"
 #include "import/ReportLoader.h"
 #include "import/RowWriter.h"
+#include "import/RunImport.h"
 #include "list/ListFill.h"
 #include "store/AppState.h"
 #include "store/Host.h"
@@ -202,6 +203,8 @@ ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesy
         refuseWhileImporting(host);
         return outcome;
     }
+    if (!snapshotBeforeImport(state, host, ImportKind::CustomerTable))
+        return outcome;
     TableRows rows(state.database, host, *table);
     rows.showRunning();
     storeRows(state.database, host, rows, limits);

@@ -1,6 +1,8 @@
 // How an import ended, for the command line and the tests; the user sees the same through the host.
 #pragma once
 
+#include "import/BlacklistAlert.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,8 @@ struct ImportOutcome {
     // The status texts the import ended with, in reading order.
     std::vector<std::string> finalTexts;
     bool anyFailed = false; // some record counted as failed
+    // An order import's new orders of blacklisted buyers: the alert shown at the end.
+    BlacklistedOrders blacklisted{};
 };
 
 // Status bar parts (0 = left, 1 = right).

@@ -5,6 +5,7 @@
 #include "import/ReportCells.h"
 #include "import/ReportLoader.h"
 #include "import/RowWriter.h"
+#include "import/RunImport.h"
 #include "store/AppState.h"
 #include "store/Host.h"
 #include "store/Statement.h"
@@ -170,6 +171,8 @@ ImportOutcome importItemReport(AppState &state, Host &host, const std::filesyste
         refuseWhileImporting(host);
         return outcome;
     }
+    if (!snapshotBeforeImport(state, host, ImportKind::ItemReport))
+        return outcome;
     ItemRows rows(state.database, host, *table);
     storeRows(state.database, host, rows, limits);
     running.release();

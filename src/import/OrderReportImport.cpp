@@ -1,10 +1,12 @@
 #include "import/OrderReportImport.h"
 
+#include "import/BlacklistAlert.h"
 #include "import/CityFromAddress.h"
 #include "import/ImportCounts.h"
 #include "import/ReportCells.h"
 #include "import/ReportLoader.h"
 #include "import/RowWriter.h"
+#include "import/RunImport.h"
 #include "list/ListFill.h"
 #include "store/AppState.h"
 #include "store/FileIo.h"
@@ -222,9 +224,13 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
         refuseWhileImporting(host);
         return outcome;
     }
+    if (!snapshotBeforeImport(state, host, ImportKind::OrderReport))
+        return outcome;
+    const std::int64_t firstNewOrder = nextOrderId(state.database);
     OrderRows rows(state.database, host, *table);
     storeRows(state.database, host, rows, limits);
     running.release();
+    outcome.blacklisted = findBlacklistedOrders(state.database, firstNewOrder);
     writeFailedCustomers(state.paths.programFolder / FileIo::pathFromUtf8(kFailedCustomersFile),
                          rows.failedCustomers());
 

@@ -5,6 +5,7 @@
 #include "import/ImportFile.h"
 #include "import/QqList.h"
 #include "import/RowWriter.h"
+#include "import/RunImport.h"
 #include "list/ListFill.h"
 #include "store/AppState.h"
 #include "store/Host.h"
@@ -169,6 +170,8 @@ ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::p
         host.notice(kImportBusyMessage);
         return outcome;
     }
+    if (!snapshotBeforeImport(state, host, ImportKind::QqList))
+        return outcome;
     QqRows rows(state.database, host, list);
     storeRows(state.database, host, rows, limits);
     running.release();

@@ -1,5 +1,6 @@
 #include "import/RunImport.h"
 
+#include "customers/ImportSnapshots.h"
 #include "import/CustomerTableImport.h"
 #include "import/ImportFile.h"
 #include "import/ItemReportImport.h"
@@ -9,6 +10,26 @@
 #include "store/Host.h"
 
 namespace kelvane {
+
+const char *importMenuItem(ImportKind kind)
+{
+    switch (kind) {
+    case ImportKind::OrderReport:
+        return "导入订单报表";
+    case ImportKind::ItemReport:
+        return "导入宝贝报表";
+    case ImportKind::QqList:
+        return "导入QQ号";
+    case ImportKind::CustomerTable:
+        break;
+    }
+    return "导入客户表";
+}
+
+bool snapshotBeforeImport(AppState &state, Host &host, ImportKind kind)
+{
+    return snapshotBeforeChange(state, host, importMenuItem(kind));
+}
 
 ImportOutcome runImport(AppState &state, Host &host, ImportKind kind)
 {

@@ -10,6 +10,15 @@ namespace kelvane {
 struct AppState;
 class Host;
 
+// The menu item that starts the kind, e.g. "导入订单报表": names the snapshot taken before it.
+const char *importMenuItem(ImportKind kind);
+
+// Every import calls this once it has recognised its file and holds ImportRunningState, before its
+// first write: the database as it was goes to an automatic snapshot, so that "撤销上次导入" can put it
+// back. False when no snapshot could be taken and the user would rather not go on without one; the
+// import then ends without storing anything.
+bool snapshotBeforeImport(AppState &state, Host &host, ImportKind kind);
+
 // Refuses at once while another import holds ImportRunningState, then shows the kind's file dialog and
 // imports the chosen file.
 ImportOutcome runImport(AppState &state, Host &host, ImportKind kind);

@@ -2,11 +2,15 @@
 
 #include "list/Deduplication.h"
 #include "list/ListQuery.h"
+#include "list/UnmatchedValues.h"
 #include "store/AppState.h"
 #include "store/Host.h"
 #include "store/Statement.h"
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <unordered_map>
 
 namespace kelvane {
 
@@ -79,6 +83,43 @@ bool readRows(CustomerDatabase &db, const ListQuery &built, DeduplicationMark &m
     return step == Statement::Step::Done;
 }
 
+struct OrderTotals {
+    std::int64_t count = 0;
+    double spend = 0;
+};
+
+// Keeps the customers with two orders or more, by their spend (highest first) unless a sort
+// column is in force; equal spends keep the order of the query (newest first).
+bool keepRepeatBuyers(CustomerDatabase &db, bool bySpend, std::vector<CustomerRow> &rows)
+{
+    std::unordered_map<std::string, OrderTotals> totals;
+    Statement orders(db, "SELECT ww, qqqq FROM vexa_com");
+    if (!orders.ok())
+        return false;
+    Statement::Step step = orders.step();
+    for (; step == Statement::Step::Row; step = orders.step()) {
+        OrderTotals &total = totals[orders.text(0)];
+        ++total.count;
+        total.spend += orders.real(1);
+    }
+    if (step != Statement::Step::Done)
+        return false;
+    std::vector<std::pair<double, std::size_t>> kept;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto found = totals.find(rows[i].ww);
+        if (found != totals.end() && found->second.count >= 2)
+            kept.emplace_back(found->second.spend, i);
+    }
+    if (bySpend)
+        std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<CustomerRow> repeat;
+    repeat.reserve(kept.size());
+    for (const auto &entry : kept)
+        repeat.push_back(std::move(rows[entry.second]));
+    rows = std::move(repeat);
+    return true;
+}
+
 } // namespace
 
 ListFillResult ListFill(AppState &state, Host &host)
@@ -101,14 +142,30 @@ ListFillResult ListFill(AppState &state, Host &host)
         host.setStatusText(1, searchText ? kSearchingText : kReadingListText);
     removeDuplicateRows(state.database, state.listFill.deduplication);
     const ListQuery built = buildListQuery(query, parameterLimit(state.database));
-    if (!readRows(state.database, built, state.listFill.deduplication, result.rows)) {
+    const bool bySpend = !isSortColumn(query.sortColumn);
+    bool read = readRows(state.database, built, state.listFill.deduplication, result.rows);
+    // The repeat buyers' query reads every customer: their number gives the share.
+    const std::size_t allCustomers = result.rows.size();
+    if (read && built.repeatBuyers)
+        read = keepRepeatBuyers(state.database, bySpend, result.rows);
+    if (!read) {
         result.rows.clear();
         host.message("记录集没打开！", MessageStyle::Ok, "提示");
         return result;
     }
     result.ok = true;
-    if (!keepStatus)
+    if (query.searchMode == kSearchModeAdvanced)
+        result.unmatched =
+            unmatchedSearchValues(state.database, state.listFill.deduplication, query.searchKeyword, result.rows);
+    {
+        std::lock_guard guard(state.sharedMutex);
+        state.listFill.unmatchedValues = result.unmatched;
+    }
+    if (!keepStatus) {
+        if (query.searchMode == kSearchModeRepeatBuyers)
+            host.setStatusText(0, repeatBuyersStatusText(result.rows.size(), static_cast<std::int64_t>(allCustomers)));
         host.setStatusText(1, "当前共有：" + std::to_string(result.rows.size()) + " 个客户");
+    }
     return result;
 }
 

@@ -23,6 +23,8 @@ struct ListFillResult {
     // The fill ran another query than the fill before it (a search, a sort, a view): the list starts at
     // its top. Otherwise it refilled the same query after a change of the data and keeps its place.
     bool newQuery = true;
+    // After an advanced search: its lines that found no customer (also kept in the shared state).
+    std::vector<std::string> unmatched;
 };
 
 // Texts of part 1 of the status bar while a new query runs, until its count is known.

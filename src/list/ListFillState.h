@@ -8,6 +8,8 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace kelvane {
 
@@ -21,6 +23,8 @@ struct ListFillState {
     // Set by work that ends with a result text of its own (an import, a bulk remark): the refill that
     // follows leaves the status bar to that text instead of writing its count over it.
     std::atomic<bool> keepStatusOnNextRefill{false};
+    // The lines of the last advanced search that found no customer. Guarded by AppState::sharedMutex.
+    std::vector<std::string> unmatchedValues;
 };
 
 } // namespace kelvane

@@ -2,6 +2,8 @@
 #include "store/TextTrim.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace kelvane {
@@ -195,9 +197,20 @@ std::optional<std::string> searchStatusText(const ListQueryState &query)
             shown += " | …（共" + std::to_string(values.size()) + "行）";
         return "根据" + query.searchMode + "，搜索：" + shown + " 的结果";
     }
+    if (query.searchMode == kSearchModeNewBlacklistOrders)
+        return "本次导入中有新订单的黑名单客户";
     if (isSearchField(query.searchMode))
         return "根据" + query.searchMode + "，搜索：" + query.searchKeyword + " 的结果";
     return std::nullopt;
+}
+
+std::string repeatBuyersStatusText(std::size_t repeatBuyers, std::int64_t allCustomers)
+{
+    const double share =
+        allCustomers > 0 ? 100.0 * static_cast<double>(repeatBuyers) / static_cast<double>(allCustomers) : 0.0;
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.1f%%", share);
+    return "所有回头客：共 " + std::to_string(repeatBuyers) + " 个，占全部客户的 " + percent;
 }
 
 ListQuery buildListQuery(const ListQueryState &query, int maxParameters)
@@ -205,7 +218,10 @@ ListQuery buildListQuery(const ListQueryState &query, int maxParameters)
     ListQuery result;
     result.sql = kSelectCustomers;
     const std::string &mode = query.searchMode;
-    if (mode == kSearchModeBlacklist) {
+    if (mode == kSearchModeRepeatBuyers) {
+        // Every customer, newest first or in the sort in force; the fill keeps the repeat buyers.
+        result.repeatBuyers = true;
+    } else if (mode == kSearchModeBlacklist) {
         result.sql += " where yn=?";
         result.params = {std::string("true")};
     } else if (mode == kSearchModeWhitelist) {
@@ -219,6 +235,10 @@ ListQuery buildListQuery(const ListQueryState &query, int maxParameters)
         // Both days included: a trade time on the last day carries its time of day after the date.
         result.sql += std::string(kOrdersOfCustomer) + "addtime between ? and ?)";
         result.params = {query.tradeFirstDay, query.tradeLastDay + " 23:59:59"};
+    } else if (mode == kSearchModeNewBlacklistOrders) {
+        result.sql += " where yn=? and ww in (select ww from vexa_com where id >= ?)";
+        result.params = {std::string("true"),
+                         static_cast<std::int64_t>(std::strtoll(query.searchKeyword.c_str(), nullptr, 10))};
     } else if (mode == kSearchModeAdvanced) {
         addAdvancedSearch(result, query.searchKeyword, maxParameters);
     }

@@ -6,6 +6,7 @@
 #include "store/SqlValue.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ inline constexpr const char *kSearchModeBlacklist = "黑名单";
 inline constexpr const char *kSearchModeWhitelist = "白名单";
 inline constexpr const char *kSearchModeTradeTime = "交易时间";
 inline constexpr const char *kSearchModeAdvanced = "高级搜索";
+// Customers with two or more orders, the biggest spenders first.
+inline constexpr const char *kSearchModeRepeatBuyers = "回头客";
+// Blacklisted customers with an order from the id in the keyword on: those an import just brought orders of.
+inline constexpr const char *kSearchModeNewBlacklistOrders = "新订单的黑名单客户";
 
 // The texts of the search field selector, in the order it lists them.
 inline constexpr std::array<const char *, 12> kSearchFields = {"QQ号",     "淘宝账号", "支付宝",     "手机",
@@ -52,6 +57,10 @@ std::string dayCaption(std::string_view day);
 // What part 0 of the status bar shows for a search; nothing for the views, which set it themselves.
 std::optional<std::string> searchStatusText(const ListQueryState &query);
 
+// Part 0 of the status bar after the repeat buyers were listed, e.g.
+// "所有回头客：共 120 个，占全部客户的 12.0%".
+std::string repeatBuyersStatusText(std::size_t repeatBuyers, std::int64_t allCustomers);
+
 struct ListQuery {
     std::string sql;
     SqlParams params;
@@ -59,6 +68,10 @@ struct ListQuery {
     // temporary table (kSearchValuesTable) and the query reads them from there instead.
     std::vector<std::string> tableValues;
     bool usesValueTable = false;
+    // The repeat buyers: the query reads every customer and the fill keeps those with two orders or
+    // more (and, without a sort column, orders them by their spend). Summing the orders in one pass
+    // over the order table is many times quicker than SQLite's grouping of them.
+    bool repeatBuyers = false;
 };
 
 inline constexpr const char *kSearchValuesTable = "temp.list_search_values";

@@ -18,6 +18,7 @@ constexpr ViewRule kViewRules[] = {
     {"", "所有的客户"},
     {kSearchModeBlacklist, "所有黑名单客户"},
     {kSearchModeWhitelist, "所有白名单客户"},
+    {kSearchModeRepeatBuyers, "所有回头客"},
 };
 
 void setSearch(AppState &state, std::string mode, std::string keyword)
@@ -35,6 +36,8 @@ void chooseListView(AppState &state, Host &host, ListView view)
     {
         std::lock_guard guard(state.sharedMutex);
         state.listQuery.searchMode = rule.searchMode;
+        if (view == ListView::RepeatBuyers)
+            setSort(state.listQuery, 0, false);
     }
     host.setStatusText(0, rule.status);
     host.requestListFill();
@@ -97,6 +100,31 @@ bool startAdvancedSearch(AppState &state, Host &host, std::string_view text)
     }
     setSearch(state, kSearchModeAdvanced, std::move(trimmed));
     host.requestListFill();
+    return true;
+}
+
+void startNewBlacklistOrdersSearch(AppState &state, Host &host, std::int64_t firstOrderId)
+{
+    setSearch(state, kSearchModeNewBlacklistOrders, std::to_string(firstOrderId));
+    host.requestListFill();
+}
+
+std::vector<std::string> lastUnmatchedValues(const AppState &state)
+{
+    std::lock_guard guard(state.sharedMutex);
+    return state.listFill.unmatchedValues;
+}
+
+bool copyUnmatchedValues(const AppState &state, Host &host)
+{
+    const std::vector<std::string> values = lastUnmatchedValues(state);
+    if (values.empty())
+        return false;
+    std::string text;
+    for (const std::string &value : values)
+        text += value + "\r\n";
+    host.setClipboardText(text);
+    host.notice("已将 " + std::to_string(values.size()) + " 行没有找到客户的内容复制到剪贴板！");
     return true;
 }
 

@@ -3,22 +3,25 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvane {
 
 struct AppState;
 class Host;
 
-enum class ListView { All, Blacklist, Whitelist };
+enum class ListView { All, Blacklist, Whitelist, RepeatBuyers };
 
 // The items of the menu "查看状态", in the order of ListView.
-inline constexpr std::array<const char *, 3> kListViewItems = {"所有客户", "所有黑名单", "所有白名单"};
+inline constexpr std::array<const char *, 4> kListViewItems = {"所有客户", "所有黑名单", "所有白名单", "回头客"};
 
 // A view item chosen: shows all, blacklisted or other customers and says so in part 0 of the status bar.
-// The search and the sort stay as they are.
+// The search and the sort stay as they are, except that the repeat buyers start in their own order
+// (the biggest spenders first): that view drops the sort column.
 void chooseListView(AppState &state, Host &host, ListView view);
 
 // The view item that carries the check mark: the view in force, none while a search replaces it.
@@ -39,6 +42,16 @@ bool sortByColumn(AppState &state, Host &host, int column);
 // "立即搜索": searches the pasted lines without the text's surrounding blanks; refuses an empty
 // text with "请输入要搜索的关键词！" and gives false.
 bool startAdvancedSearch(AppState &state, Host &host, std::string_view text);
+
+// The blacklisted customers with an order whose id is `firstOrderId` or higher: after an import, exactly
+// the blacklisted buyers of its new orders.
+void startNewBlacklistOrdersSearch(AppState &state, Host &host, std::int64_t firstOrderId);
+
+// The lines of the last advanced search that found no customer (empty after any other fill).
+std::vector<std::string> lastUnmatchedValues(const AppState &state);
+
+// Puts those lines on the clipboard, one per line, and says how many; false when there are none.
+bool copyUnmatchedValues(const AppState &state, Host &host);
 
 // What the advanced search box starts with: the advanced search in force, or nothing.
 std::string advancedSearchStartText(const AppState &state);

@@ -75,6 +75,7 @@ TEST_F(CustomerOrdersWindowTest, showsTheCustomerTheOrdersAndTheTotal)
     EXPECT_EQ(shownColumn(*window, 1), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(shownColumn(*window, 6), (std::vector<std::string>{"0.2", "0.1", "12.5"}));
     EXPECT_EQ(s(window->statusText()), "总交易金额为： 12.8 元，共产生了：3 笔交易。");
+    EXPECT_EQ(s(window->tradeDatesText()), "首次交易：2024-01-02，最近交易：2024-01-02");
     window->close();
     EXPECT_TRUE(waitUntil([&] { return window.isNull(); }));
 }

@@ -74,5 +74,23 @@ TEST_F(ImportCommandsTest, theWindowStaysOpenWhileAnImportWorks)
     EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }));
 }
 
+TEST_F(ImportCommandsTest, undoLastImportAsksAndPutsTheDatabaseBack)
+{
+    app.host.chooseNext(importFixture("orders.csv"));
+    window.menuAction(q("导入订单报表"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return importEnded() && app.host.listFillRequests() == 2; }));
+    ASSERT_EQ(app.count("main_vexa"), 3);
+
+    window.menuAction(q("撤销上次导入"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return app.host.listFillRequests() == 3; }));
+
+    const auto texts = app.host.messageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[0].starts_with("确定要撤销「导入订单报表」（")) << texts[0];
+    EXPECT_TRUE(texts[1].starts_with("已撤销「导入订单报表」（")) << texts[1];
+    EXPECT_EQ(app.count("main_vexa"), 0);
+    EXPECT_EQ(app.count("vexa_com"), 0);
+}
+
 } // namespace
 } // namespace kelvane::test

@@ -1,10 +1,12 @@
 // The list's commands in the main window: view menu, search bar, column sort and right-click.
 #include "AppTestSupport.h"
 
+#include "WindowTestHost.h"
 #include "app/CustomerListModel.h"
 #include "app/ListCommands.h"
 #include "app/MainWindow.h"
 #include "app/QtHost.h"
+#include "list/ListSearch.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +56,7 @@ protected:
     std::vector<bool> viewMarks()
     {
         std::vector<bool> marks;
-        for (const char *item : {"所有客户", "所有黑名单", "所有白名单"})
+        for (const char *item : {"所有客户", "所有黑名单", "所有白名单", "回头客"})
             marks.push_back(window.menuAction(q(item))->isChecked());
         return marks;
     }
@@ -69,12 +71,13 @@ TEST_F(ListCommandsTest, viewItemsSetTheViewTheirMarkAndTheStatusText)
         std::vector<bool> marks;
     };
     const ViewCase cases[] = {
-        {"所有黑名单", "黑名单", "所有黑名单客户", {false, true, false}},
-        {"所有白名单", "白名单", "所有白名单客户", {false, false, true}},
-        {"所有白名单", "白名单", "所有白名单客户", {false, false, true}},
-        {"所有客户", "", "所有的客户", {true, false, false}},
+        {"所有黑名单", "黑名单", "所有黑名单客户", {false, true, false, false}},
+        {"所有白名单", "白名单", "所有白名单客户", {false, false, true, false}},
+        {"所有白名单", "白名单", "所有白名单客户", {false, false, true, false}},
+        {"回头客", "回头客", "所有回头客", {false, false, false, true}},
+        {"所有客户", "", "所有的客户", {true, false, false, false}},
     };
-    EXPECT_EQ(viewMarks(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(viewMarks(), (std::vector<bool>{true, false, false, false}));
     int fills = app.host.listFillRequests();
     for (const ViewCase &c : cases) {
         window.menuAction(q(c.item))->trigger();
@@ -98,7 +101,7 @@ TEST_F(ListCommandsTest, searchBarSearchesTheChosenFieldForTheTrimmedKeyword)
     EXPECT_EQ(query.searchKeyword, "浙江");
     EXPECT_EQ(app.host.listFillRequests(), fills + 1);
     // The search replaced the view: no view item is marked.
-    EXPECT_EQ(viewMarks(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(viewMarks(), (std::vector<bool>{false, false, false, false}));
 
     // Enter in the keyword box searches too.
     window.fieldSelector()->setCurrentText(q("手机"));
@@ -249,6 +252,30 @@ TEST_F(ListCommandsFillTest, searchAfterTheBlacklistViewSearchesAllCustomers)
     ASSERT_TRUE(waitForFill("当前共有：2 个客户"));
     EXPECT_EQ(listed(), (std::vector<std::string>{"bob", "alice"}));
     EXPECT_EQ(s(window->statusText(0)), "从2024年3月1日到2024年4月1日的客户");
+}
+
+TEST(ListCommandsUnmatched, statusBarCountsTheLinesThatFoundNobodyAndCopiesThem)
+{
+    TestApp app;
+    app.addCustomer("alice", "", "13800000001");
+    WindowTestHost host;
+    MainWindow window(app.state, &host);
+    host.attach(window);
+    connectListCommands(window);
+    window.show();
+    auto *offer = window.findChild<QPushButton *>(q(kUnmatchedOfferName));
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window.qtHost().isListFillIdle() && host.listFillRequests() == 1; }));
+    EXPECT_FALSE(offer->isVisibleTo(&window));
+
+    startAdvancedSearch(app.state, host, "13800000001\r\nT9\r\nnobody");
+    ASSERT_TRUE(waitUntil([&] { return window.qtHost().isListFillIdle() && offer->isVisibleTo(&window); }));
+    EXPECT_EQ(s(offer->text()), "有 2 行没有找到客户，点此复制");
+    QTest::mouseClick(offer, Qt::LeftButton);
+    EXPECT_EQ(host.clipboard(), std::vector<std::string>{"T9\r\nnobody\r\n"});
+
+    window.menuAction(q("所有客户"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return window.qtHost().isListFillIdle() && !offer->isVisibleTo(&window); }));
 }
 
 } // namespace

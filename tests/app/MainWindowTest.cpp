@@ -115,10 +115,10 @@ TEST_F(MainWindowTest, menusHoldTheirItemsInOrder)
 {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"联系客户", {"联系QQ号", "联系淘宝账号"}},
-        {"查看状态", {"所有客户", "所有黑名单", "所有白名单"}},
+        {"查看状态", {"所有客户", "所有黑名单", "所有白名单", "回头客"}},
         {"导入导出菜单",
          {"导入订单报表", "导入宝贝报表", "导入QQ号", "-", "导入客户表", "导出当前的客户表", "导出已选的客户表", "-",
-          "导入的模板>", "怎样获取订单报表", "怎样获取宝贝报表", "QQ号模板", "客户表模板", "<"}},
+          "导入的模板>", "怎样获取订单报表", "怎样获取宝贝报表", "QQ号模板", "客户表模板", "<", "-", "撤销上次导入"}},
         {"批量复制菜单",
          {"批量复制手机号", "批量复制淘宝账号", "批量复制支付宝账号", "批量复制QQ号", "批量复制微信账号",
           "批量复制姓名"}},
@@ -142,7 +142,7 @@ TEST_F(MainWindowTest, menusHoldTheirItemsInOrder)
 TEST_F(MainWindowTest, viewItemsAreExclusiveChecksWithAllCustomersFirst)
 {
     std::vector<QAction *> views;
-    for (const char *item : {"所有客户", "所有黑名单", "所有白名单"}) {
+    for (const char *item : {"所有客户", "所有黑名单", "所有白名单", "回头客"}) {
         QAction *action = window.menuAction(q(item));
         ASSERT_NE(action, nullptr) << item;
         EXPECT_TRUE(action->isCheckable()) << item;

@@ -63,6 +63,37 @@ TEST(ImportCommand, printsTheFinalStatusTextsOfEachImport)
     EXPECT_EQ(qq.out, "【QQ号】已成功导入：2个，失败：0个，不存在的手机及重复：5个。\n");
 }
 
+TEST(ImportCommand, newOrdersOfBlacklistedBuyersAreToldOnStandardError)
+{
+    TestApp app;
+    app.addCustomer("o'brien", "", "", "true");
+    app.db().close();
+    const ImportRun orders = runCli(app.folder.path(), "import-orders " + fixture("orders.csv"));
+    EXPECT_EQ(orders.exitCode, 0);
+    EXPECT_EQ(orders.err, "本次导入的订单中有 1 笔属于黑名单客户（1 个）：o'brien，发货前请留意！\n");
+}
+
+TEST(ImportCommand, undoImportPutsTheDatabaseBackAsBeforeTheLastImport)
+{
+    TestApp app;
+    app.addCustomer("甲");
+    app.db().close();
+    const auto home = app.folder.path();
+    const ImportRun nothing = runCli(home, "undo-import");
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_EQ(nothing.err, "没有可以撤销的导入：还没有自动保存的数据库快照。\n");
+
+    runCli(home, "import-orders " + fixture("orders.csv"));
+    EXPECT_EQ(runCli(home, "info").out, "客户：4\n订单：4\n");
+    const ImportRun undo = runCli(home, "undo-import");
+    EXPECT_EQ(undo.exitCode, 0);
+    EXPECT_NE(undo.err.find("\n已撤销「导入订单报表」（"), std::string::npos) << undo.err;
+    EXPECT_EQ(runCli(home, "info").out, "客户：1\n订单：0\n");
+    // The undo kept the imported data as a snapshot of its own: undoing again brings it back.
+    EXPECT_EQ(runCli(home, "undo-import").exitCode, 0);
+    EXPECT_EQ(runCli(home, "info").out, "客户：4\n订单：4\n");
+}
+
 TEST(ImportCommand, refusalsAndUsageErrorsGiveTheirExitCodes)
 {
     TestApp app;

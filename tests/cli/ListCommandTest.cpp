@@ -104,6 +104,18 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{{"--sort", "8", "--desc"}, {kAlice, kCarol, kDave, kBob}, "所有的客户"},
         ListCase{{"--sort", "5", "--asc", "--view", "white"}, {kCarol, kBob, kDave}, "所有白名单客户"}));
 
+TEST(ListCommandFile, repeatViewListsTheBuyersWithTwoOrdersBiggestSpendersFirst)
+{
+    TestApp app;
+    addShop(app);
+    app.addOrder("alice", "T4", 5);
+    app.addOrder("carol", "T5", 1);
+    const CliRun run = runCli(app.folder, {"--view", "repeat"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, numbered({kCarol, kAlice}));
+    EXPECT_EQ(run.err, "所有回头客：共 2 个，占全部客户的 50.0%\n当前共有：2 个客户\n");
+}
+
 TEST(ListCommandFile, advancedSearchReadsTheLinesOfAFile)
 {
     TestApp app;
@@ -115,6 +127,19 @@ TEST(ListCommandFile, advancedSearchReadsTheLinesOfAFile)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, numbered({kCarol, kDave}));
     EXPECT_EQ(run.err, "根据高级搜索，搜索：T3 | 15000000004 | nobody 的结果\n当前共有：2 个客户\n");
+}
+
+TEST(ListCommandFile, unmatchedPrintsTheLinesThatFoundNobody)
+{
+    TestApp app;
+    addShop(app);
+    const auto file = app.folder.path() / "lines.txt";
+    ASSERT_TRUE(FileIo::writeAll(file, "T3\r\nT9\r\n15000000004\nnobody\nT9\n"));
+    const CliRun run = runCli(app.folder, {"--advanced", file.string(), "--unmatched"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "T9\nnobody\n");
+    EXPECT_EQ(run.err, "根据高级搜索，搜索：T3 | T9 | 15000000004 | nobody | T9 的结果\n当前共有：2 个客户\n"
+                       "有 2 行没有找到客户\n");
 }
 
 TEST(ListCommandFile, emptyOrMissingAdvancedFileIsRefused)
@@ -151,6 +176,8 @@ TEST(ListCommandFile, wrongOptionsAreUsageErrors)
         {"--trade-time", "2024-03-01"},
         {"--field", "手机", "--keyword", "1", "--trade-time", "2024-03-01", "2024-03-02"},
         {"--verbose"},
+        {"--unmatched"},
+        {"--view", "black", "--unmatched"},
     };
     for (const auto &args : cases) {
         const CliRun run = runCli(app.folder, args);

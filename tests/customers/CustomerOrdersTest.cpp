@@ -59,6 +59,26 @@ TEST(CustomerOrders, showsTitleInfoAndEveryOrderNewestStoredFirst)
     EXPECT_EQ(orders.statusText(), "总交易金额为： 112.5 元，共产生了：2 笔交易。");
 }
 
+TEST(CustomerOrders, tradeDatesAreTheFirstAndLastDayOfTheOrdersShown)
+{
+    TestApp app;
+    app.addOrder("buyer", "D1", 1, "2024-05-06 10:00:00");
+    app.addOrder("buyer", "D2", 1); // unpaid: no trade time
+    app.addOrder("buyer", "D3", 1, "2023-11-30 23:59:59");
+    app.addOrder("buyer", "D4", 1, "2025-01-02 08:00:00");
+    app.addOrder("other", "X1", 1, "2020-01-01 08:00:00");
+    CustomerOrders orders(app.state, app.host, buyer("buyer"));
+    ASSERT_TRUE(orders.refill());
+    EXPECT_EQ(orders.tradeDatesText(), "首次交易：2023-11-30，最近交易：2025-01-02");
+    // The totals' text stays as it was.
+    EXPECT_EQ(orders.statusText(), "总交易金额为： 4 元，共产生了：4 笔交易。");
+
+    orders.search("订单编号", "D1");
+    EXPECT_EQ(orders.tradeDatesText(), "首次交易：2024-05-06，最近交易：2024-05-06");
+    orders.search("订单编号", "D2");
+    EXPECT_EQ(orders.tradeDatesText(), "");
+}
+
 TEST(CustomerOrders, totalIsSummedThenWrittenLikeEveryAmount)
 {
     struct Case {

@@ -59,6 +59,64 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewCase{ListView::Blacklist, "黑名单", "所有黑名单客户", accounts({"alice"})},
                       ViewCase{ListView::Whitelist, "白名单", "所有白名单客户", accounts({"bob", "carol"})}));
 
+// alice spends 30 over two orders, bob 70 over three, carol 500 in one, dave 30 over two (newer than
+// alice); erin has no orders.
+void addRepeatBuyers(TestApp &app)
+{
+    for (const char *ww : {"alice", "bob", "carol", "dave", "erin"})
+        app.addCustomer(ww);
+    app.addOrder("alice", "A1", 10, "2024-01-01 08:00:00");
+    app.addOrder("alice", "A2", 20, "2024-02-01 08:00:00");
+    app.addOrder("bob", "B1", 10);
+    app.addOrder("bob", "B2", 20);
+    app.addOrder("bob", "B3", 40);
+    app.addOrder("carol", "C1", 500);
+    app.addOrder("dave", "D1", 15);
+    app.addOrder("dave", "D2", 15);
+}
+
+TEST(ListSearch, repeatBuyersAreTheCustomersWithTwoOrdersOrMoreBiggestSpendersFirst)
+{
+    TestApp app;
+    addRepeatBuyers(app);
+    sortByColumn(app.state, app.host, 3);
+
+    chooseListView(app.state, app.host, ListView::RepeatBuyers);
+
+    EXPECT_EQ(checkedListView(app.state), ListView::RepeatBuyers);
+    EXPECT_EQ(queryOf(app).sortColumn, 0);
+    const ListFillResult result = ListFill(app.state, app.host);
+    ASSERT_TRUE(result.ok);
+    // Equal spends keep the newest customer first, as every list does.
+    EXPECT_EQ(accounts(result), accounts({"bob", "dave", "alice"}));
+    EXPECT_EQ(app.host.lastStatus(0), "所有回头客：共 3 个，占全部客户的 60.0%");
+    EXPECT_EQ(app.host.lastStatus(1), "当前共有：3 个客户");
+    EXPECT_EQ(result.titles[3], "淘宝账号");
+}
+
+TEST(ListSearch, aColumnClickSortsTheRepeatBuyersByThatColumn)
+{
+    TestApp app;
+    addRepeatBuyers(app);
+    chooseListView(app.state, app.host, ListView::RepeatBuyers);
+    sortByColumn(app.state, app.host, 3);
+
+    const ListFillResult result = ListFill(app.state, app.host);
+
+    EXPECT_EQ(accounts(result), accounts({"alice", "bob", "dave"}));
+    EXPECT_EQ(app.host.lastStatus(0), "所有回头客：共 3 个，占全部客户的 60.0%");
+}
+
+TEST(ListSearch, repeatBuyersOfAnEmptyRegisterAreNone)
+{
+    TestApp app;
+    chooseListView(app.state, app.host, ListView::RepeatBuyers);
+    const ListFillResult result = ListFill(app.state, app.host);
+    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(result.rows.empty());
+    EXPECT_EQ(app.host.lastStatus(0), "所有回头客：共 0 个，占全部客户的 0.0%");
+}
+
 TEST(ListSearch, checkMarkStartsOnAllAndLeavesTheViewsWhileASearchIsInForce)
 {
     TestApp app;

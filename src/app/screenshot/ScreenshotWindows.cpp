@@ -23,7 +23,17 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "customers/ImportSnapshots.h"
+#include "import/BlacklistAlert.h"
+#include "list/ListSearch.h"
 #include <memory>
+
+#include <QAction>
+#include <QDeadlineTimer>
+#include <QMenu>
+#include <QMessageBox>
+
+#include <algorithm>
 
 namespace {
 
@@ -157,6 +167,68 @@ QWidget *statistics(MainWindow &mainWindow, QSize size = {})
     return window;
 }
 
+// The main window after one of its menu items (or a fill already asked for), once the list has filled again.
+QWidget *afterMenuItem(MainWindow &mainWindow, const char *item)
+{
+    bool filled = false;
+    const auto connection = QObject::connect(&mainWindow, &MainWindow::listFilled, [&filled] { filled = true; });
+    if (QAction *action = item ? mainWindow.menuAction(QString::fromUtf8(item)) : nullptr)
+        action->trigger();
+    QDeadlineTimer deadline(60000);
+    while (!(filled && mainWindow.qtHost().isListFillIdle()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QObject::disconnect(connection);
+    // Status texts from the fill's thread reach the status bar a moment later.
+    QDeadlineTimer settle(500);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return &mainWindow;
+}
+
+// The main window after an advanced search of a few known accounts and two lines nobody has.
+QWidget *afterAdvancedSearch(MainWindow &mainWindow)
+{
+    std::string lines;
+    kelvane::Statement accounts(mainWindow.state().database, "SELECT ww FROM main_vexa ORDER BY id LIMIT 5");
+    while (accounts.step() == kelvane::Statement::Step::Row)
+        lines += accounts.text(0) + "\r\n";
+    lines += "19900000000\r\n不存在的账号\r\n";
+    kelvane::startAdvancedSearch(mainWindow.state(), mainWindow.host(), lines);
+    return afterMenuItem(mainWindow, nullptr);
+}
+
+// The alert at the end of an order import, for the blacklisted buyers among the newest thousand orders.
+QWidget *blacklistAlert(MainWindow &mainWindow)
+{
+    kelvane::CustomerDatabase &db = mainWindow.state().database;
+    const kelvane::BlacklistedOrders found =
+        kelvane::findBlacklistedOrders(db, std::max<std::int64_t>(1, kelvane::nextOrderId(db) - 1000));
+    auto *box = new QMessageBox(
+        QMessageBox::Warning, QString::fromUtf8(kelvane::kNoticeCaption),
+        QString::fromStdString(kelvane::blacklistAlertText(found) + "\n\n" + kelvane::kListBlacklistedBuyersQuestion),
+        QMessageBox::Yes | QMessageBox::No, &mainWindow);
+    return box;
+}
+
+// The question of "撤销上次导入" for the newest automatic snapshot of the data folder.
+QWidget *undoQuestion(MainWindow &mainWindow)
+{
+    const auto snapshots = kelvane::listSnapshots(mainWindow.state());
+    const std::string text =
+        snapshots.empty() ? std::string("（数据文件夹里还没有自动快照）") : kelvane::undoQuestionText(snapshots.back());
+    return new QMessageBox(QMessageBox::Question, QString::fromUtf8(kelvane::kNoticeCaption),
+                           QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                           QMessageBox::Yes | QMessageBox::No, &mainWindow);
+}
+
+// The menu "导入导出菜单" as it opens.
+QWidget *importMenu(MainWindow &mainWindow)
+{
+    QMenu *menu = mainWindow.menu(QString::fromUtf8("导入导出菜单"));
+    menu->popup(QPoint(0, 0));
+    return menu;
+}
+
 } // namespace
 
 // One line per window.
@@ -178,6 +250,11 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
         {"statistics", [](MainWindow &mainWindow) -> QWidget * { return statistics(mainWindow); }},
         {"statistics-large",
          [](MainWindow &mainWindow) -> QWidget * { return statistics(mainWindow, QSize(1600, 1000)); }},
+        {"main-unmatched", [](MainWindow &mainWindow) -> QWidget * { return afterAdvancedSearch(mainWindow); }},
+        {"blacklist-alert", [](MainWindow &mainWindow) -> QWidget * { return blacklistAlert(mainWindow); }},
+        {"undo-question", [](MainWindow &mainWindow) -> QWidget * { return undoQuestion(mainWindow); }},
+        {"import-menu", [](MainWindow &mainWindow) -> QWidget * { return importMenu(mainWindow); }},
+        {"main-repeat-buyers", [](MainWindow &mainWindow) -> QWidget * { return afterMenuItem(mainWindow, "回头客"); }},
     };
     return windows;
 }

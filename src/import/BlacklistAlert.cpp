@@ -1,0 +1,64 @@
+#include "import/BlacklistAlert.h"
+
+#include "list/ListSearch.h"
+#include "store/AppState.h"
+#include "store/Host.h"
+#include "store/Statement.h"
+
+namespace kelvane {
+
+namespace {
+
+constexpr std::size_t kAccountsShown = 5;
+
+} // namespace
+
+std::int64_t nextOrderId(CustomerDatabase &db)
+{
+    Statement last(db, "SELECT max(id) FROM vexa_com");
+    return last.ok() && last.step() == Statement::Step::Row ? last.integer(0) + 1 : 1;
+}
+
+BlacklistedOrders findBlacklistedOrders(CustomerDatabase &db, std::int64_t firstNewOrderId)
+{
+    BlacklistedOrders found;
+    found.firstNewOrderId = firstNewOrderId;
+    // The new orders are few beside the table: read from the id on, look each buyer up by account.
+    Statement query(db, "SELECT o.ww, count(*) FROM vexa_com o WHERE o.id >= ? AND EXISTS "
+                        "(SELECT 1 FROM main_vexa m WHERE m.ww = o.ww AND m.yn = ?) GROUP BY o.ww ORDER BY min(o.id)");
+    if (!query.ok() || !query.bind({firstNewOrderId, std::string("true")}))
+        return found;
+    while (query.step() == Statement::Step::Row) {
+        found.accounts.push_back(query.text(0));
+        found.orders += query.integer(1);
+    }
+    return found;
+}
+
+std::string blacklistAlertText(const BlacklistedOrders &found)
+{
+    if (found.orders == 0)
+        return {};
+    std::string shown;
+    for (std::size_t i = 0; i < found.accounts.size() && i < kAccountsShown; ++i)
+        shown += (i > 0 ? "、" : "") + found.accounts[i];
+    if (found.accounts.size() > kAccountsShown)
+        shown += " 等";
+    return "本次导入的订单中有 " + std::to_string(found.orders) + " 笔属于黑名单客户（" +
+           std::to_string(found.accounts.size()) + " 个）：" + shown + "，发货前请留意！";
+}
+
+bool offerBlacklistedBuyers(AppState &state, Host &host, const BlacklistedOrders &found)
+{
+    const std::string alert = blacklistAlertText(found);
+    if (alert.empty())
+        return false;
+    const MessageResult answer = host.message(alert + "\r\n\r\n" + kListBlacklistedBuyersQuestion,
+                                              MessageStyle::YesNo | MessageStyle::IconWarning, kNoticeCaption);
+    if (answer != MessageResult::Yes)
+        return false;
+    startNewBlacklistOrdersSearch(state, host, found.firstNewOrderId);
+    return true;
+}
+
+} // namespace kelvane

@@ -1,0 +1,37 @@
+// Tells the seller, at the end of an order import, which of the new orders belong to blacklisted buyers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelvane {
+
+struct AppState;
+class CustomerDatabase;
+class Host;
+
+struct BlacklistedOrders {
+    std::int64_t firstNewOrderId = 0;  // the orders of the import have this id or a higher one
+    std::int64_t orders = 0;           // new orders whose buyer is blacklisted
+    std::vector<std::string> accounts; // those buyers, in the order of their first new order
+};
+
+// The question after the alert in the window.
+inline constexpr const char *kListBlacklistedBuyersQuestion = "要在列表中只显示这些客户吗？";
+
+// The id the next stored order will have at least: taken before an import starts.
+std::int64_t nextOrderId(CustomerDatabase &db);
+
+// The orders from `firstNewOrderId` on whose buyer is on the blacklist.
+BlacklistedOrders findBlacklistedOrders(CustomerDatabase &db, std::int64_t firstNewOrderId);
+
+// "本次导入的订单中有 3 笔属于黑名单客户（2 个）：a、b，发货前请留意！" with at most the first five
+// accounts ("等" follows when there are more); empty when there are none.
+std::string blacklistAlertText(const BlacklistedOrders &found);
+
+// Shows the alert and asks whether to list those buyers; on yes the list shows exactly them.
+// Does nothing when there are none. True when the list was asked to show them.
+bool offerBlacklistedBuyers(AppState &state, Host &host, const BlacklistedOrders &found);
+
+} // namespace kelvane

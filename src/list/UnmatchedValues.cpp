@@ -1,0 +1,102 @@
+#include "list/UnmatchedValues.h"
+
+#include "list/Deduplication.h"
+#include "list/ListQuery.h"
+#include "store/CustomerDatabase.h"
+#include "store/Statement.h"
+
+#include <unordered_set>
+
+namespace kelvane {
+
+namespace {
+
+constexpr const char *kValuesTable = "temp.unmatched_search_values";
+
+// The distinct values in the order of their first line.
+std::vector<std::string> distinctInOrder(std::vector<std::string> values)
+{
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> distinct;
+    for (auto &value : values) {
+        if (seen.insert(value).second)
+            distinct.push_back(std::move(value));
+    }
+    return distinct;
+}
+
+bool storeValues(CustomerDatabase &db, DeduplicationMark &mark, const std::unordered_set<std::string> &values)
+{
+    Transaction transaction(db);
+    const std::int64_t changesBefore = db.totalChanges();
+    if (!transaction.active())
+        return false;
+    if (!db.execute(std::string("CREATE TEMP TABLE IF NOT EXISTS ") + kValuesTable + " (v TEXT PRIMARY KEY)") ||
+        !db.execute(std::string("DELETE FROM ") + kValuesTable))
+        return false;
+    Statement insert(db, std::string("INSERT INTO ") + kValuesTable + " (v) VALUES (?)");
+    if (!insert.ok())
+        return false;
+    for (const auto &value : values) {
+        if (!insert.run({value}))
+            return false;
+    }
+    if (!transaction.commit())
+        return false;
+    // Rows of a temporary table cannot be duplicates of customers or orders.
+    keepMarkAfterOwnWrites(db, mark, changesBefore);
+    return true;
+}
+
+// Takes out of `open` the shop names, order numbers and tracking numbers of the listed customers' orders.
+bool removeOrderMatches(CustomerDatabase &db, DeduplicationMark &mark, const std::vector<CustomerRow> &listed,
+                        std::unordered_set<std::string> &open)
+{
+    if (!storeValues(db, mark, open))
+        return false;
+    std::unordered_set<std::string> accounts;
+    for (const CustomerRow &row : listed)
+        accounts.insert(row.ww);
+    const std::string values = std::string("(select v from ") + kValuesTable + ")";
+    Statement orders(db, "SELECT dm, ddh, kddh, ww FROM vexa_com WHERE dm IN " + values + " OR ddh IN " + values +
+                             " OR kddh IN " + values);
+    if (!orders.ok())
+        return false;
+    Statement::Step step = orders.step();
+    for (; step == Statement::Step::Row; step = orders.step()) {
+        if (!accounts.count(orders.text(3)))
+            continue;
+        for (int column = 0; column < 3; ++column)
+            open.erase(orders.text(column));
+    }
+    return step == Statement::Step::Done;
+}
+
+} // namespace
+
+std::vector<std::string> unmatchedSearchValues(CustomerDatabase &db, DeduplicationMark &mark, std::string_view text,
+                                               const std::vector<CustomerRow> &listed)
+{
+    const std::vector<std::string> values = distinctInOrder(advancedSearchValues(text));
+    std::unordered_set<std::string> open(values.begin(), values.end());
+    // A listed customer's own fields answer most lines without another query.
+    for (const CustomerRow &row : listed) {
+        for (const std::string *field : {&row.qq, &row.ww, &row.wx, &row.zfb, &row.tel, &row.xm})
+            open.erase(*field);
+    }
+    if (!open.empty() && !removeOrderMatches(db, mark, listed, open))
+        return {};
+    std::vector<std::string> unmatched;
+    for (const std::string &value : values) {
+        if (open.count(value))
+            unmatched.push_back(value);
+    }
+    return unmatched;
+}
+
+std::string unmatchedStatusText(std::size_t count)
+{
+    return "有 " + std::to_string(count) + " 行没有找到客户";
+}
+
+} // namespace kelvane

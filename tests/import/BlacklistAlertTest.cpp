@@ -1,0 +1,119 @@
+#include "import/BlacklistAlert.h"
+#include "ImportTestSupport.h"
+#include "import/RunImport.h"
+#include "list/ListFill.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvane;
+using namespace kelvane::test;
+
+namespace {
+
+ImportOutcome importOrders(TestApp &app)
+{
+    app.host.chooseNext(importFixture("orders.csv"));
+    return runImport(app.state, app.host, ImportKind::OrderReport);
+}
+
+std::vector<std::string> listedAccounts(TestApp &app)
+{
+    std::vector<std::string> listed;
+    for (const auto &row : ListFill(app.state, app.host).rows)
+        listed.push_back(row.ww);
+    return listed;
+}
+
+// o'brien and 小明0101 are blacklisted buyers of the report; carol is blacklisted with an old order only;
+// dave's phone is o'brien's account, which an advanced search would have found too.
+void addRegister(TestApp &app)
+{
+    app.addCustomer("o'brien", "", "", "true");
+    app.addCustomer("小明0101", "", "", "true");
+    app.addCustomer("carol", "", "", "true");
+    app.addCustomer("dave", "", "o'brien");
+    app.addOrder("carol", "OLD1", 5);
+    app.addOrder("o'brien", "OLD2", 5);
+}
+
+} // namespace
+
+TEST(BlacklistAlert, countsTheNewOrdersOfBlacklistedBuyersInTheOrderOfTheReport)
+{
+    TestApp app;
+    addRegister(app);
+
+    const ImportOutcome outcome = importOrders(app);
+
+    EXPECT_EQ(outcome.blacklisted.orders, 3);
+    EXPECT_EQ(outcome.blacklisted.accounts, (std::vector<std::string>{"小明0101", "o'brien"}));
+    EXPECT_EQ(blacklistAlertText(outcome.blacklisted),
+              "本次导入的订单中有 3 笔属于黑名单客户（2 个）：小明0101、o'brien，发货前请留意！");
+    // The import's own texts are as always.
+    EXPECT_EQ(outcome.finalTexts.size(), 2u);
+}
+
+TEST(BlacklistAlert, aReimportBringsNoNewOrdersAndNoAlert)
+{
+    TestApp app;
+    addRegister(app);
+    importOrders(app);
+
+    const ImportOutcome again = importOrders(app);
+
+    EXPECT_EQ(again.blacklisted.orders, 0);
+    EXPECT_EQ(blacklistAlertText(again.blacklisted), "");
+    EXPECT_FALSE(offerBlacklistedBuyers(app.state, app.host, again.blacklisted));
+    EXPECT_TRUE(app.host.messages().empty());
+}
+
+TEST(BlacklistAlert, yesListsExactlyTheBlacklistedBuyersOfTheNewOrders)
+{
+    TestApp app;
+    addRegister(app);
+    const ImportOutcome outcome = importOrders(app);
+    const int fills = app.host.listFillRequests();
+
+    app.host.answerNext(MessageResult::Yes);
+    EXPECT_TRUE(offerBlacklistedBuyers(app.state, app.host, outcome.blacklisted));
+
+    ASSERT_EQ(app.host.messages().size(), 1u);
+    EXPECT_EQ(app.host.messages()[0].text,
+              "本次导入的订单中有 3 笔属于黑名单客户（2 个）：小明0101、o'brien，发货前请留意！\r\n\r\n"
+              "要在列表中只显示这些客户吗？");
+    EXPECT_EQ(app.host.messages()[0].caption, "lumora提醒您：");
+    EXPECT_EQ(app.host.listFillRequests(), fills + 1);
+    EXPECT_EQ(listedAccounts(app), (std::vector<std::string>{"小明0101", "o'brien"}));
+    EXPECT_EQ(app.host.lastStatus(0), "本次导入中有新订单的黑名单客户");
+}
+
+TEST(BlacklistAlert, noLeavesTheListAsItWas)
+{
+    TestApp app;
+    addRegister(app);
+    const ImportOutcome outcome = importOrders(app);
+    const int fills = app.host.listFillRequests();
+
+    app.host.answerNext(MessageResult::No);
+    EXPECT_FALSE(offerBlacklistedBuyers(app.state, app.host, outcome.blacklisted));
+
+    EXPECT_EQ(app.host.listFillRequests(), fills);
+    EXPECT_EQ(listedAccounts(app).size(), 5u);
+}
+
+TEST(BlacklistAlert, theTextNamesTheFirstFiveAccounts)
+{
+    const std::pair<std::vector<std::string>, const char *> cases[] = {
+        {{"a"}, "本次导入的订单中有 7 笔属于黑名单客户（1 个）：a，发货前请留意！"},
+        {{"a", "b", "c", "d", "e"}, "本次导入的订单中有 7 笔属于黑名单客户（5 个）：a、b、c、d、e，发货前请留意！"},
+        {{"a", "b", "c", "d", "e", "f"},
+         "本次导入的订单中有 7 笔属于黑名单客户（6 个）：a、b、c、d、e 等，发货前请留意！"},
+    };
+    for (const auto &[accounts, text] : cases) {
+        BlacklistedOrders found;
+        found.orders = 7;
+        found.accounts = accounts;
+        EXPECT_EQ(blacklistAlertText(found), text);
+    }
+}
