@@ -2,7 +2,6 @@
 
 #include "store/RecordSet.h"
 #include "store/Statement.h"
-#include "store/WriteCoalescingVfs.h"
 
 #include <sqlite3.h>
 
@@ -36,8 +35,7 @@ bool CustomerDatabase::open(const std::filesystem::path &path, bool createIfMiss
         flags |= SQLITE_OPEN_CREATE;
     sqlite3 *db = nullptr;
     const std::u8string utf8 = path.u8string();
-    if (sqlite3_open_v2(reinterpret_cast<const char *>(utf8.c_str()), &db, flags, writeCoalescingVfsName()) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(reinterpret_cast<const char *>(utf8.c_str()), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return false;
     }
