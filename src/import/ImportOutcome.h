@@ -1,6 +1,8 @@
 // How an import ended, for the command line and the tests; the user sees the same through the host.
 #pragma once
 
+#include "store/DatabaseFault.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +18,7 @@ struct ImportOutcome {
     Result result = Result::Cancelled;
     // The status texts the import ended with, in reading order.
     std::vector<std::string> finalTexts;
-    bool anyFailed = false; // some record counted as failed
+    bool anyFailed = false; // some record counted as failed, or the import stopped on a database fault
 };
 
 // Status bar parts (0 = left, 1 = right).
@@ -31,5 +33,8 @@ class Host;
 
 // Shows "正在导入中，请耐心等待！" and clears the progress text the refused import had shown.
 void refuseWhileImporting(Host &host);
+
+// After the final texts: when the database refused writes, says why and marks the outcome as failed.
+void reportDatabaseFault(Host &host, DatabaseFault fault, ImportOutcome &outcome);
 
 } // namespace kelvane

@@ -171,12 +171,13 @@ ImportOutcome importItemReport(AppState &state, Host &host, const std::filesyste
         return outcome;
     }
     ItemRows rows(state.database, host, *table);
-    storeRows(state.database, host, rows, limits);
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits);
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = {FormatImportResult(kItemSubject, rows.counts(), true)};
     outcome.anyFailed = rows.counts().failed > 0;
     host.setStatusText(kItemStatusPart, outcome.finalTexts[0]);
+    reportDatabaseFault(host, fault, outcome);
     return outcome;
 }
 

@@ -222,9 +222,9 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
         return outcome;
     }
     OrderRows rows(state.database, host, *table);
-    storeRows(state.database, host, rows, limits);
-    writeFailedCustomers(state.paths.programFolder / FileIo::pathFromUtf8(kFailedCustomersFile),
-                         rows.failedCustomers());
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits);
+    const auto failureFile = state.paths.programFolder / FileIo::pathFromUtf8(kFailedCustomersFile);
+    const bool listed = writeFailedCustomers(failureFile, rows.failedCustomers());
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = {FormatImportResult(kCustomerSubject, rows.customers(), true),
@@ -232,6 +232,11 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
     outcome.anyFailed = rows.customers().failed > 0 || rows.orders().failed > 0;
     host.setStatusText(kCustomerStatusPart, outcome.finalTexts[0]);
     host.setStatusText(kOrderStatusPart, outcome.finalTexts[1]);
+    reportDatabaseFault(host, fault, outcome);
+    if (!listed) {
+        outcome.anyFailed = true;
+        host.notice("无法写入失败客户清单：" + FileIo::pathToUtf8(failureFile));
+    }
     host.requestListFill();
     return outcome;
 }

@@ -169,12 +169,13 @@ ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::p
         return outcome;
     }
     QqRows rows(state.database, host, list);
-    storeRows(state.database, host, rows, limits);
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits);
     rows.showRunning();
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = {FormatImportResult(kQqSubject, rows.counts(), false)};
     outcome.anyFailed = rows.counts().failed > 0;
+    reportDatabaseFault(host, fault, outcome);
     host.requestListFill();
     return outcome;
 }

@@ -1,6 +1,7 @@
 #include "import/OrderReportImport.h"
 #include "ImportTestSupport.h"
 #include "import/RunImport.h"
+#include "support/FullDiskVfs.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -365,4 +366,77 @@ TEST(OrderReportImport, aBatchEndsAtItsRowLimitOrItsTimeLimit)
         EXPECT_EQ(host.committedAtRow, c.committedAtRow);
         EXPECT_EQ(app.count("vexa_com"), 5);
     }
+}
+
+namespace {
+
+std::string integrityOf(CustomerDatabase &db)
+{
+    return storedRows(db, "PRAGMA integrity_check").at(0);
+}
+
+// Rows whose customer was stored without its order, or the other way round.
+std::vector<std::string> unpairedRows(CustomerDatabase &db)
+{
+    return storedRows(db, "SELECT ww FROM main_vexa WHERE ww NOT IN (SELECT ww FROM vexa_com) "
+                          "UNION ALL SELECT ww FROM vexa_com WHERE ww NOT IN (SELECT ww FROM main_vexa)");
+}
+
+} // namespace
+
+TEST(OrderReportImport, fullDiskStopsWithAMessageAndLeavesASoundDatabaseThatALaterImportCompletes)
+{
+    // The disk fills while a batch commits, while the rows are stored one by one, and at once.
+    for (const std::int64_t freeBytes : {0, 3000, 60000, 200000}) {
+        TestApp app;
+        std::string report = header();
+        for (int i = 0; i < 3000; ++i)
+            report += orderRow(std::to_string(500000 + i), "顾客" + std::to_string(i));
+        const auto file = writeGbkFile(app.folder.path(), "big.csv", report);
+        {
+            FullDiskVfs disk(freeBytes);
+            ASSERT_TRUE(app.db().open(app.db().path()));
+
+            const ImportOutcome first = importOrderReport(app.state, app.host, file, {500, std::chrono::hours(1)});
+
+            ASSERT_GT(disk.refusedWrites(), 0) << freeBytes;
+            EXPECT_TRUE(first.anyFailed) << freeBytes;
+            ASSERT_EQ(app.host.messageTexts().size(), 1u) << freeBytes;
+            EXPECT_TRUE(app.host.messageTexts()[0].starts_with("磁盘空间不足")) << app.host.messageTexts()[0];
+            EXPECT_EQ(integrityOf(app.db()), "ok") << freeBytes;
+            EXPECT_EQ(unpairedRows(app.db()), std::vector<std::string>{}) << freeBytes;
+            const std::int64_t stored = app.count("main_vexa");
+            EXPECT_EQ(first.finalTexts[0], "【客户基本信息】共成功导入：" + std::to_string(stored) + "个，失败：" +
+                                               std::to_string(3000 - stored) + "个，跳过重复的：0个。 导入完成！");
+            app.db().close();
+        }
+        ASSERT_TRUE(app.db().open(app.state.paths.databaseFile()));
+        EXPECT_EQ(integrityOf(app.db()), "ok") << freeBytes;
+
+        const ImportOutcome second = importOrderReport(app.state, app.host, file);
+
+        EXPECT_FALSE(second.anyFailed) << freeBytes;
+        EXPECT_EQ(app.count("main_vexa"), 3000) << freeBytes;
+        EXPECT_EQ(app.count("vexa_com"), 3000) << freeBytes;
+    }
+}
+
+TEST(OrderReportImport, databaseHeldByAnotherProgramStopsWithTheBusyMessage)
+{
+    TestApp app;
+    app.addCustomer("老客户");
+    const auto file = writeGbkFile(app.folder.path(), "o.csv", header() + orderRow("1", "a") + orderRow("2", "b"));
+    CustomerDatabase other;
+    ASSERT_TRUE(other.open(app.db().path()));
+    ASSERT_TRUE(other.execute("BEGIN EXCLUSIVE"));
+
+    const ImportOutcome outcome = importOrders(app, file);
+
+    EXPECT_TRUE(outcome.anyFailed);
+    EXPECT_EQ(outcome.finalTexts[0], "【客户基本信息】共成功导入：0个，失败：2个，跳过重复的：0个。 导入完成！");
+    ASSERT_EQ(app.host.messageTexts().size(), 1u);
+    EXPECT_TRUE(app.host.messageTexts()[0].starts_with("数据库正被其他程序使用")) << app.host.messageTexts()[0];
+    other.execute("ROLLBACK");
+    EXPECT_EQ(app.count("main_vexa"), 1);
+    EXPECT_EQ(app.count("vexa_com"), 0);
 }
