@@ -89,6 +89,15 @@ public:
     {
         table_.readRow(row, cells_);
         const CustomerFields customer = customerOfRow();
+        if (!table_.isWhole(cells_)) {
+            // Nothing of a damaged row is stored: a customer stored with shifted cells would never be repaired
+            // by a later import, since its account then exists.
+            ++customers_.failed;
+            ++orders_.failed;
+            failed_.push_back(customer);
+            showRunning();
+            return RowWrite::Done;
+        }
         const RowWrite customerWrite = storeCustomer(customer);
         if (customerWrite == RowWrite::DatabaseFailed) {
             ++orders_.failed;

@@ -165,15 +165,39 @@ TEST(OrderReportImport, filesThatAreNoOrderReportStoreNothing)
     }
 }
 
-TEST(OrderReportImport, shortRowsGiveEmptyCellsForTheColumnsTheyLack)
+TEST(OrderReportImport, aRowWhoseCellsDoNotLineUpWithTheHeaderIsFailedAndListedAndNothingOfItStored)
 {
-    TestApp app;
-    const auto file = writeGbkFile(app.folder.path(), "o.csv", header() + "=\"7\",\"短行\",\"z@z\"\r\n");
+    struct Case {
+        const char *name;
+        std::string damaged; // between a good row and the end, or a good row after it
+        std::string listed;  // its line in the failure list
+    };
+    const Case cases[] = {
+        {"cut off after its third cell", "=\"7\",\"短行\",\"z@z\"\r\n", "短行\tz@z\t\t\r\n"},
+        {"cut off at the end of the file", "=\"7\",\"短行\",\"z@z\",\"10.0\"", "短行\tz@z\t\t\r\n"},
+        {"one cell too many",
+         "=\"7\",\"长行\",\"a@b.c\",\"10.00\",\"张三\",\"地址\",\"139\",\"\",\"\",\"\",\"小铺\",\"多\"\r\n",
+         "长行\ta@b.c\t139\t张三\r\n"},
+        {"a stray byte after the last line", "x", "\t\t\t\r\n"},
+        {"a quote left open in the middle",
+         "=\"7\",\"半引号,\"a@b.c\",\"10.00\",\"张三\",\"地址\",\"139\",\"2024-01-02 "
+         "03:04:05\",\"\",\"\",\"小铺\"\r\n",
+         "半引号,a@b.c\"\t10.00\t2024-01-02 03:04:05\t地址\r\n"},
+    };
+    for (const Case &c : cases) {
+        TestApp app;
+        const auto file = writeGbkFile(app.folder.path(), "o.csv", header() + orderRow("1", "好行") + c.damaged);
 
-    importOrders(app, file);
+        const ImportOutcome outcome = importOrders(app, file);
 
-    EXPECT_EQ(storedRows(app.db(), kCustomerColumns), std::vector<std::string>{"短行|z@z|||||"});
-    EXPECT_EQ(storedRows(app.db(), kOrderColumns), std::vector<std::string>{"|7|||0.0||||短行|"});
+        EXPECT_EQ(storedRows(app.db(), "SELECT ww FROM main_vexa"), std::vector<std::string>{"好行"}) << c.name;
+        EXPECT_EQ(storedRows(app.db(), "SELECT ddh FROM vexa_com"), std::vector<std::string>{"1"}) << c.name;
+        EXPECT_EQ(outcome.finalTexts[0], "【客户基本信息】共成功导入：1个，失败：1个，跳过重复的：0个。 导入完成！")
+            << c.name;
+        EXPECT_EQ(outcome.finalTexts[1], "【客户详细订单】共成功导入：1个，失败：1个，跳过重复的：0个。 导入完成！")
+            << c.name;
+        EXPECT_EQ(failureFile(app), "淘宝账号\t支付宝\t手机\t姓名\r\n" + c.listed) << c.name;
+    }
 }
 
 TEST(OrderReportImport, failureListIsWrittenAsGbkAfterEveryImport)
