@@ -6,11 +6,13 @@ namespace kelvane::test {
 
 namespace {
 
-struct alignas(16) WrappedFile {
+// SQLite hands out file objects aligned to 8 bytes; the real file follows right after this one.
+struct alignas(8) WrappedFile {
     sqlite3_file base;
     FullDiskVfs *owner;
     bool databaseFile;
 };
+static_assert(sizeof(WrappedFile) % 8 == 0);
 
 sqlite3_file *realFile(sqlite3_file *file)
 {
