@@ -6,7 +6,8 @@
 // First the three imports once, untimed, for their final texts and the order import's peak memory. Then
 // each round (3 unless told): order import into an empty database and the shell's .import of the same
 // rows (converted to UTF-8 CSV), the same report again (everything skipped), item report and its .import,
-// QQ list and its .import; then the order import of the first rows with and without the lookup indexes.
+// QQ list and its .import; after the order import also the shell's set-based insert of the same customers and
+// orders (shellBulkOrders); then the order import of the first rows with and without the lookup indexes.
 // The best time of each is kept. Without the indexes every look-up reads a whole table, so that comparison uses
 // the first 10,000 rows of the order report (its lines are taken as rows: the generated reports hold no
 // line break inside a cell).
@@ -156,6 +157,35 @@ bool writeFirstRows(const std::filesystem::path &report, const std::filesystem::
     return FileIo::writeAll(out, std::string_view(*bytes).substr(0, end == std::string::npos ? bytes->size() : end));
 }
 
+// The shell storing the same customers and orders set-based: the rows staged with .import in a temporary
+// table, then one INSERT ... SELECT ... GROUP BY for the customers and one for the orders, into the template
+// with its lookup indexes. Only the shell's run is timed.
+double shellBulkOrders(const std::filesystem::path &folder, const std::filesystem::path &csv, Host &host)
+{
+    {
+        AppState state;
+        if (!openFresh(state, host, folder, true))
+            return -1;
+    }
+    const auto script = folder / "bulk.sql";
+    const std::string sql =
+        ".import --csv --schema temp '" + csv.string() +
+        "' staged\n"
+        "INSERT INTO main_vexa (ww, zfb, tel, xm) SELECT \"买家会员名\", \"买家支付宝账号\", \"联系手机\", "
+        "\"收货人姓名\" FROM temp.staged GROUP BY \"买家会员名\";\n"
+        "INSERT INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww) SELECT \"店铺名称\", \"订单编号\", "
+        "\"收货地址\", '', CAST(\"总金额\" AS REAL), \"订单付款时间\", \"物流公司\", \"物流单号\", \"买家会员名\" "
+        "FROM temp.staged GROUP BY \"订单编号\";\n";
+    if (!FileIo::writeAll(script, sql))
+        return -1;
+    const std::string command =
+        "sqlite3 '" + AppPaths{folder}.databaseFile().string() + "' < '" + script.string() + "'";
+    return seconds([&] {
+        if (std::system(command.c_str()) != 0)
+            std::cerr << "sqlite3 shell failed: " << command << '\n';
+    });
+}
+
 double timedOrderImport(const std::filesystem::path &folder, const std::filesystem::path &report, bool withIndexes,
                         Host &host)
 {
@@ -168,7 +198,7 @@ double timedOrderImport(const std::filesystem::path &folder, const std::filesyst
 struct Timings {
     double firstImport = 0, secondImport = 0, itemImport = 0, qqImport = 0;
     double smallIndexed = 0, smallPlain = 0;
-    double shellOrders = 0, shellItems = 0, shellQq = 0;
+    double shellOrders = 0, shellItems = 0, shellQq = 0, shellBulk = 0;
 
     // The best of every figure: the machine is shared, and a slow moment should not decide a ratio.
     void keepBest(const Timings &round)
@@ -183,6 +213,7 @@ struct Timings {
         best(shellOrders, round.shellOrders);
         best(shellItems, round.shellItems);
         best(shellQq, round.shellQq);
+        best(shellBulk, round.shellBulk);
     }
 };
 
@@ -217,6 +248,7 @@ bool timedRound(const Files &files, QuietHost &host, Timings &timings)
         return false;
     timings.firstImport = seconds([&] { importOrderReport(state, host, files.orders); });
     timings.shellOrders = shellImport(files.work, files.ordersCsv, "orders");
+    timings.shellBulk = shellBulkOrders(files.work / "bulk", files.ordersCsv, host);
     timings.secondImport = seconds([&] { importOrderReport(state, host, files.orders); });
     timings.itemImport = seconds([&] { importItemReport(state, host, files.items); });
     timings.shellItems = shellImport(files.work, files.itemsCsv, "items");
@@ -272,13 +304,14 @@ int main(int argc, char **argv)
     if (!importOnceForMemory(files, host, peak) || !writeReferenceFiles(files))
         return 1;
     Timings best;
-    std::vector<double> orderRatios, againRatios, itemRatios, qqRatios, plainRatios;
+    std::vector<double> orderRatios, bulkRatios, againRatios, itemRatios, qqRatios, plainRatios;
     for (int round = 0; round < rounds; ++round) {
         Timings timings;
         if (!timedRound(files, host, timings))
             return 1;
         best.keepBest(timings);
         orderRatios.push_back(timings.firstImport / timings.shellOrders);
+        bulkRatios.push_back(timings.firstImport / timings.shellBulk);
         againRatios.push_back(timings.secondImport / timings.firstImport);
         itemRatios.push_back(timings.itemImport / timings.shellItems);
         qqRatios.push_back(timings.qqImport / timings.shellQq);
@@ -290,6 +323,7 @@ int main(int argc, char **argv)
         static_cast<double>(std::filesystem::file_size(files.orders, error)) / (1024.0 * 1024.0);
     std::printf("best of %d rounds\n", rounds);
     printRatio("order report, empty database", best.firstImport, best.shellOrders, "sqlite3 .import", orderRatios);
+    printRatio("order report, empty database", best.firstImport, best.shellBulk, "sqlite3 bulk insert", bulkRatios);
     printRatio("order report again (all skipped)", best.secondImport, best.firstImport, "first import", againRatios);
     printRatio("item report", best.itemImport, best.shellItems, "sqlite3 .import", itemRatios);
     printRatio("QQ list", best.qqImport, best.shellQq, "sqlite3 .import", qqRatios);

@@ -4,6 +4,7 @@
 #include "app/ListPlace.h"
 #include "list/ListFill.h"
 #include "store/AppState.h"
+#include "store/CustomerDatabase.h"
 #include "store/FileIo.h"
 
 #include <QApplication>
@@ -161,6 +162,14 @@ QtHost::~QtHost()
     shutDown();
 }
 
+// A worker that holds the database must not wait for the UI thread, which may be waiting for the database:
+// debug builds stop at such a call instead of freezing now and then.
+static void assertMayWaitForUiThread()
+{
+    Q_ASSERT_X(!kelvane::ConnectionMutex::anyHeldByThisThread(), "QtHost",
+               "a worker waits for the UI thread while it holds the database connection");
+}
+
 bool QtHost::onUiThread() const
 {
     return QThread::currentThread() == thread();
@@ -178,6 +187,7 @@ kelvane::MessageResult QtHost::message(const std::string &text, int style, const
     const QString qcaption = QString::fromStdString(kelvane::effectiveCaption(caption));
     if (onUiThread())
         return closing() ? unshownResult(style) : showMessage(qtext, style, qcaption);
+    assertMayWaitForUiThread();
     MessageResult result = unshownResult(style);
     QMetaObject::invokeMethod(
         this,
@@ -210,6 +220,7 @@ std::optional<std::filesystem::path> QtHost::openFileDialog(const kelvane::FileD
 {
     if (onUiThread())
         return closing() ? std::nullopt : showFileDialog(request, false);
+    assertMayWaitForUiThread();
     std::optional<std::filesystem::path> chosen;
     QMetaObject::invokeMethod(
         this,
@@ -225,6 +236,7 @@ std::optional<std::filesystem::path> QtHost::saveFileDialog(const kelvane::FileD
 {
     if (onUiThread())
         return closing() ? std::nullopt : showFileDialog(request, true);
+    assertMayWaitForUiThread();
     std::optional<std::filesystem::path> chosen;
     QMetaObject::invokeMethod(
         this,
@@ -280,6 +292,7 @@ bool QtHost::openWithShell(const std::string &target)
     const QString qtarget = QString::fromStdString(target);
     if (onUiThread())
         return openNow(qtarget);
+    assertMayWaitForUiThread();
     bool opened = false;
     QMetaObject::invokeMethod(
         this, [&] { opened = openNow(qtarget); }, Qt::BlockingQueuedConnection);

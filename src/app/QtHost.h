@@ -7,7 +7,8 @@
 // about 20 times per second, and the last one always shows.
 //
 // A worker must not show a message box or a dialog while it holds the database (a Transaction or
-// CustomerDatabase::lock()): the UI thread may itself be waiting for the database.
+// CustomerDatabase::lock()): the UI thread may itself be waiting for the database. The connection knows
+// which thread holds it; debug builds assert on such a call, and the tests' scripted host fails the test.
 #pragma once
 
 #include "store/Host.h"

@@ -25,7 +25,8 @@ int runInfoCommand(CliContext &context)
     const std::int64_t customers = countRows(context.state.database, "SELECT count(*) FROM main_vexa");
     const std::int64_t orders = countRows(context.state.database, "SELECT count(*) FROM vexa_com");
     if (customers < 0 || orders < 0) {
-        std::cerr << "记录集没打开！\n";
+        const DatabaseFault fault = context.state.database.fault();
+        std::cerr << (fault == DatabaseFault::Busy ? faultMessage(fault) : std::string("记录集没打开！")) << '\n';
         return kExitFailed;
     }
     std::cout << "客户：" << customers << "\n订单：" << orders << '\n';

@@ -93,12 +93,34 @@ std::optional<ListOptions> parseOptions(const std::vector<std::string> &args)
     return options;
 }
 
-// A cell on one line of tab-separated output.
+bool isControl(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+std::string hexEscape(char c)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(c);
+    return {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
+}
+
+// True when the bytes at `i` are the UTF-8 form of a C1 control character (U+0080 to U+009F).
+bool isC1Control(const std::string &text, std::size_t i)
+{
+    return static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
+           static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+}
+
+// A cell on one line of tab-separated output. No control character reaches the terminal as it is: an
+// escape sequence in a remark could change what the terminal shows or does.
 std::string escapeCell(const std::string &cell)
 {
     std::string escaped;
     escaped.reserve(cell.size());
-    for (const char c : cell) {
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        const char c = cell[i];
         switch (c) {
         case '\t':
             escaped += "\\t";
@@ -113,7 +135,14 @@ std::string escapeCell(const std::string &cell)
             escaped += "\\\\";
             break;
         default:
-            escaped += c;
+            if (isControl(c)) {
+                escaped += hexEscape(c);
+            } else if (isC1Control(cell, i)) {
+                escaped += hexEscape(c) + hexEscape(cell[i + 1]);
+                ++i;
+            } else {
+                escaped += c;
+            }
         }
     }
     return escaped;

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace kelvane {
 
 namespace {
@@ -34,14 +37,48 @@ bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b)
     return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-// Copies through a temporary file beside the target, so that a failed copy (a full disk, say)
-// never leaves a half-written backup in place of an older good one.
+constexpr const char *kPartialSuffix = ".part";
+
+// Writes what the system holds of a file or a folder to the disk; false when that fails.
+bool syncToDisk(const std::filesystem::path &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// A backup killed while it copied leaves its temporary beside the target; the next backup into that
+// folder removes every such leftover (only names ending in ".vorn.part", which no one else writes).
+void removeStaleTemporaries(const std::filesystem::path &folder)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = FileIo::pathToUtf8(entry->path().filename());
+        if (name.size() > std::string(kPartialSuffix).size() && name.ends_with(kPartialSuffix) &&
+            endsWithExtension(name.substr(0, name.size() - std::string(kPartialSuffix).size())) &&
+            entry->is_regular_file(error)) {
+            std::error_code ignored;
+            std::filesystem::remove(entry->path(), ignored);
+        }
+    }
+}
+
+// Copies through a temporary file beside the target, synced before it takes the target's name, so that
+// a failed copy (a full disk, say) or a power cut never leaves a half-written backup in place of an older
+// good one.
 BackupResult copyFile(const std::filesystem::path &source, const std::filesystem::path &target)
 {
+    removeStaleTemporaries(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path());
     std::filesystem::path partial = target;
-    partial += ".part";
+    partial += kPartialSuffix;
     std::error_code error;
     std::filesystem::copy_file(source, partial, std::filesystem::copy_options::overwrite_existing, error);
+    if (!error && !syncToDisk(partial))
+        error = std::make_error_code(std::errc::io_error);
     if (!error)
         std::filesystem::rename(partial, target, error);
     if (error) {
@@ -49,7 +86,20 @@ BackupResult copyFile(const std::filesystem::path &source, const std::filesystem
         std::filesystem::remove(partial, ignored);
         return {false, "无法写入文件：" + FileIo::pathToUtf8(target)};
     }
+    // The new name lives in the folder: synced too, it survives a power cut.
+    syncToDisk(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path());
     return {true, {}};
+}
+
+// The default backup folder is made when the backup goes there, and only then: a program folder that
+// cannot be written must not stop a backup to another folder.
+bool makeBackupFolderFor(const std::filesystem::path &target, const std::filesystem::path &backupFolder)
+{
+    if (target.parent_path().lexically_normal() != backupFolder.lexically_normal())
+        return true;
+    std::error_code error;
+    std::filesystem::create_directories(backupFolder, error);
+    return !error;
 }
 
 } // namespace
@@ -106,13 +156,6 @@ BackupResult copyDatabaseTo(AppState &state, const std::filesystem::path &target
 bool backupDatabase(AppState &state, Host &host, const std::string &day)
 {
     const std::filesystem::path folder = state.paths.backupFolder();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        host.notice("数据库备份失败！\r\n无法创建文件夹：" + FileIo::pathToUtf8(folder));
-        return false;
-    }
-
     FileDialogRequest request;
     request.title = "备份为";
     request.filter = "Kelvane数据库|*.vorn";
@@ -123,7 +166,12 @@ bool backupDatabase(AppState &state, Host &host, const std::string &day)
     if (!chosen)
         return false;
 
-    const BackupResult result = copyDatabaseTo(state, withBackupExtension(*chosen));
+    const std::filesystem::path target = withBackupExtension(*chosen);
+    if (!makeBackupFolderFor(target, folder)) {
+        host.notice("数据库备份失败！\r\n无法创建文件夹：" + FileIo::pathToUtf8(folder));
+        return false;
+    }
+    const BackupResult result = copyDatabaseTo(state, target);
     if (!result.ok) {
         host.notice("数据库备份失败！\r\n" + result.error);
         return false;

@@ -207,7 +207,7 @@ ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesy
         return outcome;
     TableRows rows(state.database, host, *table);
     rows.showRunning();
-    storeRows(state.database, host, rows, limits);
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits);
     running.release();
 
     outcome.result = ImportOutcome::Result::Finished;
@@ -216,6 +216,7 @@ ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesy
     outcome.anyFailed = rows.customers().addFailed + rows.customers().updateFailed + rows.orders().addFailed +
                             rows.orders().updateFailed >
                         0;
+    reportDatabaseFault(host, fault, outcome);
     requestRefillKeepingStatus(state, host);
     return outcome;
 }

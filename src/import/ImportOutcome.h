@@ -2,6 +2,7 @@
 #pragma once
 
 #include "import/BlacklistAlert.h"
+#include "store/DatabaseFault.h"
 
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ struct ImportOutcome {
     Result result = Result::Cancelled;
     // The status texts the import ended with, in reading order.
     std::vector<std::string> finalTexts;
-    bool anyFailed = false; // some record counted as failed
+    bool anyFailed = false; // some record counted as failed, or the import stopped on a database fault
     // An order import's new orders of blacklisted buyers: the alert shown at the end.
     BlacklistedOrders blacklisted{};
 };
@@ -35,5 +36,8 @@ class Host;
 
 // Shows "正在导入中，请耐心等待！" and clears the progress text the refused import had shown.
 void refuseWhileImporting(Host &host);
+
+// After the final texts: when the database refused writes, says why and marks the outcome as failed.
+void reportDatabaseFault(Host &host, DatabaseFault fault, ImportOutcome &outcome);
 
 } // namespace kelvane

@@ -32,7 +32,8 @@ bool holdsAttributes(std::string_view stored, std::string_view attributes)
 }
 
 // The item rows of one order usually follow each other. Their texts are joined in memory and the order is
-// written once, when the next order starts or the batch ends, instead of once per row.
+// written once, when the next order starts or the batch ends, instead of once per row. The joined text of
+// this file replaces what an earlier import stored, so that a corrected report corrects the order.
 class ItemRows : public DeferredWriteRows {
 public:
     ItemRows(CustomerDatabase &db, Host &host, const ReportTable &table)
@@ -49,6 +50,12 @@ public:
     RowWrite storeRow(std::size_t row) override
     {
         table_.readRow(row, cells_);
+        if (!table_.isWhole(cells_)) {
+            // A damaged row's cells may be shifted: its text is not put on any order.
+            ++counts_.failed;
+            showRunning();
+            return RowWrite::Done;
+        }
         const RowWrite written = storeAttributes();
         showRunning();
         return written;
@@ -59,7 +66,8 @@ private:
     struct PendingOrder {
         bool found = false;
         std::string orderNumber;
-        std::string attributes; // what the order holds, with the rows joined so far
+        std::string stored;     // what the order holds now
+        std::string attributes; // the rows of this file joined so far
         std::int64_t id = 0;    // of the newest order with the number
         bool onlyOne = false;
         std::int32_t rowsJoined = 0;
@@ -77,7 +85,7 @@ private:
         if (first == Statement::Step::Done) {
             result = Lookup::Missing;
         } else if (first == Statement::Step::Row) {
-            order.attributes = findOrder_.text(0);
+            order.stored = findOrder_.text(0);
             order.id = findOrder_.integer(1);
             const Statement::Step second = findOrder_.step();
             order.onlyOne = second == Statement::Step::Done;
@@ -94,7 +102,7 @@ private:
     // the rows counted as stored for it are counted as failed.
     RowWrite writeDeferred() override
     {
-        if (pending_.rowsJoined == 0)
+        if (pending_.attributes.empty() || pending_.attributes == pending_.stored)
             return RowWrite::Done;
         const bool written = pending_.onlyOne ? setAttributesOfId_.run({pending_.attributes, pending_.id})
                                               : setAttributes_.run({pending_.attributes, pending_.orderNumber});
@@ -131,6 +139,8 @@ private:
         return RowWrite::Done;
     }
 
+    // A row whose text the order already holds, from this file or an earlier one, is a repeat; it still
+    // belongs to the text that replaces the stored one.
     void joinRow(const std::string &attributes)
     {
         if (!pending_.found || attributes.empty() || holdsAttributes(pending_.attributes, attributes)) {
@@ -138,6 +148,10 @@ private:
             return;
         }
         pending_.attributes = pending_.attributes.empty() ? attributes : pending_.attributes + kItemJoin + attributes;
+        if (holdsAttributes(pending_.stored, attributes)) {
+            ++counts_.third;
+            return;
+        }
         ++pending_.rowsJoined;
         ++counts_.stored;
     }
@@ -174,13 +188,14 @@ ImportOutcome importItemReport(AppState &state, Host &host, const std::filesyste
     if (!snapshotBeforeImport(state, host, ImportKind::ItemReport))
         return outcome;
     ItemRows rows(state.database, host, *table);
-    storeRows(state.database, host, rows, limits);
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits);
     running.release();
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = {FormatImportResult(kItemSubject, rows.counts(), true)};
     outcome.anyFailed = rows.counts().failed > 0;
     host.setStatusText(kItemStatusPart, outcome.finalTexts[0]);
+    reportDatabaseFault(host, fault, outcome);
     return outcome;
 }
 

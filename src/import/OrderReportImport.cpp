@@ -92,6 +92,15 @@ public:
     {
         table_.readRow(row, cells_);
         const CustomerFields customer = customerOfRow();
+        if (!table_.isWhole(cells_)) {
+            // Nothing of a damaged row is stored: a customer stored with shifted cells would never be repaired
+            // by a later import, since its account then exists.
+            ++customers_.failed;
+            ++orders_.failed;
+            failed_.push_back(customer);
+            showRunning();
+            return RowWrite::Done;
+        }
         const RowWrite customerWrite = storeCustomer(customer);
         if (customerWrite == RowWrite::DatabaseFailed) {
             ++orders_.failed;
@@ -228,11 +237,11 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
         return outcome;
     const std::int64_t firstNewOrder = nextOrderId(state.database);
     OrderRows rows(state.database, host, *table);
-    storeRows(state.database, host, rows, limits);
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits);
     running.release();
     outcome.blacklisted = findBlacklistedOrders(state.database, firstNewOrder);
-    writeFailedCustomers(state.paths.programFolder / FileIo::pathFromUtf8(kFailedCustomersFile),
-                         rows.failedCustomers());
+    const auto failureFile = state.paths.programFolder / FileIo::pathFromUtf8(kFailedCustomersFile);
+    const bool listed = writeFailedCustomers(failureFile, rows.failedCustomers());
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = {FormatImportResult(kCustomerSubject, rows.customers(), true),
@@ -240,6 +249,11 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
     outcome.anyFailed = rows.customers().failed > 0 || rows.orders().failed > 0;
     host.setStatusText(kCustomerStatusPart, outcome.finalTexts[0]);
     host.setStatusText(kOrderStatusPart, outcome.finalTexts[1]);
+    reportDatabaseFault(host, fault, outcome);
+    if (!listed) {
+        outcome.anyFailed = true;
+        host.notice("无法写入失败客户清单：" + FileIo::pathToUtf8(failureFile));
+    }
     requestRefillKeepingStatus(state, host);
     return outcome;
 }

@@ -173,13 +173,14 @@ ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::p
     if (!snapshotBeforeImport(state, host, ImportKind::QqList))
         return outcome;
     QqRows rows(state.database, host, list);
-    storeRows(state.database, host, rows, limits);
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits);
     running.release();
     rows.showRunning();
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = {FormatImportResult(kQqSubject, rows.counts(), false)};
     outcome.anyFailed = rows.counts().failed > 0;
+    reportDatabaseFault(host, fault, outcome);
     requestRefillKeepingStatus(state, host);
     return outcome;
 }

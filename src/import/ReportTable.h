@@ -27,6 +27,9 @@ public:
     // The cells of one row, without quotes and prefix. A row shorter than the first line is not padded:
     // use cell() to read a column it lacks as empty.
     void readRow(std::size_t row, std::vector<std::string> &cells) const;
+    // True when the row's cells line up with the column names: a row with more or fewer cells than the first
+    // line is damaged (cut off, a quote left open, a stray byte), and which cell is which cannot be known.
+    bool isWhole(const std::vector<std::string> &cells) const { return cells.size() == columnNames_.size(); }
 
     static const std::string &cell(const std::vector<std::string> &cells, int column);
 

@@ -86,32 +86,54 @@ bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress,
     return transaction.commit();
 }
 
-// Stores [first, end) one row at a time, each statement committed on its own. False when the database
-// refused a write: the rows after it are then counted as failed.
-bool storeOneByOne(CustomerDatabase &db, RowStore &store, ProgressReport &progress, std::size_t first, std::size_t end)
+// What the connection's last failure means, read before a rollback replaces it.
+DatabaseFault faultNow(CustomerDatabase &db)
+{
+    const DatabaseFault fault = db.fault();
+    return fault == DatabaseFault::None ? DatabaseFault::Other : fault;
+}
+
+// Stores one row in a transaction of its own, so that its records are stored together or not at all.
+DatabaseFault storeAlone(CustomerDatabase &db, RowStore &store, std::size_t row)
+{
+    Transaction transaction(db);
+    if (!transaction.active())
+        return transaction.fault() == DatabaseFault::None ? DatabaseFault::Other : transaction.fault();
+    RowWrite written = store.storeRow(row);
+    if (written != RowWrite::DatabaseFailed) {
+        const RowWrite finished = store.finishBatch();
+        if (finished != RowWrite::Done)
+            written = finished;
+    }
+    if (written == RowWrite::DatabaseFailed || (written == RowWrite::RecordFailed && !insideTransaction(db)))
+        return faultNow(db);
+    if (!transaction.commit())
+        return transaction.fault() == DatabaseFault::None ? DatabaseFault::Other : transaction.fault();
+    return DatabaseFault::None;
+}
+
+// Stores [first, end) one row at a time. When the database refuses a row, that row's counts are undone
+// and it and the rows after it are counted as failed.
+DatabaseFault storeOneByOne(CustomerDatabase &db, RowStore &store, ProgressReport &progress, std::size_t first,
+                            std::size_t end)
 {
     for (std::size_t row = first; row < end; ++row) {
-        RowWrite written;
-        {
-            auto guard = db.lock();
-            written = store.storeRow(row);
-            const RowWrite finished = store.finishBatch();
-            if (written != RowWrite::DatabaseFailed && finished != RowWrite::Done)
-                written = finished;
+        store.keepCounts();
+        const DatabaseFault fault = storeAlone(db, store, row);
+        if (fault != DatabaseFault::None) {
+            store.restoreCounts();
+            store.failRemaining(row);
+            progress.rowsDone(store.rowCount());
+            return fault;
         }
         progress.rowsDone(row + 1);
-        if (written == RowWrite::DatabaseFailed) {
-            store.failRemaining(row + 1);
-            progress.rowsDone(store.rowCount());
-            return false;
-        }
     }
-    return true;
+    return DatabaseFault::None;
 }
 
 } // namespace
 
-void storeRows(CustomerDatabase &db, Host &host, RowStore &store, const BatchLimits &limits)
+DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const BatchLimits &limits)
 {
     const LargerPageCache cache(db);
     const std::size_t total = store.rowCount();
@@ -121,11 +143,13 @@ void storeRows(CustomerDatabase &db, Host &host, RowStore &store, const BatchLim
         store.keepCounts();
         if (!storeBatch(db, store, progress, limits, first, end)) {
             store.restoreCounts();
-            if (!storeOneByOne(db, store, progress, first, end))
-                return;
+            const DatabaseFault fault = storeOneByOne(db, store, progress, first, end);
+            if (fault != DatabaseFault::None)
+                return fault;
         }
         first = end;
     }
+    return DatabaseFault::None;
 }
 
 RowWrite failureOf(CustomerDatabase &db)

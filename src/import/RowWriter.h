@@ -1,9 +1,11 @@
 // Stores the rows of an import in batches, each batch one transaction, and keeps the counts honest when
 // the database fails: a batch that cannot be committed is rolled back and its rows are stored again one
-// at a time, and once the database refuses writes altogether the rows left are counted as failed.
+// at a time, each row in a transaction of its own (a customer and its order are stored together or not at
+// all), and once the database refuses writes altogether the rows left are counted as failed.
 #pragma once
 
 #include "import/BatchLimits.h"
+#include "store/DatabaseFault.h"
 #include "store/SqlValue.h"
 
 #include <cstddef>
@@ -39,7 +41,9 @@ public:
 
 // Stores every row, reporting host.setProgress(rows done, rows) and setProgress(0, 0) at the end.
 // Between batches the connection is free, so other threads' statements (the list's fill) get their turn.
-void storeRows(CustomerDatabase &db, Host &host, RowStore &store, const BatchLimits &limits);
+// Gives None when every row was handled, else why the database refused writes: the rows from the one it
+// refused on were then counted as failed, and what was stored before stays as it was committed.
+DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const BatchLimits &limits);
 
 // What the last failed statement on the connection means for the import. Call it while holding the
 // connection (storeRows holds it around every row).

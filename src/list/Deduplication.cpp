@@ -23,11 +23,6 @@ constexpr DuplicateRule kRules[] = {
      "DELETE FROM vexa_com WHERE rowid NOT IN(SELECT MAX(rowid) rowid FROM vexa_com GROUP BY ddh)"},
 };
 
-// A temporary table lives and dies with its connection: finding it proves that the connection
-// which made the mark is still the one open.
-constexpr const char *kConnectionMarker = "CREATE TEMP TABLE IF NOT EXISTS list_connection_mark (unused)";
-constexpr const char *kFindConnectionMarker = "SELECT 1 FROM temp.list_connection_mark";
-
 enum class CheckResult { NoDuplicates, Duplicates, Failed };
 
 CheckResult checkDuplicates(CustomerDatabase &db, const char *check)
@@ -46,20 +41,22 @@ CheckResult checkDuplicates(CustomerDatabase &db, const char *check)
 // The connection's current look; nothing when it cannot be read.
 std::optional<DeduplicationMark> currentMark(CustomerDatabase &db)
 {
-    if (!Statement(db, kFindConnectionMarker).ok())
+    if (!db.isOpen())
         return std::nullopt;
     Statement version(db, "PRAGMA data_version");
     if (version.step() != Statement::Step::Row)
         return std::nullopt;
-    return DeduplicationMark{true, db.totalChanges(), version.integer(0)};
+    return DeduplicationMark{true, db.connectionNumber(), db.totalChanges(), version.integer(0)};
 }
 
 bool sameMark(const DeduplicationMark &a, const DeduplicationMark &b)
 {
-    return a.valid && b.valid && a.totalChanges == b.totalChanges && a.dataVersion == b.dataVersion;
+    return a.valid && b.valid && a.connection == b.connection && a.totalChanges == b.totalChanges &&
+           a.dataVersion == b.dataVersion;
 }
 
-// False when a check could not run; the tables are then left as they are.
+// False when a check or a delete could not run (the database locked or damaged): the duplicates may
+// still be there.
 bool runRules(CustomerDatabase &db)
 {
     for (const auto &rule : kRules) {
@@ -68,8 +65,8 @@ bool runRules(CustomerDatabase &db)
         // stopping here spares the fill their waits.
         if (found == CheckResult::Failed)
             return false;
-        if (found == CheckResult::Duplicates)
-            db.execute(rule.remove);
+        if (found == CheckResult::Duplicates && !db.execute(rule.remove))
+            return false;
     }
     return true;
 }
@@ -84,7 +81,7 @@ void removeDuplicateRows(CustomerDatabase &db, DeduplicationMark &mark)
     if (now && sameMark(mark, *now))
         return;
     mark = {};
-    if (!runRules(db) || !db.execute(kConnectionMarker))
+    if (!runRules(db))
         return;
     if (const auto after = currentMark(db))
         mark = *after;

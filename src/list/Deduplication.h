@@ -12,6 +12,7 @@ class CustomerDatabase;
 // to de-duplicate.
 struct DeduplicationMark {
     bool valid = false;
+    std::uint64_t connection = 0; // CustomerDatabase::connectionNumber()
     std::int64_t totalChanges = 0;
     std::int64_t dataVersion = 0;
 };
@@ -19,7 +20,7 @@ struct DeduplicationMark {
 // Deletes every customer row whose account (and every order row whose order number) occurs again
 // in a row with a higher id; rows without an account, or without an order number, count as one
 // group. Skipped when `mark` shows that nothing changed since the last run. Reports nothing:
-// a failure leaves the tables as they were.
+// a failure leaves the tables as they were and the mark cleared, so the next fill tries again.
 void removeDuplicateRows(CustomerDatabase &db, DeduplicationMark &mark);
 
 // For the caller's own writes to temporary tables, which cannot create duplicates: call with the

@@ -14,8 +14,10 @@ bool openDatabaseFile(AppState &state, Host &host)
     const bool opened = TemplateDatabase::writeIfMissing(file) && state.database.open(file) &&
                         state.database.execute("SELECT count(*) FROM sqlite_master");
     if (!opened) {
+        // Under another program's exclusive lock the file is sound: saying so spares the user a needless repair.
+        const bool busy = state.database.isOpen() && state.database.fault() == DatabaseFault::Busy;
         state.database.close();
-        host.notice("数据库打开失败！");
+        host.notice(busy ? faultMessage(DatabaseFault::Busy) : "数据库打开失败！");
         return false;
     }
     return true;

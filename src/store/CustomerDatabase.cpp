@@ -2,7 +2,6 @@
 
 #include "store/RecordSet.h"
 #include "store/Statement.h"
-#include "store/WriteCoalescingVfs.h"
 
 #include <sqlite3.h>
 
@@ -18,7 +17,44 @@ bool isReadableFile(const std::filesystem::path &path)
     return file.good();
 }
 
+// How many connection mutexes the calling thread holds; only that thread reads or changes it.
+thread_local int connectionsHeld = 0;
+
 } // namespace
+
+void ConnectionMutex::lock()
+{
+    mutex_.lock();
+    if (depth_++ == 0) {
+        owner_.store(std::this_thread::get_id());
+        ++connectionsHeld;
+    }
+}
+
+bool ConnectionMutex::try_lock()
+{
+    if (!mutex_.try_lock())
+        return false;
+    if (depth_++ == 0) {
+        owner_.store(std::this_thread::get_id());
+        ++connectionsHeld;
+    }
+    return true;
+}
+
+void ConnectionMutex::unlock()
+{
+    if (--depth_ == 0) {
+        owner_.store(std::thread::id());
+        --connectionsHeld;
+    }
+    mutex_.unlock();
+}
+
+bool ConnectionMutex::anyHeldByThisThread()
+{
+    return connectionsHeld > 0;
+}
 
 CustomerDatabase::~CustomerDatabase()
 {
@@ -36,8 +72,7 @@ bool CustomerDatabase::open(const std::filesystem::path &path, bool createIfMiss
         flags |= SQLITE_OPEN_CREATE;
     sqlite3 *db = nullptr;
     const std::u8string utf8 = path.u8string();
-    if (sqlite3_open_v2(reinterpret_cast<const char *>(utf8.c_str()), &db, flags, writeCoalescingVfsName()) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(reinterpret_cast<const char *>(utf8.c_str()), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return false;
     }
@@ -46,6 +81,7 @@ bool CustomerDatabase::open(const std::filesystem::path &path, bool createIfMiss
     sqlite3_busy_timeout(db, 2000);
     db_ = db;
     path_ = path;
+    ++connectionNumber_;
     return true;
 }
 
@@ -111,6 +147,20 @@ std::string CustomerDatabase::lastError() const
     return db_ ? sqlite3_errmsg(db_) : "database not open";
 }
 
+DatabaseFault CustomerDatabase::fault() const
+{
+    Lock guard = lock();
+    if (!db_)
+        return DatabaseFault::Other;
+    return faultOfCode(sqlite3_extended_errcode(db_));
+}
+
+std::uint64_t CustomerDatabase::connectionNumber() const
+{
+    Lock guard = lock();
+    return connectionNumber_;
+}
+
 std::filesystem::path CustomerDatabase::path() const
 {
     Lock guard = lock();
@@ -120,6 +170,8 @@ std::filesystem::path CustomerDatabase::path() const
 Transaction::Transaction(CustomerDatabase &db) : db_(db), lock_(db.lock())
 {
     active_ = db_.execute("BEGIN");
+    if (!active_)
+        fault_ = db_.fault();
 }
 
 Transaction::~Transaction()
@@ -133,6 +185,7 @@ bool Transaction::commit()
     if (!active_)
         return false;
     if (!db_.execute("COMMIT")) {
+        fault_ = db_.fault();
         db_.execute("ROLLBACK");
         active_ = false;
         return false;

@@ -1,13 +1,17 @@
 // The one SQLite connection to the customer database; every call on it is serialised.
 #pragma once
 
+#include "store/DatabaseFault.h"
 #include "store/SqlValue.h"
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 struct sqlite3;
 
@@ -15,9 +19,26 @@ namespace kelvane {
 
 class RecordSet;
 
+// The connection's recursive mutex, which also knows the thread that holds it: a thread that holds a
+// connection must not wait for another thread (a dialog on the UI thread), which may be waiting for it.
+class ConnectionMutex {
+public:
+    void lock();
+    bool try_lock();
+    void unlock();
+    bool heldByThisThread() const { return owner_.load() == std::this_thread::get_id(); }
+    // True while the calling thread holds any connection's mutex.
+    static bool anyHeldByThisThread();
+
+private:
+    std::recursive_mutex mutex_;
+    std::atomic<std::thread::id> owner_{};
+    int depth_ = 0; // changed only by the holder
+};
+
 class CustomerDatabase {
 public:
-    using Lock = std::unique_lock<std::recursive_mutex>;
+    using Lock = std::unique_lock<ConnectionMutex>;
 
     CustomerDatabase() = default;
     ~CustomerDatabase();
@@ -44,14 +65,20 @@ public:
     // Rows changed since the connection was opened; lets readers notice that data changed.
     std::int64_t totalChanges() const;
     std::string lastError() const;
+    // What the last failed call on the connection means to the user (None when it succeeded).
+    DatabaseFault fault() const;
+    // Changes every time a connection is opened: lets a reader tell the same connection from a new one.
+    std::uint64_t connectionNumber() const;
+    bool heldByThisThread() const { return mutex_.heldByThisThread(); }
     std::filesystem::path path() const;
 
     // For Statement and RecordSet only; callers hold lock() while they use the handle.
     sqlite3 *handle() const { return db_; }
 
 private:
-    mutable std::recursive_mutex mutex_;
+    mutable ConnectionMutex mutex_;
     sqlite3 *db_ = nullptr;
+    std::uint64_t connectionNumber_ = 0;
     std::filesystem::path path_;
 };
 
@@ -66,11 +93,14 @@ public:
 
     bool active() const { return active_; }
     bool commit();
+    // Why the transaction could not begin or commit (None otherwise); read after commit() gave false.
+    DatabaseFault fault() const { return fault_; }
 
 private:
     CustomerDatabase &db_;
     CustomerDatabase::Lock lock_;
     bool active_ = false;
+    DatabaseFault fault_ = DatabaseFault::None;
 };
 
 } // namespace kelvane

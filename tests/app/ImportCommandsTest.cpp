@@ -10,8 +10,40 @@
 
 #include <QAction>
 
+#include <atomic>
+#include <thread>
+
 namespace kelvane::test {
 namespace {
+
+// Holds the database on a thread of its own while it lives, as another part of the program would; the UI
+// thread stays free to show messages.
+class HeldDatabase {
+public:
+    explicit HeldDatabase(CustomerDatabase &db)
+        : thread_([this, &db] {
+              auto lock = db.lock();
+              held_ = true;
+              while (!release_)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          })
+    {
+        while (!held_)
+            std::this_thread::yield();
+    }
+    ~HeldDatabase()
+    {
+        release_ = true;
+        thread_.join();
+    }
+    HeldDatabase(const HeldDatabase &) = delete;
+    HeldDatabase &operator=(const HeldDatabase &) = delete;
+
+private:
+    std::atomic<bool> held_{false};
+    std::atomic<bool> release_{false};
+    std::thread thread_;
+};
 
 class ImportCommandsTest : public testing::Test {
 protected:
@@ -57,7 +89,7 @@ TEST_F(ImportCommandsTest, theWindowStaysOpenWhileAnImportWorks)
     app.host.chooseNext(importFixture("orders.csv"));
     {
         // Holding the database keeps the import waiting before its first row.
-        auto held = app.db().lock();
+        const HeldDatabase held(app.db());
         window.menuAction(q("导入订单报表"))->trigger();
         ASSERT_TRUE(waitUntil([&] { return app.state.importRunning.isRunning(); }));
 

@@ -52,7 +52,8 @@ TEST(BackupCommand, copiesTheDatabaseAndReportsOnStandardError)
     EXPECT_EQ(run.err, "数据库备份成功！！！\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(FileIo::readAll(scratch.path() / "备份.vorn"), FileIo::readAll(app.state.paths.databaseFile()));
-    EXPECT_TRUE(std::filesystem::is_directory(app.folder.path() / FileIo::pathFromUtf8("数据库备份")));
+    // The backup folder is made only for a backup that goes there.
+    EXPECT_FALSE(std::filesystem::exists(app.folder.path() / FileIo::pathFromUtf8("数据库备份")));
 }
 
 TEST(BackupCommand, failureAndUsageGiveTheirExitCodes)

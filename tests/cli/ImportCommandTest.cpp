@@ -1,10 +1,18 @@
 #include "store/FileIo.h"
+#include "store/GbkCodec.h"
+#include "store/RecordSet.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kelvane;
 using namespace kelvane::test;
@@ -22,11 +30,13 @@ std::string quoted(const std::filesystem::path &path)
     return "'" + FileIo::pathToUtf8(path) + "'";
 }
 
-ImportRun runCli(const std::filesystem::path &home, const std::string &arguments)
+// `shellPrefix` runs before the program in the same shell, e.g. to set a limit it inherits.
+ImportRun runCli(const std::filesystem::path &home, const std::string &arguments, const std::string &shellPrefix = {})
 {
     const TempFolder scratch;
-    const std::string command = std::string(KELVANE_CLI_PATH) + " --home " + quoted(home) + " " + arguments + " >" +
-                                quoted(scratch.path() / "out") + " 2>" + quoted(scratch.path() / "err");
+    const std::string command = shellPrefix + std::string(KELVANE_CLI_PATH) + " --home " + quoted(home) + " " +
+                                arguments + " >" + quoted(scratch.path() / "out") + " 2>" +
+                                quoted(scratch.path() / "err");
     const int status = std::system(command.c_str());
     ImportRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -107,4 +117,130 @@ TEST(ImportCommand, refusalsAndUsageErrorsGiveTheirExitCodes)
     EXPECT_EQ(wrongKind.out, "");
     EXPECT_EQ(wrongKind.err, "请打开订单报表进行导入！\n");
     EXPECT_EQ(usage.exitCode, 2);
+}
+
+TEST(ImportCommand, fullDiskStopsWithTheCauseAndExitOneAndALaterImportCompletes)
+{
+    TestApp app;
+    app.db().close();
+    const auto home = app.folder.path();
+    std::string report = "\"订单编号\",\"买家会员名\",\"买家支付宝账号\",\"联系手机\",\"收货人姓名\"\r\n";
+    for (int i = 0; i < 4000; ++i)
+        report +=
+            "=\"" + std::to_string(700000 + i) + "\",\"顾客" + std::to_string(i) + "\",\"z@z\",\"139\",\"王\"\r\n";
+    const auto file = home / "big.csv";
+    ASSERT_TRUE(FileIo::writeAll(file, utf8ToGbk(report)));
+
+    // No file may grow past 64 blocks of 512 bytes: a write beyond fails, as on a full disk (SQLite tells a
+    // file too large from a full disk only as an I/O error).
+    const ImportRun full = runCli(home, "import-orders " + quoted(file), "trap '' XFSZ; ulimit -f 64; ");
+    const ImportRun again = runCli(home, "import-orders " + quoted(file));
+    const ImportRun info = runCli(home, "info");
+
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_TRUE(full.err.starts_with("读写数据库文件时出错")) << full.err;
+    EXPECT_NE(full.err.find("导入失败的客户.txt"), std::string::npos) << full.err;
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(info.out, "客户：4000\n订单：4000\n");
+    CustomerDatabase db;
+    ASSERT_TRUE(db.open(app.state.paths.databaseFile()));
+    auto check = db.openRecordSet("PRAGMA integrity_check");
+    ASSERT_TRUE(check && check->next());
+    EXPECT_EQ(check->text(1), "ok");
+}
+
+TEST(ImportCommand, infoListAndImportSayTheDatabaseIsBusyUnderAnotherProgramsLock)
+{
+    TestApp app;
+    app.addCustomer("甲");
+    CustomerDatabase other;
+    ASSERT_TRUE(other.open(app.state.paths.databaseFile()));
+    ASSERT_TRUE(other.execute("BEGIN EXCLUSIVE"));
+    ASSERT_TRUE(other.execute("DELETE FROM main_vexa"));
+    app.db().close();
+    const auto home = app.folder.path();
+
+    for (const std::string &command :
+         std::vector<std::string>{"info", "list", "import-orders " + fixture("orders.csv")}) {
+        const ImportRun run = runCli(home, command);
+
+        EXPECT_EQ(run.exitCode, 1) << command;
+        EXPECT_EQ(run.err, "数据库正被其他程序使用，请关闭其他程序后重试！\n") << command;
+    }
+}
+
+namespace {
+
+// Starts `kelvane-cli --home HOME import-orders FILE`, kills it without warning after `delay` and waits for
+// it; true when it was still running when killed.
+bool killImportAfter(const std::filesystem::path &home, const std::filesystem::path &file,
+                     std::chrono::milliseconds delay)
+{
+    const std::string homeText = FileIo::pathToUtf8(home);
+    const std::string fileText = FileIo::pathToUtf8(file);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execl(KELVANE_CLI_PATH, KELVANE_CLI_PATH, "--home", homeText.c_str(), "import-orders", fileText.c_str(),
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(delay);
+    const bool running = kill(child, SIGKILL) == 0;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return running && WIFSIGNALED(status);
+}
+
+std::vector<std::string> tableText(const std::filesystem::path &database, const std::string &sql)
+{
+    CustomerDatabase db;
+    std::vector<std::string> rows;
+    if (!db.open(database))
+        return {"(cannot open)"};
+    auto records = db.openRecordSet(sql);
+    while (records && records->next()) {
+        std::string row;
+        for (int column = 1; column <= 4; ++column)
+            row += records->text(column) + "|";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(ImportCommand, killedAtAnyMomentLeavesASoundFileAndAReimportReachesTheCleanState)
+{
+    TempFolder reports;
+    std::string report = "\"订单编号\",\"买家会员名\",\"买家支付宝账号\",\"联系手机\",\"收货人姓名\",\"收货地址\"\r\n";
+    for (int i = 0; i < 30000; ++i)
+        report += "=\"" + std::to_string(800000 + i) + "\",\"顾客" + std::to_string(i % 20000) +
+                  "\",\"z@z\",\"139\",\"王\",\"浙江省杭州市\"\r\n";
+    const auto file = reports.path() / "big.csv";
+    ASSERT_TRUE(FileIo::writeAll(file, utf8ToGbk(report)));
+    TestApp clean;
+    clean.db().close();
+    ASSERT_EQ(runCli(clean.folder.path(), "import-orders " + quoted(file)).exitCode, 0);
+    const auto cleanFile = clean.state.paths.databaseFile();
+    const char *customers = "SELECT ww, zfb, tel, xm FROM main_vexa ORDER BY ww";
+    const char *orders = "SELECT ddh, ww, dz, cz FROM vexa_com ORDER BY ddh";
+
+    int killedWhileRunning = 0;
+    for (const int delay : {30, 90, 200, 400, 700, 1100}) {
+        SCOPED_TRACE(delay);
+        TestApp app;
+        app.db().close();
+        killedWhileRunning += killImportAfter(app.folder.path(), file, std::chrono::milliseconds(delay)) ? 1 : 0;
+        EXPECT_EQ(tableText(app.state.paths.databaseFile(), "PRAGMA integrity_check").at(0), "ok||||");
+
+        const ImportRun again = runCli(app.folder.path(), "import-orders " + quoted(file));
+
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(tableText(app.state.paths.databaseFile(), customers), tableText(cleanFile, customers));
+        EXPECT_EQ(tableText(app.state.paths.databaseFile(), orders), tableText(cleanFile, orders));
+    }
+    EXPECT_GT(killedWhileRunning, 0);
 }

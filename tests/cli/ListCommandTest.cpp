@@ -142,6 +142,15 @@ TEST(ListCommandFile, unmatchedPrintsTheLinesThatFoundNobody)
                        "有 2 行没有找到客户\n");
 }
 
+TEST(ListCommandFile, controlCharactersAreWrittenAsHexEscapes)
+{
+    TestApp app;
+    app.addCustomer("eve", "1", "", "", std::string("\x1B[2J\x07|\x7F|\0|\xC2\x9B|\xC2\xA0|中", 19));
+    const CliRun run = runCli(app.folder, {});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "1\t1\t1\teve\t\t\t\t\t-\t\\x1B[2J\\x07|\\x7F|\\x00|\\xC2\\x9B|\xC2\xA0|中\n");
+}
+
 TEST(ListCommandFile, emptyOrMissingAdvancedFileIsRefused)
 {
     TestApp app;

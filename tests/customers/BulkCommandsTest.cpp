@@ -172,6 +172,31 @@ TEST(BulkCommands, oneFailingCustomerGetsItsMessageAndTheOthersAreDone)
     }
 }
 
+TEST(DeleteCustomers, aCustomerWhoseOrdersCannotBeDeletedKeepsItselfAndItsOrders)
+{
+    for (const std::string &raise : kRaiseKinds) {
+        SCOPED_TRACE(raise);
+        TestApp app;
+        app.addCustomer("bad");
+        app.addCustomer("last");
+        app.addOrder("bad", "B1");
+        app.addOrder("bad", "B2");
+        app.addOrder("last", "L1");
+        // The customer's own delete succeeds; the delete of its orders that follows it fails.
+        ASSERT_TRUE(app.db().execute("CREATE TRIGGER refuse_orders BEFORE DELETE ON vexa_com WHEN old.ww='bad' "
+                                     "BEGIN SELECT RAISE(" +
+                                     raise + ", 'refused'); END"));
+
+        EXPECT_TRUE(deleteCustomers(app.state, app.host, storedCustomers(app)));
+
+        const auto left = storedCustomers(app);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].ww, "bad");
+        EXPECT_EQ(orderNumbers(app), (std::vector<std::string>{"B1", "B2"}));
+        EXPECT_EQ(app.host.messageTexts().back(), "操作失败！");
+    }
+}
+
 TEST(BulkCommands, changesOfTheOthersAreStoredBeforeTheFailingOneIsReported)
 {
     for (const std::string &raise : kRaiseKinds) {

@@ -100,7 +100,31 @@ TEST(DatabaseBackup, cancelledDialogWritesAndShowsNothing)
     TestApp app;
     EXPECT_FALSE(backupDatabase(app.state, app.host, "2026-12-15"));
     EXPECT_TRUE(app.host.messages().empty());
-    EXPECT_TRUE(std::filesystem::is_empty(backupFolderOf(app)));
+    EXPECT_FALSE(std::filesystem::exists(backupFolderOf(app)));
+}
+
+TEST(DatabaseBackup, aBackupElsewhereNeedsNoBackupFolderAndClearsLeftoversOfKilledBackups)
+{
+    TestApp app;
+    // The backup folder cannot be made: a file stands where it would go.
+    ASSERT_TRUE(FileIo::writeAll(backupFolderOf(app), "not a folder"));
+    const auto elsewhere = app.folder.path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    ASSERT_TRUE(FileIo::writeAll(elsewhere / "killed.vorn.part", "half a copy"));
+    ASSERT_TRUE(FileIo::writeAll(elsewhere / "notes.txt.part", "not ours"));
+    app.host.chooseNext(elsewhere / "b.vorn");
+
+    EXPECT_TRUE(backupDatabase(app.state, app.host, "2026-12-15"));
+
+    EXPECT_EQ(bytesOf(elsewhere / "b.vorn"), bytesOf(app.state.paths.databaseFile()));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "killed.vorn.part"));
+    EXPECT_TRUE(std::filesystem::exists(elsewhere / "notes.txt.part"));
+
+    // Into the backup folder itself, the message names the folder that could not be made.
+    app.host.chooseNext(backupFolderOf(app) / "c.vorn");
+    EXPECT_FALSE(backupDatabase(app.state, app.host, "2026-12-15"));
+    EXPECT_EQ(app.host.messageTexts().back(),
+              "数据库备份失败！\r\n无法创建文件夹：" + FileIo::pathToUtf8(backupFolderOf(app)));
 }
 
 TEST(DatabaseBackup, existingBackupIsReplaced)

@@ -88,6 +88,40 @@ TEST(ItemReportImport, everyOrderWithTheNumberGetsTheAttributes)
                                                  }));
 }
 
+TEST(ItemReportImport, aLaterFileReplacesTheStoredTextAndRepeatsStillCount)
+{
+    TestApp app;
+    app.addOrder("a", "1");
+    app.addOrder("a", "2");
+    const std::string header = "\"订单编号\",\"商品属性\"\r\n";
+    importItems(app, writeGbkFile(app.folder.path(), "first.csv",
+                                  header + "=\"1\",\"红色\"\r\n=\"2\",\"大号\"\r\n=\"2\",\"小号\"\r\n"));
+
+    const ImportOutcome corrected =
+        importItems(app, writeGbkFile(app.folder.path(), "second.csv",
+                                      header + "=\"1\",\"蓝色\"\r\n=\"1\",\"蓝色\"\r\n=\"2\",\"小号\"\r\n"));
+
+    EXPECT_EQ(storedRows(app.db(), kAttributes), (std::vector<std::string>{"1|蓝色", "2|小号"}));
+    // 蓝色 is new; its second row repeats it, and 小号 was already on order 2.
+    EXPECT_EQ(corrected.finalTexts,
+              std::vector<std::string>{"【宝贝属性】共成功导入：1个，失败：0个，不存在的订单及重复：2个。 导入完成！"});
+}
+
+TEST(ItemReportImport, aRowWhoseCellsDoNotLineUpWithTheHeaderIsFailedAndWritesNothing)
+{
+    TestApp app;
+    app.addOrder("a", "1");
+    app.addOrder("a", "2");
+    const ImportOutcome outcome = importItems(
+        app, writeGbkFile(app.folder.path(), "i.csv",
+                          "\"订单编号\",\"商品属性\",\"标题\"\r\n=\"1\",\"红色\",\"T\"\r\n=\"2\",\"大号\"\r\n"
+                          "=\"2\",\"小号\",\"T\",\"多\"\r\n"));
+
+    EXPECT_EQ(storedRows(app.db(), kAttributes), (std::vector<std::string>{"1|红色", "2|"}));
+    EXPECT_EQ(outcome.finalTexts,
+              std::vector<std::string>{"【宝贝属性】共成功导入：1个，失败：2个，不存在的订单及重复：0个。 导入完成！"});
+}
+
 TEST(ItemReportImport, beforeTheOrderReportEveryRowCountsAsMissing)
 {
     TestApp app;

@@ -2,6 +2,7 @@
 #include "ImportTestSupport.h"
 #include "import/RunImport.h"
 #include "list/ListFill.h"
+#include "support/FullDiskVfs.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -203,15 +204,39 @@ TEST(OrderReportImport, filesThatAreNoOrderReportStoreNothing)
     }
 }
 
-TEST(OrderReportImport, shortRowsGiveEmptyCellsForTheColumnsTheyLack)
+TEST(OrderReportImport, aRowWhoseCellsDoNotLineUpWithTheHeaderIsFailedAndListedAndNothingOfItStored)
 {
-    TestApp app;
-    const auto file = writeGbkFile(app.folder.path(), "o.csv", header() + "=\"7\",\"短行\",\"z@z\"\r\n");
+    struct Case {
+        const char *name;
+        std::string damaged; // between a good row and the end, or a good row after it
+        std::string listed;  // its line in the failure list
+    };
+    const Case cases[] = {
+        {"cut off after its third cell", "=\"7\",\"短行\",\"z@z\"\r\n", "短行\tz@z\t\t\r\n"},
+        {"cut off at the end of the file", "=\"7\",\"短行\",\"z@z\",\"10.0\"", "短行\tz@z\t\t\r\n"},
+        {"one cell too many",
+         "=\"7\",\"长行\",\"a@b.c\",\"10.00\",\"张三\",\"地址\",\"139\",\"\",\"\",\"\",\"小铺\",\"多\"\r\n",
+         "长行\ta@b.c\t139\t张三\r\n"},
+        {"a stray byte after the last line", "x", "\t\t\t\r\n"},
+        {"a quote left open in the middle",
+         "=\"7\",\"半引号,\"a@b.c\",\"10.00\",\"张三\",\"地址\",\"139\",\"2024-01-02 "
+         "03:04:05\",\"\",\"\",\"小铺\"\r\n",
+         "半引号,a@b.c\"\t10.00\t2024-01-02 03:04:05\t地址\r\n"},
+    };
+    for (const Case &c : cases) {
+        TestApp app;
+        const auto file = writeGbkFile(app.folder.path(), "o.csv", header() + orderRow("1", "好行") + c.damaged);
 
-    importOrders(app, file);
+        const ImportOutcome outcome = importOrders(app, file);
 
-    EXPECT_EQ(storedRows(app.db(), kCustomerColumns), std::vector<std::string>{"短行|z@z|||||"});
-    EXPECT_EQ(storedRows(app.db(), kOrderColumns), std::vector<std::string>{"|7|||0.0||||短行|"});
+        EXPECT_EQ(storedRows(app.db(), "SELECT ww FROM main_vexa"), std::vector<std::string>{"好行"}) << c.name;
+        EXPECT_EQ(storedRows(app.db(), "SELECT ddh FROM vexa_com"), std::vector<std::string>{"1"}) << c.name;
+        EXPECT_EQ(outcome.finalTexts[0], "【客户基本信息】共成功导入：1个，失败：1个，跳过重复的：0个。 导入完成！")
+            << c.name;
+        EXPECT_EQ(outcome.finalTexts[1], "【客户详细订单】共成功导入：1个，失败：1个，跳过重复的：0个。 导入完成！")
+            << c.name;
+        EXPECT_EQ(failureFile(app), "淘宝账号\t支付宝\t手机\t姓名\r\n" + c.listed) << c.name;
+    }
 }
 
 TEST(OrderReportImport, failureListIsWrittenAsGbkAfterEveryImport)
@@ -404,4 +429,77 @@ TEST(OrderReportImport, aBatchEndsAtItsRowLimitOrItsTimeLimit)
         EXPECT_EQ(host.committedAtRow, c.committedAtRow);
         EXPECT_EQ(app.count("vexa_com"), 5);
     }
+}
+
+namespace {
+
+std::string integrityOf(CustomerDatabase &db)
+{
+    return storedRows(db, "PRAGMA integrity_check").at(0);
+}
+
+// Rows whose customer was stored without its order, or the other way round.
+std::vector<std::string> unpairedRows(CustomerDatabase &db)
+{
+    return storedRows(db, "SELECT ww FROM main_vexa WHERE ww NOT IN (SELECT ww FROM vexa_com) "
+                          "UNION ALL SELECT ww FROM vexa_com WHERE ww NOT IN (SELECT ww FROM main_vexa)");
+}
+
+} // namespace
+
+TEST(OrderReportImport, fullDiskStopsWithAMessageAndLeavesASoundDatabaseThatALaterImportCompletes)
+{
+    // The disk fills while a batch commits, while the rows are stored one by one, and at once.
+    for (const std::int64_t freeBytes : {0, 3000, 60000, 200000}) {
+        TestApp app;
+        std::string report = header();
+        for (int i = 0; i < 3000; ++i)
+            report += orderRow(std::to_string(500000 + i), "顾客" + std::to_string(i));
+        const auto file = writeGbkFile(app.folder.path(), "big.csv", report);
+        {
+            FullDiskVfs disk(freeBytes);
+            ASSERT_TRUE(app.db().open(app.db().path()));
+
+            const ImportOutcome first = importOrderReport(app.state, app.host, file, {500, std::chrono::hours(1)});
+
+            ASSERT_GT(disk.refusedWrites(), 0) << freeBytes;
+            EXPECT_TRUE(first.anyFailed) << freeBytes;
+            ASSERT_EQ(app.host.messageTexts().size(), 1u) << freeBytes;
+            EXPECT_TRUE(app.host.messageTexts()[0].starts_with("磁盘空间不足")) << app.host.messageTexts()[0];
+            EXPECT_EQ(integrityOf(app.db()), "ok") << freeBytes;
+            EXPECT_EQ(unpairedRows(app.db()), std::vector<std::string>{}) << freeBytes;
+            const std::int64_t stored = app.count("main_vexa");
+            EXPECT_EQ(first.finalTexts[0], "【客户基本信息】共成功导入：" + std::to_string(stored) + "个，失败：" +
+                                               std::to_string(3000 - stored) + "个，跳过重复的：0个。 导入完成！");
+            app.db().close();
+        }
+        ASSERT_TRUE(app.db().open(app.state.paths.databaseFile()));
+        EXPECT_EQ(integrityOf(app.db()), "ok") << freeBytes;
+
+        const ImportOutcome second = importOrderReport(app.state, app.host, file);
+
+        EXPECT_FALSE(second.anyFailed) << freeBytes;
+        EXPECT_EQ(app.count("main_vexa"), 3000) << freeBytes;
+        EXPECT_EQ(app.count("vexa_com"), 3000) << freeBytes;
+    }
+}
+
+TEST(OrderReportImport, databaseHeldByAnotherProgramStopsWithTheBusyMessage)
+{
+    TestApp app;
+    app.addCustomer("老客户");
+    const auto file = writeGbkFile(app.folder.path(), "o.csv", header() + orderRow("1", "a") + orderRow("2", "b"));
+    CustomerDatabase other;
+    ASSERT_TRUE(other.open(app.db().path()));
+    ASSERT_TRUE(other.execute("BEGIN EXCLUSIVE"));
+
+    const ImportOutcome outcome = importOrders(app, file);
+
+    EXPECT_TRUE(outcome.anyFailed);
+    EXPECT_EQ(outcome.finalTexts[0], "【客户基本信息】共成功导入：0个，失败：2个，跳过重复的：0个。 导入完成！");
+    ASSERT_EQ(app.host.messageTexts().size(), 1u);
+    EXPECT_TRUE(app.host.messageTexts()[0].starts_with("数据库正被其他程序使用")) << app.host.messageTexts()[0];
+    other.execute("ROLLBACK");
+    EXPECT_EQ(app.count("main_vexa"), 1);
+    EXPECT_EQ(app.count("vexa_com"), 0);
 }

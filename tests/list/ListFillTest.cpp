@@ -282,6 +282,27 @@ TEST(ListFill, duplicatesStoredAfterAFillAreRemovedByTheNext)
     }
 }
 
+TEST(ListFill, aDeleteRefusedWhileAnotherProgramReadsIsTriedAgainByTheNextFill)
+{
+    TestApp app;
+    app.addCustomer("alice", "1");
+    app.addCustomer("alice", "2");
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(app.state.paths.databaseFile().string().c_str(), &other), SQLITE_OK);
+    sqlite3_stmt *reading = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT * FROM main_vexa", -1, &reading, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW); // holds a shared lock until reset
+
+    ListFill(app.state, app.host);
+    sqlite3_finalize(reading);
+    sqlite3_close(other);
+    const ListFillResult after = ListFill(app.state, app.host);
+
+    ASSERT_EQ(after.rows.size(), 1u);
+    EXPECT_EQ(after.rows[0].qq, "2");
+    EXPECT_EQ(app.count("main_vexa"), 1);
+}
+
 TEST(ListFill, tableWithoutDuplicatesIsLeftUntouched)
 {
     TestApp app;

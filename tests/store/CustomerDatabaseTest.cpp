@@ -4,6 +4,7 @@
 #include "store/TemplateDatabase.h"
 #include "support/TestDatabase.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -196,4 +197,25 @@ TEST(Transaction, rollsBackUnlessCommitted)
         EXPECT_TRUE(transaction.commit());
     }
     EXPECT_EQ(app.count("main_vexa"), 1);
+}
+
+TEST(CustomerDatabase, theConnectionKnowsItsHolderAndABlockingHostCallFromItFailsLoudly)
+{
+    TestApp app;
+    ::testing::TestPartResultArray failures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        Transaction transaction(app.db());
+        EXPECT_TRUE(app.db().heldByThisThread());
+        bool heldElsewhere = true;
+        std::thread([&] { heldElsewhere = app.db().heldByThisThread(); }).join();
+        EXPECT_FALSE(heldElsewhere);
+        app.host.notice("请稍候");
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("message while this thread holds"),
+              std::string::npos);
+    EXPECT_FALSE(app.db().heldByThisThread());
+    app.host.notice("之后可以");
 }

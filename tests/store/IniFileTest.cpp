@@ -29,6 +29,14 @@ TEST(IniFile, roundTripIsGbkAndKeepsOtherLines)
     EXPECT_EQ(IniFile::read(file, "其他", "k"), "v");
 }
 
+TEST(IniFile, blanksAroundTheEqualsSignAreNotPartOfKeyOrValue)
+{
+    TempFolder folder;
+    const auto file = folder.path() / "set.ini";
+    ASSERT_TRUE(FileIo::writeAll(file, utf8ToGbk("[客户管理]\r\n 最后导入 \t=  D:\\报表\\订单.csv \t\r\n")));
+    EXPECT_EQ(IniFile::read(file, "客户管理", "最后导入"), "D:\\报表\\订单.csv");
+}
+
 TEST(IniFile, fileInAnotherEncodingIsNeitherReadNorOverwritten)
 {
     TempFolder folder;

@@ -1,9 +1,26 @@
 #include "support/ScriptedHost.h"
 
+#include "store/CustomerDatabase.h"
+
+#include <gtest/gtest.h>
+
 namespace kelvane::test {
+
+namespace {
+
+// A call that waits for the user must not come from a thread holding the database: in the program the
+// UI thread that would answer may be waiting for the database itself.
+void checkMayBlock(const char *call)
+{
+    if (ConnectionMutex::anyHeldByThisThread())
+        ADD_FAILURE() << call << " while this thread holds the database connection";
+}
+
+} // namespace
 
 MessageResult ScriptedHost::message(const std::string &text, int style, const std::string &caption)
 {
+    checkMayBlock("message");
     std::lock_guard guard(mutex_);
     messages_.push_back({text, effectiveCaption(caption), style});
     const int buttons = style & MessageStyle::ButtonMask;
@@ -19,6 +36,7 @@ MessageResult ScriptedHost::message(const std::string &text, int style, const st
 
 std::optional<std::filesystem::path> ScriptedHost::openFileDialog(const FileDialogRequest &request)
 {
+    checkMayBlock("file dialog");
     std::lock_guard guard(mutex_);
     dialogs_.push_back(request);
     if (paths_.empty())
@@ -41,6 +59,7 @@ void ScriptedHost::setClipboardText(const std::string &text)
 
 bool ScriptedHost::openWithShell(const std::string &target)
 {
+    checkMayBlock("shell open");
     std::lock_guard guard(mutex_);
     opened_.push_back(target);
     return true;
