@@ -51,19 +51,22 @@ const char *const kAwkwardTexts[] = {
 TEST(CustomerTableRoundTrip, awkwardTextsComeBackByteForByte)
 {
     TestApp source;
-    Transaction transaction(source.db());
-    int n = 0;
-    for (const char *text : kAwkwardTexts) {
-        const std::string ww = std::string("买家") + std::to_string(++n) + text;
-        source.db().execute("INSERT INTO main_vexa (qq, ww, zfb, tel, xm, wx, yn, bs) VALUES (?,?,?,?,?,?,?,?)",
-                            {text, ww, text, text, text, text, n % 3 == 0 ? "true" : "false", text});
-        source.db().execute(
-            "INSERT INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh, ww) "
-            "VALUES (?,?,?,?,?,?,?,?,?,?)",
-            {text, "D" + std::to_string(n) + text, text, text, n * 1.25, "2024-03-05 10:00:00", text, text, text, ww});
+    {
+        // The transaction holds the connection until it goes.
+        Transaction transaction(source.db());
+        int n = 0;
+        for (const char *text : kAwkwardTexts) {
+            const std::string ww = std::string("买家") + std::to_string(++n) + text;
+            source.db().execute("INSERT INTO main_vexa (qq, ww, zfb, tel, xm, wx, yn, bs) VALUES (?,?,?,?,?,?,?,?)",
+                                {text, ww, text, text, text, text, n % 3 == 0 ? "true" : "false", text});
+            source.db().execute("INSERT INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh, ww) "
+                                "VALUES (?,?,?,?,?,?,?,?,?,?)",
+                                {text, "D" + std::to_string(n) + text, text, text, n * 1.25, "2024-03-05 10:00:00",
+                                 text, text, text, ww});
+        }
+        source.addCustomer("没有订单");
+        ASSERT_TRUE(transaction.commit());
     }
-    source.addCustomer("没有订单");
-    ASSERT_TRUE(transaction.commit());
     const std::string first = exportAll(source, source.folder.path() / "first.csv");
 
     TestApp target;
@@ -81,14 +84,16 @@ TEST(CustomerTableRoundTrip, awkwardTextsComeBackByteForByte)
 TEST(CustomerTableRoundTrip, sortedAndSearchedListsComeBackTheSame)
 {
     TestApp source;
-    Transaction transaction(source.db());
-    for (int i = 0; i < 30; ++i) {
-        const std::string ww = "客户" + std::to_string(i);
-        source.addCustomer(ww, std::to_string(i % 4), "", i % 5 == 0 ? "true" : "");
-        source.addOrder(ww, "N" + std::to_string(i), i, "2024-0" + std::to_string(1 + i % 9) + "-01", "地址",
-                        "店" + std::to_string(i % 3));
+    {
+        Transaction transaction(source.db());
+        for (int i = 0; i < 30; ++i) {
+            const std::string ww = "客户" + std::to_string(i);
+            source.addCustomer(ww, std::to_string(i % 4), "", i % 5 == 0 ? "true" : "");
+            source.addOrder(ww, "N" + std::to_string(i), i, "2024-0" + std::to_string(1 + i % 9) + "-01", "地址",
+                            "店" + std::to_string(i % 3));
+        }
+        ASSERT_TRUE(transaction.commit());
     }
-    ASSERT_TRUE(transaction.commit());
     sortByColumn(source.state, source.host, 2);
     const std::string first = exportAll(source, source.folder.path() / "first.csv");
 
