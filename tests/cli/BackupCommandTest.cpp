@@ -1,39 +1,18 @@
 #include "store/FileIo.h"
+#include "support/CliRun.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <sys/wait.h>
 
 using namespace kelvane;
 using namespace kelvane::test;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::filesystem::path &path)
+CliRun runBackup(const std::filesystem::path &home, std::vector<std::string> args)
 {
-    return "'" + FileIo::pathToUtf8(path) + "'";
-}
-
-CliRun runBackup(const TempFolder &scratch, const std::filesystem::path &home, const std::vector<std::string> &args)
-{
-    std::string command = std::string(KELVANE_CLI_PATH) + " --home " + quoted(home) + " backup";
-    for (const std::string &arg : args)
-        command += " " + quoted(FileIo::pathFromUtf8(arg));
-    command += " >" + quoted(scratch.path() / "out") + " 2>" + quoted(scratch.path() / "err");
-    const int status = std::system(command.c_str());
-    CliRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = FileIo::readAll(scratch.path() / "out").value_or("");
-    run.err = FileIo::readAll(scratch.path() / "err").value_or("");
-    return run;
+    args.insert(args.begin(), "backup");
+    return runCliArguments(home, args);
 }
 
 } // namespace
@@ -46,7 +25,7 @@ TEST(BackupCommand, copiesTheDatabaseAndReportsOnStandardError)
     TempFolder scratch;
     const auto target = scratch.path() / "备份";
 
-    const CliRun run = runBackup(scratch, app.folder.path(), {FileIo::pathToUtf8(target)});
+    const CliRun run = runBackup(app.folder.path(), {FileIo::pathToUtf8(target)});
 
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "数据库备份成功！！！\n");
@@ -62,11 +41,11 @@ TEST(BackupCommand, failureAndUsageGiveTheirExitCodes)
     app.db().close();
     TempFolder scratch;
 
-    const CliRun failed = runBackup(scratch, app.folder.path(), {FileIo::pathToUtf8(scratch.path() / "no/x.vorn")});
+    const CliRun failed = runBackup(app.folder.path(), {FileIo::pathToUtf8(scratch.path() / "no/x.vorn")});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.err.rfind("数据库备份失败！", 0), 0u) << failed.err;
 
-    const CliRun usage = runBackup(scratch, app.folder.path(), {});
+    const CliRun usage = runBackup(app.folder.path(), {});
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_NE(usage.err.find("backup FILE"), std::string::npos);
 }

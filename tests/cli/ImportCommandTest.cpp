@@ -1,6 +1,7 @@
 #include "store/FileIo.h"
 #include "store/GbkCodec.h"
 #include "store/RecordSet.h"
+#include "support/CliRun.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -19,35 +20,9 @@ using namespace kelvane::test;
 
 namespace {
 
-struct ImportRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::filesystem::path &path)
-{
-    return "'" + FileIo::pathToUtf8(path) + "'";
-}
-
-// `shellPrefix` runs before the program in the same shell, e.g. to set a limit it inherits.
-ImportRun runCli(const std::filesystem::path &home, const std::string &arguments, const std::string &shellPrefix = {})
-{
-    const TempFolder scratch;
-    const std::string command = shellPrefix + std::string(KELVANE_CLI_PATH) + " --home " + quoted(home) + " " +
-                                arguments + " >" + quoted(scratch.path() / "out") + " 2>" +
-                                quoted(scratch.path() / "err");
-    const int status = std::system(command.c_str());
-    ImportRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = FileIo::readAll(scratch.path() / "out").value_or("");
-    run.err = FileIo::readAll(scratch.path() / "err").value_or("");
-    return run;
-}
-
 std::string fixture(const std::string &name)
 {
-    return quoted(std::filesystem::path(KELVANE_TEST_DATA) / "import" / name);
+    return shellQuoted(std::filesystem::path(KELVANE_TEST_DATA) / "import" / name);
 }
 
 } // namespace
@@ -59,9 +34,9 @@ TEST(ImportCommand, printsTheFinalStatusTextsOfEachImport)
     app.db().close();
     const auto home = app.folder.path();
 
-    const ImportRun orders = runCli(home, "import-orders " + fixture("orders.csv"));
-    const ImportRun items = runCli(home, "import-items " + fixture("items.csv"));
-    const ImportRun qq = runCli(home, "import-qq " + fixture("qq.txt"));
+    const CliRun orders = runCliCommand(home, "import-orders " + fixture("orders.csv"));
+    const CliRun items = runCliCommand(home, "import-items " + fixture("items.csv"));
+    const CliRun qq = runCliCommand(home, "import-qq " + fixture("qq.txt"));
 
     EXPECT_EQ(orders.exitCode, 0);
     EXPECT_EQ(orders.out, "【客户基本信息】共成功导入：3个，失败：0个，跳过重复的：1个。 导入完成！\n"
@@ -78,7 +53,7 @@ TEST(ImportCommand, newOrdersOfBlacklistedBuyersAreToldOnStandardError)
     TestApp app;
     app.addCustomer("o'brien", "", "", "true");
     app.db().close();
-    const ImportRun orders = runCli(app.folder.path(), "import-orders " + fixture("orders.csv"));
+    const CliRun orders = runCliCommand(app.folder.path(), "import-orders " + fixture("orders.csv"));
     EXPECT_EQ(orders.exitCode, 0);
     EXPECT_EQ(orders.err, "本次导入的订单中有 1 笔属于黑名单客户（1 个）：o'brien，发货前请留意！\n");
 }
@@ -89,19 +64,19 @@ TEST(ImportCommand, undoImportPutsTheDatabaseBackAsBeforeTheLastImport)
     app.addCustomer("甲");
     app.db().close();
     const auto home = app.folder.path();
-    const ImportRun nothing = runCli(home, "undo-import");
+    const CliRun nothing = runCliCommand(home, "undo-import");
     EXPECT_EQ(nothing.exitCode, 1);
     EXPECT_EQ(nothing.err, "没有可以撤销的导入：还没有自动保存的数据库快照。\n");
 
-    runCli(home, "import-orders " + fixture("orders.csv"));
-    EXPECT_EQ(runCli(home, "info").out, "客户：4\n订单：4\n");
-    const ImportRun undo = runCli(home, "undo-import");
+    runCliCommand(home, "import-orders " + fixture("orders.csv"));
+    EXPECT_EQ(runCliCommand(home, "info").out, "客户：4\n订单：4\n");
+    const CliRun undo = runCliCommand(home, "undo-import");
     EXPECT_EQ(undo.exitCode, 0);
     EXPECT_NE(undo.err.find("\n已撤销「导入订单报表」（"), std::string::npos) << undo.err;
-    EXPECT_EQ(runCli(home, "info").out, "客户：1\n订单：0\n");
+    EXPECT_EQ(runCliCommand(home, "info").out, "客户：1\n订单：0\n");
     // The undo kept the imported data as a snapshot of its own: undoing again brings it back.
-    EXPECT_EQ(runCli(home, "undo-import").exitCode, 0);
-    EXPECT_EQ(runCli(home, "info").out, "客户：4\n订单：4\n");
+    EXPECT_EQ(runCliCommand(home, "undo-import").exitCode, 0);
+    EXPECT_EQ(runCliCommand(home, "info").out, "客户：4\n订单：4\n");
 }
 
 TEST(ImportCommand, refusalsAndUsageErrorsGiveTheirExitCodes)
@@ -110,8 +85,8 @@ TEST(ImportCommand, refusalsAndUsageErrorsGiveTheirExitCodes)
     app.db().close();
     const auto home = app.folder.path();
 
-    const ImportRun wrongKind = runCli(home, "import-orders " + fixture("items.csv"));
-    const ImportRun usage = runCli(home, "import-items");
+    const CliRun wrongKind = runCliCommand(home, "import-orders " + fixture("items.csv"));
+    const CliRun usage = runCliCommand(home, "import-items");
 
     EXPECT_EQ(wrongKind.exitCode, 1);
     EXPECT_EQ(wrongKind.out, "");
@@ -133,9 +108,9 @@ TEST(ImportCommand, fullDiskStopsWithTheCauseAndExitOneAndALaterImportCompletes)
 
     // No file may grow past 64 blocks of 512 bytes: a write beyond fails, as on a full disk (SQLite tells a
     // file too large from a full disk only as an I/O error).
-    const ImportRun full = runCli(home, "import-orders " + quoted(file), "trap '' XFSZ; ulimit -f 64; ");
-    const ImportRun again = runCli(home, "import-orders " + quoted(file));
-    const ImportRun info = runCli(home, "info");
+    const CliRun full = runCliCommand(home, "import-orders " + shellQuoted(file), "trap '' XFSZ; ulimit -f 64; ");
+    const CliRun again = runCliCommand(home, "import-orders " + shellQuoted(file));
+    const CliRun info = runCliCommand(home, "info");
 
     EXPECT_EQ(full.exitCode, 1);
     EXPECT_TRUE(full.err.starts_with("读写数据库文件时出错")) << full.err;
@@ -162,7 +137,7 @@ TEST(ImportCommand, infoListAndImportSayTheDatabaseIsBusyUnderAnotherProgramsLoc
 
     for (const std::string &command :
          std::vector<std::string>{"info", "list", "import-orders " + fixture("orders.csv")}) {
-        const ImportRun run = runCli(home, command);
+        const CliRun run = runCliCommand(home, command);
 
         EXPECT_EQ(run.exitCode, 1) << command;
         EXPECT_EQ(run.err, "数据库正被其他程序使用，请关闭其他程序后重试！\n") << command;
@@ -223,7 +198,7 @@ TEST(ImportCommand, killedAtAnyMomentLeavesASoundFileAndAReimportReachesTheClean
     ASSERT_TRUE(FileIo::writeAll(file, utf8ToGbk(report)));
     TestApp clean;
     clean.db().close();
-    ASSERT_EQ(runCli(clean.folder.path(), "import-orders " + quoted(file)).exitCode, 0);
+    ASSERT_EQ(runCliCommand(clean.folder.path(), "import-orders " + shellQuoted(file)).exitCode, 0);
     const auto cleanFile = clean.state.paths.databaseFile();
     const char *customers = "SELECT ww, zfb, tel, xm FROM main_vexa ORDER BY ww";
     const char *orders = "SELECT ddh, ww, dz, cz FROM vexa_com ORDER BY ddh";
@@ -236,7 +211,7 @@ TEST(ImportCommand, killedAtAnyMomentLeavesASoundFileAndAReimportReachesTheClean
         killedWhileRunning += killImportAfter(app.folder.path(), file, std::chrono::milliseconds(delay)) ? 1 : 0;
         EXPECT_EQ(tableText(app.state.paths.databaseFile(), "PRAGMA integrity_check").at(0), "ok||||");
 
-        const ImportRun again = runCli(app.folder.path(), "import-orders " + quoted(file));
+        const CliRun again = runCliCommand(app.folder.path(), "import-orders " + shellQuoted(file));
 
         EXPECT_EQ(again.exitCode, 0) << again.err;
         EXPECT_EQ(tableText(app.state.paths.databaseFile(), customers), tableText(cleanFile, customers));

@@ -1,42 +1,16 @@
 #include "store/FileIo.h"
+#include "support/CliRun.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sys/wait.h>
-
 namespace kelvane::test {
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string &arg)
+CliRun runCli(const TempFolder &home, std::vector<std::string> args)
 {
-    std::string text = "'";
-    for (const char c : arg)
-        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-}
-
-CliRun runCli(const TempFolder &home, const std::vector<std::string> &args)
-{
-    const auto outFile = home.path() / "out.txt";
-    const auto errFile = home.path() / "err.txt";
-    std::string command = quoted(KELVANE_CLI_PATH) + " --home " + quoted(home.path().string()) + " list";
-    for (const auto &arg : args)
-        command += " " + quoted(arg);
-    command += " >" + quoted(outFile.string()) + " 2>" + quoted(errFile.string());
-    CliRun run;
-    const int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = FileIo::readAll(outFile).value_or("");
-    run.err = FileIo::readAll(errFile).value_or("");
-    return run;
+    args.insert(args.begin(), "list");
+    return runCliArguments(home.path(), args);
 }
 
 // Four customers, one order each except dave; the remark of carol holds characters the output escapes.

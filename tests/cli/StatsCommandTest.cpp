@@ -1,43 +1,17 @@
 #include "store/FileIo.h"
 #include "store/GbkCodec.h"
+#include "support/CliRun.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sys/wait.h>
-
 namespace kelvane::test {
 namespace {
 
-struct StatsRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string &arg)
+CliRun runStats(const TempFolder &home, std::vector<std::string> args)
 {
-    std::string text = "'";
-    for (const char c : arg)
-        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-}
-
-StatsRun runStats(const TempFolder &home, const std::vector<std::string> &args)
-{
-    const auto outFile = home.path() / "out.txt";
-    const auto errFile = home.path() / "err.txt";
-    std::string command = quoted(KELVANE_CLI_PATH) + " --home " + quoted(home.path().string()) + " stats";
-    for (const auto &arg : args)
-        command += " " + quoted(arg);
-    command += " >" + quoted(outFile.string()) + " 2>" + quoted(errFile.string());
-    StatsRun run;
-    const int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = FileIo::readAll(outFile).value_or("");
-    run.err = FileIo::readAll(errFile).value_or("");
-    return run;
+    args.insert(args.begin(), "stats");
+    return runCliArguments(home.path(), args);
 }
 
 class StatsCommand : public testing::Test {

@@ -1,41 +1,15 @@
 // kelvane-cli export, import-table and template.
 #include "store/FileIo.h"
 #include "store/GbkCodec.h"
+#include "support/CliRun.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <sys/wait.h>
 
 using namespace kelvane;
 using namespace kelvane::test;
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::filesystem::path &path)
-{
-    return "'" + FileIo::pathToUtf8(path) + "'";
-}
-
-CliRun runCli(const std::filesystem::path &home, const std::string &arguments)
-{
-    const TempFolder scratch;
-    const std::string command = std::string(KELVANE_CLI_PATH) + " --home " + quoted(home) + " " + arguments + " >" +
-                                quoted(scratch.path() / "out") + " 2>" + quoted(scratch.path() / "err");
-    const int status = std::system(command.c_str());
-    CliRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = FileIo::readAll(scratch.path() / "out").value_or("");
-    run.err = FileIo::readAll(scratch.path() / "err").value_or("");
-    return run;
-}
 
 const std::string kHeader = "编号,QQ号,淘宝账号,支付宝,手机,姓名,微信,是否黑名单,备注,购买店铺,订单编号,收货地址,"
                             "所在城市,金额,交易时间,商品属性,默认物流,快递单号\r\n";
@@ -52,8 +26,8 @@ TEST(TableCommands, exportWritesTheListTheOptionsShow)
     app.db().close();
     const auto file = app.folder.path() / "out.csv";
 
-    const CliRun run =
-        runCli(app.folder.path(), "export " + quoted(file) + " --field 淘宝账号 --keyword 张 --sort 3 --asc");
+    const CliRun run = runCliCommand(app.folder.path(),
+                                     "export " + shellQuoted(file) + " --field 淘宝账号 --keyword 张 --sort 3 --asc");
 
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "导出文档成功！\n");
@@ -69,8 +43,8 @@ TEST(TableCommands, importTablePrintsTheCustomerAndOrderTexts)
     const auto file = app.folder.path() / "in.csv";
     FileIo::writeAll(file, utf8ToGbk(kHeader + "1,,甲,,,,,-,,店,D1,,,5,,,,\r\n2,,乙,,,,,-,\r\n"));
 
-    const CliRun first = runCli(app.folder.path(), "import-table " + quoted(file));
-    const CliRun second = runCli(app.folder.path(), "import-table " + quoted(file));
+    const CliRun first = runCliCommand(app.folder.path(), "import-table " + shellQuoted(file));
+    const CliRun second = runCliCommand(app.folder.path(), "import-table " + shellQuoted(file));
 
     EXPECT_EQ(first.exitCode, 0);
     EXPECT_EQ(first.out, "【客户信息】添加成功：2个，失败：0个。更新成功：0个，失败：0个。\n"
@@ -86,8 +60,8 @@ TEST(TableCommands, templateWritesTheFileIntoTheFolder)
     const auto folder = app.folder.path() / "模板";
     std::filesystem::create_directory(folder);
 
-    const CliRun customer = runCli(app.folder.path(), "template customer " + quoted(folder));
-    const CliRun qq = runCli(app.folder.path(), "template qq " + quoted(folder));
+    const CliRun customer = runCliCommand(app.folder.path(), "template customer " + shellQuoted(folder));
+    const CliRun qq = runCliCommand(app.folder.path(), "template qq " + shellQuoted(folder));
 
     EXPECT_EQ(customer.exitCode, 0);
     EXPECT_EQ(qq.exitCode, 0);
@@ -107,18 +81,18 @@ TEST(TableCommands, failuresAndUsageErrorsGiveTheirExitCodes)
     FileIo::writeAll(blocker, "x");
 
     const std::pair<std::string, int> cases[] = {
-        {"export " + quoted(blocker / "out.csv"), 1},
-        {"template qq " + quoted(blocker), 1},
-        {"import-table " + quoted(blocker), 1},
+        {"export " + shellQuoted(blocker / "out.csv"), 1},
+        {"template qq " + shellQuoted(blocker), 1},
+        {"import-table " + shellQuoted(blocker), 1},
         {"export", 2},
-        {"export " + quoted(home / "x.csv") + " --view grey", 2},
+        {"export " + shellQuoted(home / "x.csv") + " --view grey", 2},
         {"template", 2},
-        {"template orders " + quoted(home), 2},
+        {"template orders " + shellQuoted(home), 2},
         {"import-table", 2},
     };
     for (const auto &[arguments, exitCode] : cases) {
-        EXPECT_EQ(runCli(home, arguments).exitCode, exitCode) << arguments;
+        EXPECT_EQ(runCliCommand(home, arguments).exitCode, exitCode) << arguments;
     }
-    EXPECT_EQ(runCli(home, "export " + quoted(blocker / "out.csv")).err, "导出文档失败：文件夹不存在。\n");
+    EXPECT_EQ(runCliCommand(home, "export " + shellQuoted(blocker / "out.csv")).err, "导出文档失败：文件夹不存在。\n");
     EXPECT_FALSE(std::filesystem::exists(home / "x.csv"));
 }
