@@ -2,6 +2,7 @@
 
 #include "list/Deduplication.h"
 #include "list/ListQuery.h"
+#include "list/TemporaryValues.h"
 #include "list/UnmatchedValues.h"
 #include "store/AppState.h"
 #include "store/Host.h"
@@ -32,29 +33,6 @@ int parameterLimit(CustomerDatabase &db)
     return db.handle() ? sqlite3_limit(db.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 0;
 }
 
-// Puts the values of a very long advanced search where its query reads them.
-bool storeSearchValues(CustomerDatabase &db, const std::vector<std::string> &values, DeduplicationMark &mark)
-{
-    Transaction transaction(db);
-    const std::int64_t changesBefore = db.totalChanges();
-    if (!transaction.active())
-        return false;
-    if (!db.execute(std::string("CREATE TEMP TABLE IF NOT EXISTS ") + kSearchValuesTable + " (v TEXT PRIMARY KEY)") ||
-        !db.execute(std::string("DELETE FROM ") + kSearchValuesTable))
-        return false;
-    Statement insert(db, std::string("INSERT OR IGNORE INTO ") + kSearchValuesTable + " (v) VALUES (?)");
-    if (!insert.ok())
-        return false;
-    for (const auto &value : values) {
-        if (!insert.run({value}))
-            return false;
-    }
-    if (!transaction.commit())
-        return false;
-    keepMarkAfterOwnWrites(db, mark, changesBefore);
-    return true;
-}
-
 // Fills the row in place: a list of many customers is read without moving each one again.
 void readRow(const Statement &query, CustomerRow &row)
 {
@@ -72,7 +50,7 @@ void readRow(const Statement &query, CustomerRow &row)
 // The customers in list order; false when the query cannot be prepared or stepped to its end.
 bool readRows(CustomerDatabase &db, const ListQuery &built, DeduplicationMark &mark, std::vector<CustomerRow> &rows)
 {
-    if (built.usesValueTable && !storeSearchValues(db, built.tableValues, mark))
+    if (built.usesValueTable && !storeTemporaryValues(db, mark, kSearchValuesTable, built.tableValues))
         return false;
     Statement query(db, built.sql);
     if (!query.ok() || !query.bind(built.params))

@@ -2,6 +2,7 @@
 
 #include "list/Deduplication.h"
 #include "list/ListQuery.h"
+#include "list/TemporaryValues.h"
 #include "store/CustomerDatabase.h"
 #include "store/Statement.h"
 
@@ -25,34 +26,11 @@ std::vector<std::string> distinctInOrder(std::vector<std::string> values)
     return distinct;
 }
 
-bool storeValues(CustomerDatabase &db, DeduplicationMark &mark, const std::unordered_set<std::string> &values)
-{
-    Transaction transaction(db);
-    const std::int64_t changesBefore = db.totalChanges();
-    if (!transaction.active())
-        return false;
-    if (!db.execute(std::string("CREATE TEMP TABLE IF NOT EXISTS ") + kValuesTable + " (v TEXT PRIMARY KEY)") ||
-        !db.execute(std::string("DELETE FROM ") + kValuesTable))
-        return false;
-    Statement insert(db, std::string("INSERT INTO ") + kValuesTable + " (v) VALUES (?)");
-    if (!insert.ok())
-        return false;
-    for (const auto &value : values) {
-        if (!insert.run({value}))
-            return false;
-    }
-    if (!transaction.commit())
-        return false;
-    // Rows of a temporary table cannot be duplicates of customers or orders.
-    keepMarkAfterOwnWrites(db, mark, changesBefore);
-    return true;
-}
-
 // Takes out of `open` the shop names, order numbers and tracking numbers of the listed customers' orders.
 bool removeOrderMatches(CustomerDatabase &db, DeduplicationMark &mark, const std::vector<CustomerRow> &listed,
                         std::unordered_set<std::string> &open)
 {
-    if (!storeValues(db, mark, open))
+    if (!storeTemporaryValues(db, mark, kValuesTable, std::vector<std::string>(open.begin(), open.end())))
         return false;
     std::unordered_set<std::string> accounts;
     for (const CustomerRow &row : listed)
