@@ -199,11 +199,7 @@ ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesy
     if (!table)
         return outcome;
     ImportRunningState::Hold running(state.importRunning);
-    if (!running.held()) {
-        refuseWhileImporting(host);
-        return outcome;
-    }
-    if (!snapshotBeforeImport(state, host, ImportKind::CustomerTable))
+    if (!readyToStore(state, host, ImportKind::CustomerTable, running))
         return outcome;
     TableRows rows(state.database, host, *table);
     rows.showRunning();

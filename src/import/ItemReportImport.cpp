@@ -181,11 +181,7 @@ ImportOutcome importItemReport(AppState &state, Host &host, const std::filesyste
     if (!table)
         return outcome;
     ImportRunningState::Hold running(state.importRunning);
-    if (!running.held()) {
-        refuseWhileImporting(host);
-        return outcome;
-    }
-    if (!snapshotBeforeImport(state, host, ImportKind::ItemReport))
+    if (!readyToStore(state, host, ImportKind::ItemReport, running))
         return outcome;
     ItemRows rows(state.database, host, *table);
     const DatabaseFault fault = storeRows(state.database, host, rows, limits);

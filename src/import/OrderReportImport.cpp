@@ -229,11 +229,7 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
     if (!table)
         return outcome;
     ImportRunningState::Hold running(state.importRunning);
-    if (!running.held()) {
-        refuseWhileImporting(host);
-        return outcome;
-    }
-    if (!snapshotBeforeImport(state, host, ImportKind::OrderReport))
+    if (!readyToStore(state, host, ImportKind::OrderReport, running))
         return outcome;
     const std::int64_t firstNewOrder = nextOrderId(state.database);
     OrderRows rows(state.database, host, *table);

@@ -166,11 +166,7 @@ ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::p
     const QqList list(std::move(text->utf8));
     text.reset();
     ImportRunningState::Hold running(state.importRunning);
-    if (!running.held()) {
-        host.notice(kImportBusyMessage);
-        return outcome;
-    }
-    if (!snapshotBeforeImport(state, host, ImportKind::QqList))
+    if (!readyToStore(state, host, ImportKind::QqList, running))
         return outcome;
     QqRows rows(state.database, host, list);
     const DatabaseFault fault = storeRows(state.database, host, rows, limits);

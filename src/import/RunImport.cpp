@@ -31,6 +31,15 @@ bool snapshotBeforeImport(AppState &state, Host &host, ImportKind kind)
     return snapshotBeforeChange(state, host, importMenuItem(kind));
 }
 
+bool readyToStore(AppState &state, Host &host, ImportKind kind, const ImportRunningState::Hold &running)
+{
+    if (!running.held()) {
+        refuseWhileImporting(host);
+        return false;
+    }
+    return snapshotBeforeImport(state, host, kind);
+}
+
 ImportOutcome runImport(AppState &state, Host &host, ImportKind kind)
 {
     if (state.importRunning.isRunning()) {

@@ -4,6 +4,7 @@
 
 #include "import/ImportKind.h"
 #include "import/ImportOutcome.h"
+#include "store/ImportRunningState.h"
 
 namespace kelvane {
 
@@ -18,6 +19,11 @@ const char *importMenuItem(ImportKind kind);
 // back. False when no snapshot could be taken and the user would rather not go on without one; the
 // import then ends without storing anything.
 bool snapshotBeforeImport(AppState &state, Host &host, ImportKind kind);
+
+// What every import does once it has recognised its file, before its first write: it refuses when
+// `running` could not be taken (another import holds ImportRunningState), then takes the snapshot.
+// False when the import ends without storing anything.
+bool readyToStore(AppState &state, Host &host, ImportKind kind, const ImportRunningState::Hold &running);
 
 // Refuses at once while another import holds ImportRunningState, then shows the kind's file dialog and
 // imports the chosen file.
