@@ -9,6 +9,7 @@
 #include "store/GbkCodec.h"
 #include "store/Host.h"
 #include "store/IniFile.h"
+#include "store/ProgressReport.h"
 #include "store/Statement.h"
 
 namespace kelvane {
@@ -18,24 +19,6 @@ namespace {
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 constexpr std::size_t kProgressStep = 1024;
 constexpr const char *kDatabaseReadFailure = "数据库读取失败";
-
-class ProgressReport {
-public:
-    ProgressReport(Host &host, std::size_t total) : host_(host), total_(static_cast<std::int64_t>(total)) {}
-    ~ProgressReport() { host_.setProgress(0, 0); }
-    ProgressReport(const ProgressReport &) = delete;
-    ProgressReport &operator=(const ProgressReport &) = delete;
-
-    void done(std::size_t rows)
-    {
-        if (rows % kProgressStep == 0)
-            host_.setProgress(static_cast<std::int64_t>(rows), total_);
-    }
-
-private:
-    Host &host_;
-    std::int64_t total_;
-};
 
 // The reason of a failed export, or nothing when the file was written.
 std::string writeLines(CustomerDatabase &db, Host &host, const std::vector<CustomerRow> &customers,
@@ -59,7 +42,8 @@ std::string writeLines(CustomerDatabase &db, Host &host, const std::vector<Custo
                 return out.failure();
             text.clear();
         }
-        progress.done(i + 1);
+        if ((i + 1) % kProgressStep == 0)
+            progress.done(i + 1);
     }
     out.write(utf8ToGbk(text));
     out.commit();

@@ -2,6 +2,7 @@
 
 #include "store/CustomerDatabase.h"
 #include "store/Host.h"
+#include "store/ProgressReport.h"
 #include "store/Statement.h"
 
 #include <sqlite3.h>
@@ -19,20 +20,6 @@ bool insideTransaction(CustomerDatabase &db)
     auto guard = db.lock();
     return db.handle() && sqlite3_get_autocommit(db.handle()) == 0;
 }
-
-class ProgressReport {
-public:
-    ProgressReport(Host &host, std::size_t total) : host_(host), total_(static_cast<std::int64_t>(total)) {}
-    ~ProgressReport() { host_.setProgress(0, 0); }
-    ProgressReport(const ProgressReport &) = delete;
-    ProgressReport &operator=(const ProgressReport &) = delete;
-
-    void rowsDone(std::size_t done) { host_.setProgress(static_cast<std::int64_t>(done), total_); }
-
-private:
-    Host &host_;
-    std::int64_t total_;
-};
 
 // Index pages touched by a batch are spread over the whole file; a page cache that holds them all saves
 // writing them out (and syncing the journal) in the middle of the batch. The program's own size comes back
@@ -76,7 +63,7 @@ bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress,
         // A failed statement normally leaves the transaction open; some errors end it.
         if (written == RowWrite::RecordFailed && !insideTransaction(db))
             return false;
-        progress.rowsDone(end);
+        progress.done(end);
         if (std::chrono::steady_clock::now() >= deadline)
             break;
     }
@@ -123,10 +110,10 @@ DatabaseFault storeOneByOne(CustomerDatabase &db, RowStore &store, ProgressRepor
         if (fault != DatabaseFault::None) {
             store.restoreCounts();
             store.failRemaining(row);
-            progress.rowsDone(store.rowCount());
+            progress.done(store.rowCount());
             return fault;
         }
-        progress.rowsDone(row + 1);
+        progress.done(row + 1);
     }
     return DatabaseFault::None;
 }
