@@ -5,6 +5,7 @@
 //
 // DB.vorn is a customer database, e.g. from `kelvane-gen db --customers 200000 --orders 1000000`. Each round
 // runs ours and then the shell's reference; the best time of each is kept, and the counts are compared.
+#include "LongKeywordList.h"
 #include "stats/KeywordFiles.h"
 #include "stats/OrderAnalysis.h"
 #include "store/CustomerDatabase.h"
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,22 +91,6 @@ std::pair<AnalysisResult, double> runOurs(CustomerDatabase &db, const AnalysisRe
     const auto start = std::chrono::steady_clock::now();
     AnalysisResult result = analyseOrders(db, request);
     return {std::move(result), secondsSince(start)};
-}
-
-// 10,000 keywords: the provinces, then the streets with their numbers from the addresses.
-std::vector<std::string> longKeywordList(CustomerDatabase &db)
-{
-    std::vector<std::string> keywords = lines(kDefaultProvinceList);
-    std::set<std::string> taken(keywords.begin(), keywords.end());
-    Statement query(db, "select dz from vexa_com order by id");
-    while (keywords.size() < 10000 && query.step() == Statement::Step::Row) {
-        std::string address = query.text(0);
-        address = address.substr(address.find_last_of(' ') + 1);
-        address = address.substr(0, address.find('('));
-        if (!address.empty() && taken.insert(address).second)
-            keywords.push_back(address);
-    }
-    return keywords;
 }
 
 } // namespace

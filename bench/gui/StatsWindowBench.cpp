@@ -5,6 +5,7 @@
 //
 // Runs the 34 provinces and a 10,000-keyword list (the provinces, then streets from the addresses), both
 // counting orders in the delivery address.
+#include "../LongKeywordList.h"
 #include "../QuietHost.h"
 #include "app/AnalysisChartView.h"
 #include "app/StatisticsWindow.h"
@@ -23,26 +24,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 
 using namespace kelvane;
 
 namespace {
 
-std::string longKeywordList(CustomerDatabase &db)
+std::string longKeywordText(CustomerDatabase &db)
 {
-    std::vector<std::string> keywords = analysisKeywords(kDefaultProvinceList);
-    std::set<std::string> taken(keywords.begin(), keywords.end());
-    Statement query(db, "select dz from vexa_com order by id");
-    while (keywords.size() < 10000 && query.step() == Statement::Step::Row) {
-        std::string address = query.text(0);
-        address = address.substr(address.find_last_of(' ') + 1);
-        address = address.substr(0, address.find('('));
-        if (!address.empty() && taken.insert(address).second)
-            keywords.push_back(address);
-    }
     std::string text;
-    for (const std::string &keyword : keywords)
+    for (const std::string &keyword : longKeywordList(db))
         text += keyword + "\r\n";
     return text;
 }
@@ -101,7 +91,7 @@ int main(int argc, char **argv)
     window.show();
 
     const std::vector<std::pair<const char *, std::string>> lists = {
-        {"34 provinces", kDefaultProvinceList}, {"10000 keywords", longKeywordList(state.database)}};
+        {"34 provinces", kDefaultProvinceList}, {"10000 keywords", longKeywordText(state.database)}};
     std::printf("%-16s %10s %10s %8s %16s\n", "list", "engine s", "window s", "ratio", "longest stall ms");
     for (const auto &[name, keywords] : lists) {
         AnalysisRequest request;
