@@ -26,18 +26,13 @@ const char *importMenuItem(ImportKind kind)
     return "导入客户表";
 }
 
-bool snapshotBeforeImport(AppState &state, Host &host, ImportKind kind)
-{
-    return snapshotBeforeChange(state, host, importMenuItem(kind));
-}
-
 bool readyToStore(AppState &state, Host &host, ImportKind kind, const ImportRunningState::Hold &running)
 {
     if (!running.held()) {
         refuseWhileImporting(host);
         return false;
     }
-    return snapshotBeforeImport(state, host, kind);
+    return snapshotBeforeChange(state, host, importMenuItem(kind));
 }
 
 ImportOutcome runImport(AppState &state, Host &host, ImportKind kind)

@@ -14,15 +14,10 @@ class Host;
 // The menu item that starts the kind, e.g. "导入订单报表": names the snapshot taken before it.
 const char *importMenuItem(ImportKind kind);
 
-// Every import calls this once it has recognised its file and holds ImportRunningState, before its
-// first write: the database as it was goes to an automatic snapshot, so that "撤销上次导入" can put it
-// back. False when no snapshot could be taken and the user would rather not go on without one; the
-// import then ends without storing anything.
-bool snapshotBeforeImport(AppState &state, Host &host, ImportKind kind);
-
 // What every import does once it has recognised its file, before its first write: it refuses when
-// `running` could not be taken (another import holds ImportRunningState), then takes the snapshot.
-// False when the import ends without storing anything.
+// `running` could not be taken (another import holds ImportRunningState), then puts the database as it
+// was in an automatic snapshot, so that "撤销上次导入" can put it back. False when the import ends without
+// storing anything: refused, or no snapshot could be taken and the user would rather not go on.
 bool readyToStore(AppState &state, Host &host, ImportKind kind, const ImportRunningState::Hold &running);
 
 // Refuses at once while another import holds ImportRunningState, then shows the kind's file dialog and
