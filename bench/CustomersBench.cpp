@@ -3,9 +3,9 @@
 // a buyer's 5,000 orders. Usage: CustomersBench [folder] (a temporary folder by default).
 #include "customers/BulkCommands.h"
 #include "customers/CustomerOrders.h"
-#include "store/AppState.h"
+#include "state/AppState.h"
 #include "store/FileIo.h"
-#include "store/Host.h"
+#include "state/Host.h"
 #include "store/Statement.h"
 
 #include <chrono>

@@ -5,7 +5,7 @@
 //
 // FILE is e.g. an order report from `kelvane-gen orders --rows 100000 FILE`.
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
+#include "text/GbkCodec.h"
 #include "support/IcuOnlyGbkDecoder.h"
 
 #include <algorithm>

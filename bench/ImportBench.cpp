@@ -18,9 +18,9 @@
 #include "import/QqList.h"
 #include "import/QqListImport.h"
 #include "import/ReportTable.h"
-#include "store/AppState.h"
+#include "state/AppState.h"
 #include "store/FileIo.h"
-#include "store/Host.h"
+#include "state/Host.h"
 #include "store/TemplateDatabase.h"
 
 #include <sys/resource.h>

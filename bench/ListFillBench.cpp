@@ -9,8 +9,8 @@
 #include "QuietHost.h"
 #include "list/ListFill.h"
 #include "list/ListQuery.h"
-#include "store/AppState.h"
-#include "store/Host.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 #include "store/Statement.h"
 
 #include <algorithm>

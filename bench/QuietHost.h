@@ -1,7 +1,7 @@
 // A host for benchmarks: shows nothing but messages (on standard error), answers no dialog.
 #pragma once
 
-#include "store/Host.h"
+#include "state/Host.h"
 
 #include <iostream>
 

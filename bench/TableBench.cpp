@@ -16,9 +16,9 @@
 #include "QuietHost.h"
 #include "export/CustomerTableExport.h"
 #include "import/CustomerTableImport.h"
-#include "store/AppState.h"
+#include "state/AppState.h"
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
+#include "text/GbkCodec.h"
 
 #include <sys/resource.h>
 

@@ -1,6 +1,6 @@
 #include "GbkFile.h"
 
-#include "store/GbkCodec.h"
+#include "text/GbkCodec.h"
 
 namespace kelvane::gen {
 

@@ -7,7 +7,7 @@
 #include "SampleTables.h"
 
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
+#include "text/GbkCodec.h"
 
 #include <algorithm>
 #include <map>

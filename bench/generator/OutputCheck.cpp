@@ -5,7 +5,7 @@
 
 #include "store/CustomerDatabase.h"
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
+#include "text/GbkCodec.h"
 #include "store/Statement.h"
 
 #include <iterator>

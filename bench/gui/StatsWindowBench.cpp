@@ -11,7 +11,7 @@
 #include "app/StatisticsWindow.h"
 #include "stats/KeywordFiles.h"
 #include "stats/OrderAnalysis.h"
-#include "store/AppState.h"
+#include "state/AppState.h"
 #include "store/Statement.h"
 
 #include <QApplication>

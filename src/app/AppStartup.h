@@ -2,7 +2,7 @@
 // texts in its standard dialogs whatever the machine's locale, and the data folder.
 #pragma once
 
-#include "store/AppPaths.h"
+#include "state/AppPaths.h"
 
 class QApplication;
 

@@ -1,7 +1,7 @@
 #include "app/BrowserWindow.h"
 
 #include "customers/Links.h"
-#include "store/Host.h"
+#include "state/Host.h"
 
 #include <QLabel>
 #include <QTimer>

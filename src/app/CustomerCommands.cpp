@@ -11,8 +11,8 @@
 #include "customers/LinkSettings.h"
 #include "customers/Links.h"
 #include "list/CurrentCustomer.h"
-#include "store/AppState.h"
-#include "store/Host.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 
 #include <QPushButton>
 #include <QTableView>

@@ -3,8 +3,8 @@
 #include "app/MainWindow.h"
 #include "export/CustomerTableExport.h"
 #include "export/ImportTemplates.h"
-#include "store/AppState.h"
-#include "store/Host.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 
 namespace {
 

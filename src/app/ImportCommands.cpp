@@ -4,7 +4,7 @@
 #include "customers/ImportSnapshots.h"
 #include "import/BlacklistAlert.h"
 #include "import/RunImport.h"
-#include "store/Host.h"
+#include "state/Host.h"
 
 #include <QCloseEvent>
 #include <QObject>

@@ -4,8 +4,8 @@
 #include "app/QtHost.h"
 #include "app/StatusLabel.h"
 #include "app/ToolbarMenuButton.h"
-#include "store/AppState.h"
-#include "store/Host.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -3,7 +3,7 @@
 #include "app/CustomerListModel.h"
 #include "app/ListPlace.h"
 #include "list/ListFill.h"
-#include "store/AppState.h"
+#include "state/AppState.h"
 #include "store/CustomerDatabase.h"
 #include "store/FileIo.h"
 

@@ -11,7 +11,7 @@
 // which thread holds it; debug builds assert on such a call, and the tests' scripted host fails the test.
 #pragma once
 
-#include "store/Host.h"
+#include "state/Host.h"
 
 #include <QElapsedTimer>
 #include <QObject>

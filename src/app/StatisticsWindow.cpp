@@ -2,10 +2,10 @@
 
 #include "app/AnalysisChartView.h"
 #include "app/AnalysisResultModel.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 #include "stats/AnalysisExport.h"
 #include "stats/KeywordFiles.h"
-#include "store/AppState.h"
-#include "store/Host.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

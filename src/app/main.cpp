@@ -2,7 +2,7 @@
 #include "app/AppStartup.h"
 #include "app/Commands.h"
 #include "app/MainWindow.h"
-#include "store/AppState.h"
+#include "state/AppState.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cli/CliHost.h"
-#include "store/AppState.h"
+#include "state/AppState.h"
 
 #include <string>
 #include <vector>

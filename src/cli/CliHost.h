@@ -2,7 +2,7 @@
 // so that a command can print the ones it ends with, dialogs answer with the given files.
 #pragma once
 
-#include "store/Host.h"
+#include "state/Host.h"
 
 #include <mutex>
 #include <optional>

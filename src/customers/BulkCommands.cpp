@@ -4,8 +4,8 @@
 #include "customers/PerCustomerBatch.h"
 #include "customers/SanitizeText.h"
 #include "list/ListFill.h"
-#include "store/AppState.h"
-#include "store/Host.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 #include "store/Statement.h"
 
 namespace kelvane {

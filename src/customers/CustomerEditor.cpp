@@ -1,10 +1,10 @@
 #include "customers/CustomerEditor.h"
 
 #include "customers/SanitizeText.h"
-#include "import/CityFromAddress.h"
-#include "store/AppState.h"
-#include "store/Host.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 #include "store/Statement.h"
+#include "text/CityFromAddress.h"
 
 #include <optional>
 

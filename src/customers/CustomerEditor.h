@@ -1,7 +1,7 @@
 // The customer editor's logic: what its boxes show when it opens, and the save in both modes.
 #pragma once
 
-#include "list/SelectedCustomer.h"
+#include "state/SelectedCustomer.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "customers/CustomerOrders.h"
 
 #include "customers/Links.h"
-#include "store/AppState.h"
-#include "store/Host.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 #include "store/Statement.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // delete and the order page.
 #pragma once
 
-#include "list/SelectedCustomer.h"
+#include "state/SelectedCustomer.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "customers/DatabaseBackup.h"
 
-#include "store/AppState.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 #include "store/FileIo.h"
-#include "store/Host.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,9 +1,9 @@
 #include "customers/ImportSnapshots.h"
 
 #include "customers/DatabaseBackup.h"
-#include "store/AppState.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 #include "store/FileIo.h"
-#include "store/Host.h"
 
 #include <algorithm>
 #include <cstdio>

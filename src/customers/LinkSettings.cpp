@@ -1,6 +1,6 @@
 #include "customers/LinkSettings.h"
 
-#include "store/AppPaths.h"
+#include "state/AppPaths.h"
 #include "store/IniFile.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "customers/Links.h"
 
 #include "customers/LinkSettings.h"
-#include "store/Host.h"
+#include "state/Host.h"
 
 namespace kelvane {
 

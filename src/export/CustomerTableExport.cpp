@@ -3,14 +3,13 @@
 #include "export/CustomerTableFormat.h"
 #include "export/NewestOrders.h"
 #include "export/ReplacingFile.h"
-#include "import/ImportFile.h"
-#include "store/AppState.h"
+#include "state/AppState.h"
+#include "state/Host.h"
+#include "state/ProgressReport.h"
+#include "state/RememberedFolder.h"
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
-#include "store/Host.h"
-#include "store/IniFile.h"
-#include "store/ProgressReport.h"
 #include "store/Statement.h"
+#include "text/GbkCodec.h"
 
 namespace kelvane {
 
@@ -62,7 +61,7 @@ std::optional<std::filesystem::path> chooseExportFile(const AppPaths &paths, Hos
     auto chosen = host.saveFileDialog(request);
     if (!chosen || chosen->empty())
         return std::nullopt;
-    IniFile::write(paths.settingsFile(), kSettingsSection, kLastImportKey, FileIo::pathToUtf8(*chosen));
+    rememberFile(paths, *chosen);
     return chosen;
 }
 

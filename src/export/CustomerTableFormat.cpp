@@ -1,6 +1,6 @@
 #include "export/CustomerTableFormat.h"
 
-#include "import/ReportCells.h"
+#include "text/ReportCells.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 
 #include "export/CustomerTableFormat.h"
 #include "export/ReplacingFile.h"
-#include "store/AppPaths.h"
+#include "state/AppPaths.h"
+#include "state/Host.h"
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
-#include "store/Host.h"
+#include "text/GbkCodec.h"
 
 namespace kelvane {
 

@@ -1,8 +1,8 @@
 #include "import/BlacklistAlert.h"
 
 #include "list/ListSearch.h"
-#include "store/AppState.h"
-#include "store/Host.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 #include "store/Statement.h"
 
 namespace kelvane {

@@ -3,14 +3,14 @@
 #include "export/CustomerTableFormat.h"
 #include "import/CustomerTable.h"
 #include "import/ImportFile.h"
-#include "import/ReportCells.h"
 #include "import/ReportLoader.h"
 #include "import/RowWriter.h"
 #include "import/RunImport.h"
 #include "list/ListFill.h"
-#include "store/AppState.h"
-#include "store/Host.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 #include "store/Statement.h"
+#include "text/ReportCells.h"
 
 namespace kelvane {
 

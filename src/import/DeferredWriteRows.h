@@ -4,7 +4,7 @@
 
 #include "import/ImportCounts.h"
 #include "import/RowWriter.h"
-#include "store/Host.h"
+#include "state/Host.h"
 
 namespace kelvane {
 

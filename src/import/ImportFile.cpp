@@ -1,10 +1,10 @@
 #include "import/ImportFile.h"
 
-#include "store/AppPaths.h"
+#include "state/AppPaths.h"
+#include "state/Host.h"
+#include "state/RememberedFolder.h"
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
-#include "store/Host.h"
-#include "store/IniFile.h"
+#include "text/GbkCodec.h"
 
 #include <algorithm>
 #include <fstream>
@@ -71,18 +71,6 @@ std::size_t sliceEnd(std::string_view text, std::size_t start)
 
 } // namespace
 
-std::filesystem::path rememberedFolder(const AppPaths &paths)
-{
-    const std::string value = IniFile::read(paths.settingsFile(), kSettingsSection, kLastImportKey);
-    if (value.empty())
-        return {};
-    const std::filesystem::path remembered = FileIo::pathFromUtf8(value);
-    std::error_code error;
-    if (std::filesystem::is_directory(remembered, error))
-        return remembered;
-    return remembered.parent_path();
-}
-
 std::optional<std::filesystem::path> ChooseImportFile(const AppPaths &paths, Host &host, ImportKind kind)
 {
     const ImportKindInfo &info = importKindInfo(kind);
@@ -94,7 +82,7 @@ std::optional<std::filesystem::path> ChooseImportFile(const AppPaths &paths, Hos
     auto chosen = host.openFileDialog(request);
     if (!chosen || chosen->empty())
         return std::nullopt;
-    IniFile::write(paths.settingsFile(), kSettingsSection, kLastImportKey, FileIo::pathToUtf8(*chosen));
+    rememberFile(paths, *chosen);
     return chosen;
 }
 

@@ -14,13 +14,6 @@ namespace kelvane {
 struct AppPaths;
 class Host;
 
-// The section and key of set.ini that remember where the last import or export file was taken from.
-inline constexpr const char *kSettingsSection = "客户管理";
-inline constexpr const char *kLastImportKey = "最后导入";
-
-// Where the file dialogs start: the remembered folder, or the folder of the remembered file.
-std::filesystem::path rememberedFolder(const AppPaths &paths);
-
 // Shows the kind's open dialog in the remembered folder. A chosen file is remembered (its full path)
 // before it is returned; nothing is returned, and nothing remembered, when the user cancels.
 std::optional<std::filesystem::path> ChooseImportFile(const AppPaths &paths, Host &host, ImportKind kind);

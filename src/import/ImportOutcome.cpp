@@ -1,6 +1,6 @@
 #include "import/ImportOutcome.h"
 
-#include "store/Host.h"
+#include "state/Host.h"
 
 namespace kelvane {
 

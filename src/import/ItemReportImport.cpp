@@ -2,13 +2,13 @@
 
 #include "import/DeferredWriteRows.h"
 #include "import/ImportCounts.h"
-#include "import/ReportCells.h"
 #include "import/ReportLoader.h"
 #include "import/RowWriter.h"
 #include "import/RunImport.h"
-#include "store/AppState.h"
-#include "store/Host.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 #include "store/Statement.h"
+#include "text/ReportCells.h"
 
 namespace kelvane {
 

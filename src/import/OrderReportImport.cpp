@@ -1,18 +1,18 @@
 #include "import/OrderReportImport.h"
 
 #include "import/BlacklistAlert.h"
-#include "import/CityFromAddress.h"
 #include "import/ImportCounts.h"
-#include "import/ReportCells.h"
 #include "import/ReportLoader.h"
 #include "import/RowWriter.h"
 #include "import/RunImport.h"
 #include "list/ListFill.h"
-#include "store/AppState.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
-#include "store/Host.h"
 #include "store/Statement.h"
+#include "text/CityFromAddress.h"
+#include "text/GbkCodec.h"
+#include "text/ReportCells.h"
 
 #include <unordered_set>
 

@@ -1,5 +1,5 @@
 #include "import/QqList.h"
-#include "store/TextTrim.h"
+#include "text/TextTrim.h"
 
 #include <string_view>
 

@@ -7,8 +7,8 @@
 #include "import/RowWriter.h"
 #include "import/RunImport.h"
 #include "list/ListFill.h"
-#include "store/AppState.h"
-#include "store/Host.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 #include "store/Statement.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "import/ImportFile.h"
 #include "import/ImportOutcome.h"
-#include "store/Host.h"
+#include "state/Host.h"
 
 namespace kelvane {
 

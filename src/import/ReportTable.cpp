@@ -1,5 +1,5 @@
 #include "import/ReportTable.h"
-#include "store/TextTrim.h"
+#include "text/TextTrim.h"
 
 #include <algorithm>
 

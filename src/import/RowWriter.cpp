@@ -1,8 +1,8 @@
 #include "import/RowWriter.h"
 
+#include "state/Host.h"
+#include "state/ProgressReport.h"
 #include "store/CustomerDatabase.h"
-#include "store/Host.h"
-#include "store/ProgressReport.h"
 #include "store/Statement.h"
 
 #include <sqlite3.h>

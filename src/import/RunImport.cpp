@@ -6,8 +6,8 @@
 #include "import/ItemReportImport.h"
 #include "import/OrderReportImport.h"
 #include "import/QqListImport.h"
-#include "store/AppState.h"
-#include "store/Host.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 
 namespace kelvane {
 

@@ -4,7 +4,7 @@
 
 #include "import/ImportKind.h"
 #include "import/ImportOutcome.h"
-#include "store/ImportRunningState.h"
+#include "state/ImportRunningState.h"
 
 namespace kelvane {
 

@@ -1,8 +1,8 @@
 #include "list/CurrentCustomer.h"
 
-#include "list/SelectedCustomer.h"
-#include "store/AppState.h"
-#include "store/Host.h"
+#include "state/AppState.h"
+#include "state/Host.h"
+#include "state/SelectedCustomer.h"
 
 namespace kelvane {
 

@@ -1,21 +1,11 @@
 // Keeps one customer per Taobao account and one order per order number, the newest row winning.
 #pragma once
 
-#include <cstdint>
+#include "state/DeduplicationMark.h"
 
 namespace kelvane {
 
 class CustomerDatabase;
-
-// What the connection looked like right after its last de-duplication. While it looks the same
-// (no row changed through it, no other program committed, same connection), there is nothing new
-// to de-duplicate.
-struct DeduplicationMark {
-    bool valid = false;
-    std::uint64_t connection = 0; // CustomerDatabase::connectionNumber()
-    std::int64_t totalChanges = 0;
-    std::int64_t dataVersion = 0;
-};
 
 // Deletes every customer row whose account (and every order row whose order number) occurs again
 // in a row with a higher id; rows without an account, or without an order number, count as one

@@ -4,8 +4,8 @@
 #include "list/ListQuery.h"
 #include "list/TemporaryValues.h"
 #include "list/UnmatchedValues.h"
-#include "store/AppState.h"
-#include "store/Host.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 #include "store/Statement.h"
 
 #include <sqlite3.h>

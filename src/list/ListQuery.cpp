@@ -1,5 +1,5 @@
 #include "list/ListQuery.h"
-#include "store/TextTrim.h"
+#include "text/TextTrim.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "list/CustomerRow.h"
-#include "list/ListQueryState.h"
+#include "state/ListQueryState.h"
 #include "store/SqlValue.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "list/ListSearch.h"
 
 #include "list/ListQuery.h"
-#include "store/AppState.h"
-#include "store/Host.h"
+#include "state/AppState.h"
+#include "state/Host.h"
 
 namespace kelvane {
 

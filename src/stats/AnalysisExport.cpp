@@ -1,8 +1,8 @@
 #include "stats/AnalysisExport.h"
 
+#include "state/Host.h"
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
-#include "store/Host.h"
+#include "text/GbkCodec.h"
 
 #include <algorithm>
 

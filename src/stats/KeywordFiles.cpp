@@ -1,10 +1,10 @@
 #include "stats/KeywordFiles.h"
 
-#include "store/AppPaths.h"
+#include "state/AppPaths.h"
+#include "state/Host.h"
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
-#include "store/Host.h"
-#include "store/TextTrim.h"
+#include "text/GbkCodec.h"
+#include "text/TextTrim.h"
 
 namespace kelvane {
 

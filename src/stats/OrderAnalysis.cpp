@@ -1,9 +1,9 @@
 #include "stats/OrderAnalysis.h"
 
+#include "state/Host.h"
 #include "stats/AccountNumbers.h"
 #include "stats/KeywordMatcher.h"
 #include "store/CustomerDatabase.h"
-#include "store/Host.h"
 #include "store/Statement.h"
 
 #include <algorithm>

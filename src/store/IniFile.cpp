@@ -1,8 +1,8 @@
 #include "store/IniFile.h"
-#include "store/TextTrim.h"
+#include "text/TextTrim.h"
 
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
+#include "text/GbkCodec.h"
 
 #include <optional>
 #include <vector>

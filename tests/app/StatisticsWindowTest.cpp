@@ -9,8 +9,8 @@
 #include "app/StatisticsWindow.h"
 #include "stats/KeywordFiles.h"
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
 #include "support/TestDatabase.h"
+#include "text/GbkCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
 #include "store/RecordSet.h"
 #include "support/CliRun.h"
 #include "support/TestDatabase.h"
+#include "text/GbkCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
 #include "support/CliRun.h"
 #include "support/TestDatabase.h"
+#include "text/GbkCodec.h"
 
 #include <gtest/gtest.h>
 

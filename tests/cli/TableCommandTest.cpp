@@ -1,8 +1,8 @@
 // kelvane-cli export, import-table and template.
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
 #include "support/CliRun.h"
 #include "support/TestDatabase.h"
+#include "text/GbkCodec.h"
 
 #include <gtest/gtest.h>
 

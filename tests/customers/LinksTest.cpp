@@ -1,11 +1,11 @@
 #include "customers/Links.h"
 #include "customers/LinkSettings.h"
-#include "store/AppPaths.h"
+#include "state/AppPaths.h"
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
 #include "store/IniFile.h"
 #include "support/ScriptedHost.h"
 #include "support/TempFolder.h"
+#include "text/GbkCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
+#include "text/GbkCodec.h"
 
 #include <filesystem>
 #include <string>

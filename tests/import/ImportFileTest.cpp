@@ -1,6 +1,7 @@
 #include "import/ImportFile.h"
 #include "ImportTestSupport.h"
 #include "import/RunImport.h"
+#include "state/RememberedFolder.h"
 #include "store/IniFile.h"
 #include "support/TestDatabase.h"
 

@@ -3,9 +3,9 @@
 
 #include "store/CustomerDatabase.h"
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
 #include "store/Statement.h"
 #include "support/ScriptedHost.h"
+#include "text/GbkCodec.h"
 
 #include <filesystem>
 #include <string>

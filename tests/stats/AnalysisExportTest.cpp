@@ -1,8 +1,8 @@
 #include "stats/AnalysisExport.h"
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
 #include "support/ScriptedHost.h"
 #include "support/TempFolder.h"
+#include "text/GbkCodec.h"
 
 #include <gtest/gtest.h>
 

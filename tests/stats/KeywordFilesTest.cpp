@@ -1,9 +1,9 @@
 #include "stats/KeywordFiles.h"
-#include "store/AppPaths.h"
+#include "state/AppPaths.h"
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
 #include "support/ScriptedHost.h"
 #include "support/TempFolder.h"
+#include "text/GbkCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "store/IniFile.h"
 #include "store/FileIo.h"
-#include "store/GbkCodec.h"
 #include "support/TempFolder.h"
+#include "text/GbkCodec.h"
 
 #include <gtest/gtest.h>
 

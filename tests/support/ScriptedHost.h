@@ -1,7 +1,7 @@
 // A host for tests: records what a user would see, answers questions and dialogs from a script.
 #pragma once
 
-#include "store/Host.h"
+#include "state/Host.h"
 
 #include <deque>
 #include <mutex>

@@ -1,7 +1,7 @@
 // A customer database in a fresh folder, opened as the program opens it at start.
 #pragma once
 
-#include "store/AppState.h"
+#include "state/AppState.h"
 #include "support/ScriptedHost.h"
 #include "support/TempFolder.h"
 

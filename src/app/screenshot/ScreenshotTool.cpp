@@ -5,7 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/QtHost.h"
 #include "app/screenshot/ScreenshotWindows.h"
-#include "store/AppState.h"
+#include "state/AppState.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -8,12 +8,12 @@
 #include "app/MainWindow.h"
 #include "app/QtHost.h"
 #include "app/StatisticsWindow.h"
+#include "state/AppState.h"
 #include "stats/KeywordFiles.h"
-#include "store/AppState.h"
 #include "store/Statement.h"
 
 #include "customers/DatabaseBackup.h"
-#include "store/Host.h"
+#include "state/Host.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "store/ImportRunningState.h"
+#include "state/ImportRunningState.h"
 
 namespace kelvane {
 

@@ -1,4 +1,4 @@
-#include "import/ReportCells.h"
+#include "text/ReportCells.h"
 
 #include <gtest/gtest.h>
 

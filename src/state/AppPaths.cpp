@@ -1,4 +1,4 @@
-#include "store/AppPaths.h"
+#include "state/AppPaths.h"
 
 #include "store/FileIo.h"
 

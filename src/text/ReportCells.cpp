@@ -1,5 +1,5 @@
-#include "import/ReportCells.h"
-#include "store/TextTrim.h"
+#include "text/ReportCells.h"
+#include "text/TextTrim.h"
 
 #include <charconv>
 #include <cstdio>

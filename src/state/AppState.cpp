@@ -1,6 +1,6 @@
-#include "store/AppState.h"
+#include "state/AppState.h"
 
-#include "store/Host.h"
+#include "state/Host.h"
 #include "store/Indexes.h"
 #include "store/TemplateDatabase.h"
 

@@ -1,4 +1,4 @@
-#include "store/GbkCodec.h"
+#include "text/GbkCodec.h"
 #include "support/IcuOnlyGbkDecoder.h"
 
 #include <gtest/gtest.h>

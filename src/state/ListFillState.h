@@ -2,8 +2,8 @@
 // de-duplication runs again only when the data may have changed.
 #pragma once
 
-#include "list/Deduplication.h"
-#include "list/ListQueryState.h"
+#include "state/DeduplicationMark.h"
+#include "state/ListQueryState.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,12 +1,12 @@
 // The program's one shared state: created at start, released at the end.
 #pragma once
 
-#include "list/ListFillState.h"
-#include "list/ListQueryState.h"
-#include "list/SelectedCustomer.h"
-#include "store/AppPaths.h"
+#include "state/AppPaths.h"
+#include "state/ImportRunningState.h"
+#include "state/ListFillState.h"
+#include "state/ListQueryState.h"
+#include "state/SelectedCustomer.h"
 #include "store/CustomerDatabase.h"
-#include "store/ImportRunningState.h"
 
 #include <mutex>
 

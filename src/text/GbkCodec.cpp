@@ -1,4 +1,4 @@
-#include "store/GbkCodec.h"
+#include "text/GbkCodec.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>

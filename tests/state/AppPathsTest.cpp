@@ -1,4 +1,4 @@
-#include "store/AppPaths.h"
+#include "state/AppPaths.h"
 
 #include "support/TempFolder.h"
 

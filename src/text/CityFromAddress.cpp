@@ -1,4 +1,4 @@
-#include "import/CityFromAddress.h"
+#include "text/CityFromAddress.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "store/TextTrim.h"
+#include "text/TextTrim.h"
 
 namespace kelvane {
 

@@ -1,7 +1,7 @@
 // Shows the progress of long work through the host and hides it when the work ends, however it ends.
 #pragma once
 
-#include "store/Host.h"
+#include "state/Host.h"
 
 #include <cstddef>
 #include <cstdint>
