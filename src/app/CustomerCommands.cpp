@@ -28,34 +28,29 @@ QString qs(const char *text)
     return QString::fromUtf8(text);
 }
 
-void openEditor(MainWindow &window)
+void openEditor(MainWindow &window, std::string_view editorMode, const kelvane::SelectedCustomer &customer)
 {
-    CustomerEditWindow editor(window.state(), window.host(), &window);
+    CustomerEditWindow editor(window.state(), window.host(), editorMode, customer, &window);
     editor.exec();
 }
 
 void addCustomer(MainWindow &window)
 {
-    kelvane::prepareNewCustomer(window.state());
-    openEditor(window);
+    openEditor(window, kelvane::kEditorModeAdd, {});
 }
 
 void modifyCustomer(MainWindow &window)
 {
-    if (kelvane::prepareModifyCustomer(window.state(), window.host(), window.currentRow()))
-        openEditor(window);
+    if (const auto customer = kelvane::pickCurrentCustomer(window.host(), window.currentRow()))
+        openEditor(window, kelvane::kEditorModeModify, *customer);
 }
 
 void openOrders(MainWindow &window, const LinkSettings &links)
 {
-    if (!kelvane::pickCurrentCustomer(window.state(), window.host(), window.currentRow()))
+    const auto customer = kelvane::pickCurrentCustomer(window.host(), window.currentRow());
+    if (!customer)
         return;
-    kelvane::SelectedCustomer customer;
-    {
-        std::lock_guard guard(window.state().sharedMutex);
-        customer = window.state().selectedCustomer;
-    }
-    auto *orders = new CustomerOrdersWindow(window.state(), window.host(), customer, links, &window);
+    auto *orders = new CustomerOrdersWindow(window.state(), window.host(), *customer, links, &window);
     orders->show();
 }
 

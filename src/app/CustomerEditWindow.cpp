@@ -1,5 +1,7 @@
 #include "app/CustomerEditWindow.h"
 
+#include "state/AppState.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,13 +39,14 @@ std::string remarkForStore(const QString &typed)
 
 } // namespace
 
-CustomerEditWindow::CustomerEditWindow(kelvane::AppState &state, kelvane::Host &host, QWidget *parent)
+CustomerEditWindow::CustomerEditWindow(kelvane::AppState &state, kelvane::Host &host, std::string_view editorMode,
+                                       const kelvane::SelectedCustomer &customer, QWidget *parent)
     : QDialog(parent), state_(state), host_(host)
 {
     setModal(true);
     setFixedSize(kWidth, kHeight);
     build();
-    fill(kelvane::startEditor(state_));
+    fill(kelvane::startEditor(state_.database, editorMode, customer));
 }
 
 void CustomerEditWindow::build()
@@ -125,6 +128,6 @@ kelvane::EditorForm CustomerEditWindow::form() const
 
 void CustomerEditWindow::save()
 {
-    if (kelvane::saveCustomer(state_, host_, session_, form()))
+    if (kelvane::saveCustomer(state_.database, host_, session_, form()))
         accept();
 }

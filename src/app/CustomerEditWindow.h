@@ -20,8 +20,10 @@ class CustomerEditWindow : public QDialog {
     Q_OBJECT
 
 public:
-    // Reads the editor mode and the picked customer from the shared state once, here.
-    CustomerEditWindow(kelvane::AppState &state, kelvane::Host &host, QWidget *parent = nullptr);
+    // Opens in `editorMode` (kelvane::kEditorModeAdd or kEditorModeModify) on the picked customer, which
+    // is used in modify mode only.
+    CustomerEditWindow(kelvane::AppState &state, kelvane::Host &host, std::string_view editorMode,
+                       const kelvane::SelectedCustomer &customer, QWidget *parent = nullptr);
 
     QLineEdit *qqBox() const { return qqBox_; }
     QLineEdit *accountBox() const { return accountBox_; }

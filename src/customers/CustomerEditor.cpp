@@ -1,8 +1,8 @@
 #include "customers/CustomerEditor.h"
 
 #include "customers/SanitizeText.h"
-#include "state/AppState.h"
 #include "state/Host.h"
+#include "store/CustomerDatabase.h"
 #include "store/Statement.h"
 #include "text/CityFromAddress.h"
 
@@ -133,27 +133,24 @@ SaveOutcome modifyCustomer(CustomerDatabase &db, std::int64_t id, const EditorFo
 
 } // namespace
 
-EditorStart startEditor(AppState &state)
+EditorStart startEditor(CustomerDatabase &db, std::string_view editorMode, const SelectedCustomer &customer)
 {
     EditorStart start;
-    {
-        std::lock_guard guard(state.sharedMutex);
-        start.session.modify = state.editorMode == kEditorModeModify;
-        start.session.customer = state.selectedCustomer;
-    }
+    start.session.modify = editorMode == kEditorModeModify;
+    if (start.session.modify)
+        start.session.customer = customer;
     if (!start.session.modify) {
         start.title = "添加新客户";
         start.accountNote = "必填";
         start.form.address = kNoAddressText;
         return start;
     }
-    const SelectedCustomer &customer = start.session.customer;
     start.title = "修改客户：" + customer.ww + " 的信息";
     start.accountNote = "不推荐改";
     start.form = {customer.qq,  customer.ww, customer.zfb,
                   customer.tel, customer.xm, customer.wx,
                   {},           customer.bs, customer.blacklistCell == "是"};
-    if (const auto order = newestOrder(state.database, customer.ww)) {
+    if (const auto order = newestOrder(db, customer.ww)) {
         start.session.hasOrder = true;
         start.form.address = order->dz;
         start.addressEditable = true;
@@ -161,7 +158,7 @@ EditorStart startEditor(AppState &state)
     return start;
 }
 
-bool saveCustomer(AppState &state, Host &host, const EditorSession &session, const EditorForm &typed)
+bool saveCustomer(CustomerDatabase &db, Host &host, const EditorSession &session, const EditorForm &typed)
 {
     const EditorForm form = cleaned(typed);
     if (form.ww.empty()) {
@@ -169,8 +166,7 @@ bool saveCustomer(AppState &state, Host &host, const EditorSession &session, con
         host.notice("淘宝账号不能为空！");
         return false;
     }
-    const SaveOutcome outcome =
-        session.modify ? modifyCustomer(state.database, session.customer.id, form) : addCustomer(state.database, form);
+    const SaveOutcome outcome = session.modify ? modifyCustomer(db, session.customer.id, form) : addCustomer(db, form);
     switch (outcome) {
     case SaveOutcome::Saved:
         host.notice("保存成功！");

@@ -2,7 +2,7 @@
 // delete and the order page.
 #pragma once
 
-#include "state/SelectedCustomer.h"
+#include "list/SelectedCustomer.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,6 @@
 #include "state/ImportRunningState.h"
 #include "state/ListFillState.h"
 #include "state/ListQueryState.h"
-#include "state/SelectedCustomer.h"
 #include "store/CustomerDatabase.h"
 
 #include <mutex>
@@ -19,12 +18,9 @@ struct AppState {
     CustomerDatabase database;
     ImportRunningState importRunning;
 
-    // The list's query, the editor's mode and the picked customer are read by worker threads too:
-    // take sharedMutex to read or change them.
+    // The list's query is read by worker threads too: take sharedMutex to read or change it.
     mutable std::mutex sharedMutex;
     ListQueryState listQuery;
-    std::string editorMode;
-    SelectedCustomer selectedCustomer;
 
     ListFillState listFill;
 };

@@ -17,13 +17,6 @@
 namespace kelvane::test {
 namespace {
 
-void handOver(TestApp &app, const char *mode, const SelectedCustomer &customer = {})
-{
-    std::lock_guard guard(app.state.sharedMutex);
-    app.state.editorMode = mode;
-    app.state.selectedCustomer = customer;
-}
-
 std::string storedText(TestApp &app, const std::string &sql)
 {
     Statement query(app.db(), sql);
@@ -33,8 +26,7 @@ std::string storedText(TestApp &app, const std::string &sql)
 TEST(CustomerEditWindow, addModeShowsItsTitleNoteAndAddressText)
 {
     TestApp app;
-    handOver(app, kEditorModeAdd);
-    CustomerEditWindow window(app.state, app.host);
+    CustomerEditWindow window(app.state, app.host, kEditorModeAdd, {});
     window.show();
 
     EXPECT_EQ(s(window.windowTitle()), "添加新客户");
@@ -50,8 +42,7 @@ TEST(CustomerEditWindow, addModeShowsItsTitleNoteAndAddressText)
 TEST(CustomerEditWindow, typedCustomerIsStoredAndTheWindowCloses)
 {
     TestApp app;
-    handOver(app, kEditorModeAdd);
-    CustomerEditWindow window(app.state, app.host);
+    CustomerEditWindow window(app.state, app.host, kEditorModeAdd, {});
     window.show();
     window.accountBox()->insert(q("新买家"));
     QTest::keyClicks(window.phoneBox(), q("13900000000"));
@@ -72,8 +63,7 @@ TEST(CustomerEditWindow, refusedSaveKeepsTheWindowOpen)
 {
     TestApp app;
     app.addCustomer("buyer");
-    handOver(app, kEditorModeAdd);
-    CustomerEditWindow window(app.state, app.host);
+    CustomerEditWindow window(app.state, app.host, kEditorModeAdd, {});
     window.show();
     window.accountBox()->setText(q("buyer"));
 
@@ -89,9 +79,9 @@ TEST(CustomerEditWindow, modifyModeShowsTheCustomerAndSavesTheAddress)
     TestApp app;
     const auto id = app.addCustomer("buyer", "10001", "13800000000", "true", "老客户\r\n包邮");
     app.addOrder("buyer", "D1", 1, "2024-01-01", "江苏省 南京市 玄武区 中山路");
-    handOver(app, kEditorModeModify,
-             SelectedCustomer{id, "10001", "buyer", "", "13800000000", "", "", "老客户\r\n包邮", "是"});
-    CustomerEditWindow window(app.state, app.host);
+    CustomerEditWindow window(
+        app.state, app.host, kEditorModeModify,
+        SelectedCustomer{id, "10001", "buyer", "", "13800000000", "", "", "老客户\r\n包邮", "是"});
     window.show();
 
     EXPECT_EQ(s(window.windowTitle()), "修改客户：buyer 的信息");

@@ -62,12 +62,8 @@ EditorSession addSession()
 // Hands a stored customer over as the main window does, and opens the editor on it.
 EditorStart openModify(TestApp &app, std::int64_t id, const std::string &ww, const std::string &blacklistCell = "-")
 {
-    {
-        std::lock_guard guard(app.state.sharedMutex);
-        app.state.editorMode = kEditorModeModify;
-        app.state.selectedCustomer = SelectedCustomer{id, "q", ww, "z", "t", "x", "w", "b", blacklistCell};
-    }
-    return startEditor(app.state);
+    return startEditor(app.db(), kEditorModeModify,
+                       SelectedCustomer{id, "q", ww, "z", "t", "x", "w", "b", blacklistCell});
 }
 
 } // namespace
@@ -75,12 +71,8 @@ EditorStart openModify(TestApp &app, std::int64_t id, const std::string &ww, con
 TEST(CustomerEditor, addModeOpensEmptyWithTheNoAddressText)
 {
     TestApp app;
-    {
-        std::lock_guard guard(app.state.sharedMutex);
-        app.state.editorMode = kEditorModeAdd;
-        app.state.selectedCustomer = SelectedCustomer{9, "q", "someone", "z", "t", "x", "w", "b", "是"};
-    }
-    const EditorStart start = startEditor(app.state);
+    const EditorStart start =
+        startEditor(app.db(), kEditorModeAdd, SelectedCustomer{9, "q", "someone", "z", "t", "x", "w", "b", "是"});
     EXPECT_FALSE(start.session.modify);
     EXPECT_EQ(start.title, "添加新客户");
     EXPECT_EQ(start.accountNote, "必填");
@@ -98,7 +90,7 @@ TEST(CustomerEditor, addStoresTheBoxesAndTheFlagAndRefillsTheList)
         form.address = "没有导入订单是没有地址的";
         form.blacklisted = ticked;
 
-        EXPECT_TRUE(saveCustomer(app.state, app.host, addSession(), form));
+        EXPECT_TRUE(saveCustomer(app.db(), app.host, addSession(), form));
 
         EXPECT_EQ(customers(app),
                   (std::vector<StoredCustomer>{{"10001", "buyer", "pay@example.com", "13800000000", "张三", "wx_zhang",
@@ -116,9 +108,9 @@ TEST(CustomerEditor, addRefusesAnAccountAlreadyStoredComparedExactly)
     TestApp app;
     app.addCustomer("buyer");
 
-    EXPECT_FALSE(saveCustomer(app.state, app.host, addSession(), formFor("buyer")));
-    EXPECT_FALSE(saveCustomer(app.state, app.host, addSession(), formFor("  buyer ")));
-    EXPECT_TRUE(saveCustomer(app.state, app.host, addSession(), formFor("Buyer")));
+    EXPECT_FALSE(saveCustomer(app.db(), app.host, addSession(), formFor("buyer")));
+    EXPECT_FALSE(saveCustomer(app.db(), app.host, addSession(), formFor("  buyer ")));
+    EXPECT_TRUE(saveCustomer(app.db(), app.host, addSession(), formFor("Buyer")));
 
     EXPECT_EQ(app.host.messageTexts(),
               (std::vector<std::string>{"该客户已存在！请勿重复添加！", "该客户已存在！请勿重复添加！", "保存成功！"}));
@@ -133,8 +125,8 @@ TEST(CustomerEditor, emptyOrBlankAccountIsRefusedInBothModes)
         const auto id = app.addCustomer("buyer");
         const EditorStart start = openModify(app, id, "buyer");
 
-        EXPECT_FALSE(saveCustomer(app.state, app.host, addSession(), formFor(account)));
-        EXPECT_FALSE(saveCustomer(app.state, app.host, start.session, formFor(account)));
+        EXPECT_FALSE(saveCustomer(app.db(), app.host, addSession(), formFor(account)));
+        EXPECT_FALSE(saveCustomer(app.db(), app.host, start.session, formFor(account)));
 
         EXPECT_EQ(app.host.messageTexts(), (std::vector<std::string>{"淘宝账号不能为空！", "淘宝账号不能为空！"}));
         ASSERT_EQ(customers(app).size(), 1u);
@@ -155,7 +147,7 @@ TEST(CustomerEditor, everyBoxIsTrimmedAndSanitizedTheRemarkOnlySanitized)
     form.wx = "\"wx\"";
     form.bs = "  第一行, \"VIP\"\r\n第二行='a' 😀 ";
 
-    EXPECT_TRUE(saveCustomer(app.state, app.host, addSession(), form));
+    EXPECT_TRUE(saveCustomer(app.db(), app.host, addSession(), form));
 
     EXPECT_EQ(customers(app), (std::vector<StoredCustomer>{{"1000’1", "a，b〓cd", "x@y.com，", "138〓0", "O’Neil", "wx",
                                                             "false", "  第一行， VIP\r\n第二行〓’a’ 😀 "}}));
@@ -205,7 +197,7 @@ TEST(CustomerEditor, modifyStoresTheBoxesAndTheNewestOrdersAddressAndCity)
     form.address = "浙江省 杭州市 西湖区 文三路1号";
     form.blacklisted = false;
 
-    EXPECT_TRUE(saveCustomer(app.state, app.host, start.session, form));
+    EXPECT_TRUE(saveCustomer(app.db(), app.host, start.session, form));
 
     EXPECT_EQ(customers(app)[1], (StoredCustomer{"10001", "buyer", "pay@example.com", "13800000000", "张三", "wx_zhang",
                                                  "false", "老客户"}));
@@ -225,7 +217,7 @@ TEST(CustomerEditor, modifyWithoutOrdersWritesNoOrder)
     EditorForm form = formFor("buyer");
     form.address = "上海 上海市 浦东新区";
 
-    EXPECT_TRUE(saveCustomer(app.state, app.host, start.session, form));
+    EXPECT_TRUE(saveCustomer(app.db(), app.host, start.session, form));
 
     EXPECT_EQ(orders(app), std::vector<std::string>{"X1 other 别人的地址 "});
 }
@@ -242,7 +234,7 @@ TEST(CustomerEditor, changedAccountTakesEveryOrderWithIt)
     EditorForm form = formFor("new name");
     form.address = start.form.address;
 
-    EXPECT_TRUE(saveCustomer(app.state, app.host, start.session, form));
+    EXPECT_TRUE(saveCustomer(app.db(), app.host, start.session, form));
 
     EXPECT_EQ(orders(app),
               (std::vector<std::string>{"D1 new name 地址一 ", "X1 other 别人的地址 ", "D2 new name 地址二 "}));
@@ -257,7 +249,7 @@ TEST(CustomerEditor, modifyRefusesAnAccountOfAnotherCustomer)
     app.addOrder("mine", "D1");
     const EditorStart start = openModify(app, id, "mine");
 
-    EXPECT_FALSE(saveCustomer(app.state, app.host, start.session, formFor("theirs")));
+    EXPECT_FALSE(saveCustomer(app.db(), app.host, start.session, formFor("theirs")));
 
     EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"该淘宝账号已属于另一个客户！"});
     EXPECT_EQ(customers(app)[0].ww, "mine");
@@ -273,7 +265,7 @@ TEST(CustomerEditor, modifyOfACustomerDeletedMeanwhileStoresNothing)
     const EditorStart start = openModify(app, id, "buyer");
     ASSERT_TRUE(app.db().execute("DELETE FROM main_vexa WHERE id=?", {id}));
 
-    EXPECT_FALSE(saveCustomer(app.state, app.host, start.session, formFor("renamed")));
+    EXPECT_FALSE(saveCustomer(app.db(), app.host, start.session, formFor("renamed")));
 
     EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"该客户已不存在！"});
     EXPECT_EQ(app.count("main_vexa"), 0);
@@ -293,9 +285,9 @@ TEST(CustomerEditor, failedSaveSaysSoAndStoresNothing)
     EditorForm form = formFor("renamed");
     form.address = "新地址";
 
-    EXPECT_FALSE(saveCustomer(app.state, app.host, start.session, form));
+    EXPECT_FALSE(saveCustomer(app.db(), app.host, start.session, form));
     ASSERT_TRUE(app.db().execute("PRAGMA query_only=1"));
-    EXPECT_FALSE(saveCustomer(app.state, app.host, addSession(), formFor("new buyer")));
+    EXPECT_FALSE(saveCustomer(app.db(), app.host, addSession(), formFor("new buyer")));
 
     EXPECT_EQ(app.host.messageTexts(),
               (std::vector<std::string>{"保存失败，请检查输入的内容再重试！", "保存失败，请检查输入的内容再重试！"}));
@@ -311,12 +303,10 @@ TEST(CustomerEditor, editorKeepsTheCustomerItOpenedWith)
     const auto first = app.addCustomer("first");
     const auto second = app.addCustomer("second");
     const EditorStart start = openModify(app, first, "first");
-    {
-        std::lock_guard guard(app.state.sharedMutex);
-        app.state.selectedCustomer = SelectedCustomer{second, "", "second", "", "", "", "", "", "-"};
-    }
+    // The main window may pick another row meanwhile; the save goes to the editor's own customer.
+    openModify(app, second, "second");
 
-    EXPECT_TRUE(saveCustomer(app.state, app.host, start.session, formFor("first renamed")));
+    EXPECT_TRUE(saveCustomer(app.db(), app.host, start.session, formFor("first renamed")));
 
     EXPECT_EQ(customers(app)[0].ww, "first renamed");
     EXPECT_EQ(customers(app)[1].ww, "second");

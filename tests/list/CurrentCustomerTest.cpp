@@ -9,61 +9,37 @@ namespace {
 
 const CustomerRow kRow{42, "10001", "alice", "alice@pay.cn", "13800000001", "张三", "wx_a", "true", "老客户"};
 
-TEST(CurrentCustomer, rowWithACustomerIsHandedToTheEditorForChange)
+std::vector<std::string> fieldsOf(const SelectedCustomer &picked)
 {
-    TestApp app;
-    ASSERT_TRUE(prepareModifyCustomer(app.state, app.host, kRow));
-    EXPECT_TRUE(app.host.messages().empty());
-    std::lock_guard guard(app.state.sharedMutex);
-    EXPECT_EQ(app.state.editorMode, "修改");
-    const SelectedCustomer &picked = app.state.selectedCustomer;
-    EXPECT_EQ(picked.id, 42);
-    const std::vector<std::string> fields = {picked.qq, picked.ww, picked.zfb, picked.tel,
-                                             picked.xm, picked.wx, picked.bs,  picked.blacklistCell};
-    EXPECT_EQ(fields, (std::vector<std::string>{"10001", "alice", "alice@pay.cn", "13800000001", "张三", "wx_a",
-                                                "老客户", "是"}));
+    return {picked.qq, picked.ww, picked.zfb, picked.tel, picked.xm, picked.wx, picked.bs, picked.blacklistCell};
 }
 
-TEST(CurrentCustomer, noRowOrNoAccountRefusesAndKeepsThePickedCustomer)
+TEST(CurrentCustomer, rowWithACustomerIsHandedOverWithItsBlacklistCell)
+{
+    CustomerRow notBlacklisted = kRow;
+    notBlacklisted.yn = "false";
+    for (const auto &[row, cell] : {std::pair{kRow, "是"}, std::pair{notBlacklisted, "-"}}) {
+        TestApp app;
+        const auto picked = pickCurrentCustomer(app.host, row);
+        ASSERT_TRUE(picked);
+        EXPECT_TRUE(app.host.messages().empty());
+        EXPECT_EQ(picked->id, 42);
+        EXPECT_EQ(fieldsOf(*picked), (std::vector<std::string>{"10001", "alice", "alice@pay.cn", "13800000001", "张三",
+                                                               "wx_a", "老客户", cell}));
+    }
+}
+
+TEST(CurrentCustomer, noRowOrNoAccountRefuses)
 {
     CustomerRow withoutAccount = kRow;
     withoutAccount.ww.clear();
     for (const std::optional<CustomerRow> &row : {std::optional<CustomerRow>(), std::optional(withoutAccount)}) {
-        for (const bool modify : {false, true}) {
-            TestApp app;
-            prepareNewCustomer(app.state);
-            const bool picked = modify ? prepareModifyCustomer(app.state, app.host, row)
-                                       : pickCurrentCustomer(app.state, app.host, row);
-            EXPECT_FALSE(picked);
-            ASSERT_EQ(app.host.messages().size(), 1u);
-            EXPECT_EQ(app.host.messages()[0].text, "请选择一个客户！");
-            EXPECT_EQ(app.host.messages()[0].caption, "lumora提醒您：");
-            std::lock_guard guard(app.state.sharedMutex);
-            EXPECT_EQ(app.state.editorMode, "新建");
-            EXPECT_EQ(app.state.selectedCustomer.id, 0);
-        }
+        TestApp app;
+        EXPECT_FALSE(pickCurrentCustomer(app.host, row));
+        ASSERT_EQ(app.host.messages().size(), 1u);
+        EXPECT_EQ(app.host.messages()[0].text, "请选择一个客户！");
+        EXPECT_EQ(app.host.messages()[0].caption, "lumora提醒您：");
     }
-}
-
-TEST(CurrentCustomer, addingSetsTheNewMode)
-{
-    TestApp app;
-    prepareModifyCustomer(app.state, app.host, kRow);
-    prepareNewCustomer(app.state);
-    std::lock_guard guard(app.state.sharedMutex);
-    EXPECT_EQ(app.state.editorMode, "新建");
-}
-
-TEST(CurrentCustomer, pickingForTheOrdersWindowLeavesTheEditorModeAlone)
-{
-    TestApp app;
-    CustomerRow notBlacklisted = kRow;
-    notBlacklisted.yn = "false";
-    ASSERT_TRUE(pickCurrentCustomer(app.state, app.host, notBlacklisted));
-    std::lock_guard guard(app.state.sharedMutex);
-    EXPECT_EQ(app.state.editorMode, "");
-    EXPECT_EQ(app.state.selectedCustomer.ww, "alice");
-    EXPECT_EQ(app.state.selectedCustomer.blacklistCell, "-");
 }
 
 } // namespace

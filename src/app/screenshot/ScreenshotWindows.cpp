@@ -54,12 +54,9 @@ kelvane::SelectedCustomer sampleCustomer(MainWindow &mainWindow)
 
 QWidget *customerEditor(MainWindow &mainWindow, bool modify)
 {
-    {
-        std::lock_guard guard(mainWindow.state().sharedMutex);
-        mainWindow.state().editorMode = modify ? kelvane::kEditorModeModify : kelvane::kEditorModeAdd;
-        mainWindow.state().selectedCustomer = sampleCustomer(mainWindow);
-    }
-    return new CustomerEditWindow(mainWindow.state(), mainWindow.host(), &mainWindow);
+    return new CustomerEditWindow(mainWindow.state(), mainWindow.host(),
+                                  modify ? kelvane::kEditorModeModify : kelvane::kEditorModeAdd,
+                                  sampleCustomer(mainWindow), &mainWindow);
 }
 
 QWidget *customerOrders(MainWindow &mainWindow)
