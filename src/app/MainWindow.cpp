@@ -47,8 +47,6 @@ constexpr int kDesignedSearchBarRight = 1019;
 constexpr int kKeywordBoxSqueeze = 102;
 constexpr int kSearchBarMoreWidth = 22;
 
-const char *const kImportBusy = "正在导入中，请耐心等待！";
-
 // One line per toolbar button: what a click does.
 const std::map<QString, QString> &toolbarTips()
 {
@@ -455,10 +453,7 @@ void MainWindow::startWorker(std::function<void()> routine)
 
 bool MainWindow::refuseWhileImporting()
 {
-    if (!state_.importRunning.isRunning())
-        return false;
-    host().message(kImportBusy, kelvane::MessageStyle::Ok, kelvane::kNoticeCaption);
-    return true;
+    return kelvane::refuseWhileImporting(state_.importRunning, host());
 }
 
 void MainWindow::runToolbarCommand(const QString &text)
@@ -550,6 +545,11 @@ void MainWindow::startUp()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Closing would make the seller wait for the whole import with a window that no longer answers.
+    if (refuseWhileImporting()) {
+        event->ignore();
+        return;
+    }
     qtHost_->shutDown();
     QMainWindow::closeEvent(event);
 }

@@ -184,10 +184,8 @@ std::string undoQuestionText(const Snapshot &last)
 bool undoLastImport(AppState &state, Host &host)
 {
     ImportRunningState::Hold running(state.importRunning);
-    if (!running.held()) {
-        host.notice("正在导入中，请耐心等待！");
+    if (refuseWhileImporting(running, host))
         return false;
-    }
     const std::vector<Snapshot> snapshots = listSnapshots(state);
     if (snapshots.empty()) {
         host.notice("没有可以撤销的导入：还没有自动保存的数据库快照。");

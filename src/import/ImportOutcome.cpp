@@ -4,12 +4,6 @@
 
 namespace kelvane {
 
-void refuseWhileImporting(Host &host)
-{
-    host.setStatusText(kStatusLeft, "");
-    host.notice(kImportBusyMessage);
-}
-
 void reportDatabaseFault(Host &host, DatabaseFault fault, ImportOutcome &outcome)
 {
     if (fault == DatabaseFault::None)

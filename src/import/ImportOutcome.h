@@ -28,14 +28,10 @@ struct ImportOutcome {
 inline constexpr int kStatusLeft = 0;
 inline constexpr int kStatusRight = 1;
 
-inline constexpr const char *kImportBusyMessage = "正在导入中，请耐心等待！";
 inline constexpr const char *kInvalidReportMessage = "无效文档";
 inline constexpr const char *kUnreadableFileMessage = "文件读取失败，请检查文件是否存在或正被其他程序使用！";
 
 class Host;
-
-// Shows "正在导入中，请耐心等待！" and clears the progress text the refused import had shown.
-void refuseWhileImporting(Host &host);
 
 // After the final texts: when the database refused writes, says why and marks the outcome as failed.
 void reportDatabaseFault(Host &host, DatabaseFault fault, ImportOutcome &outcome);

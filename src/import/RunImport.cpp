@@ -28,8 +28,8 @@ const char *importMenuItem(ImportKind kind)
 
 bool readyToStore(AppState &state, Host &host, ImportKind kind, const ImportRunningState::Hold &running)
 {
-    if (!running.held()) {
-        refuseWhileImporting(host);
+    if (refuseWhileImporting(running, host)) {
+        host.setStatusText(kStatusLeft, ""); // the refused import's reading text
         return false;
     }
     return snapshotBeforeChange(state, host, importMenuItem(kind));
@@ -37,10 +37,8 @@ bool readyToStore(AppState &state, Host &host, ImportKind kind, const ImportRunn
 
 ImportOutcome runImport(AppState &state, Host &host, ImportKind kind)
 {
-    if (state.importRunning.isRunning()) {
-        host.notice(kImportBusyMessage);
+    if (refuseWhileImporting(state.importRunning, host))
         return {ImportOutcome::Result::Refused, {}, false};
-    }
     const auto file = ChooseImportFile(state.paths, host, kind);
     if (!file)
         return {};

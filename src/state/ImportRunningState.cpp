@@ -1,5 +1,7 @@
 #include "state/ImportRunningState.h"
 
+#include "state/Host.h"
+
 namespace kelvane {
 
 std::string ImportRunningState::text() const
@@ -27,6 +29,27 @@ bool ImportRunningState::tryStart()
 void ImportRunningState::finish()
 {
     state_.store(State::Off);
+}
+
+namespace {
+
+bool refuse(bool busy, Host &host)
+{
+    if (busy)
+        host.notice(kImportBusyMessage);
+    return busy;
+}
+
+} // namespace
+
+bool refuseWhileImporting(const ImportRunningState &importRunning, Host &host)
+{
+    return refuse(importRunning.isRunning(), host);
+}
+
+bool refuseWhileImporting(const ImportRunningState::Hold &hold, Host &host)
+{
+    return refuse(!hold.held(), host);
 }
 
 } // namespace kelvane

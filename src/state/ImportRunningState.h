@@ -7,6 +7,10 @@
 
 namespace kelvane {
 
+class Host;
+
+inline constexpr const char *kImportBusyMessage = "正在导入中，请耐心等待！";
+
 class ImportRunningState {
 public:
     std::string text() const;
@@ -43,5 +47,13 @@ private:
     enum class State { Unset, On, Off };
     std::atomic<State> state_{State::Unset};
 };
+
+// The one refusal of work while an import runs: when an import holds the state, shows
+// "正在导入中，请耐心等待！" and gives true.
+bool refuseWhileImporting(const ImportRunningState &importRunning, Host &host);
+
+// The same for work that takes the state itself: true, after the message, when the hold could not be
+// taken because another import holds it.
+bool refuseWhileImporting(const ImportRunningState::Hold &hold, Host &host);
 
 } // namespace kelvane
