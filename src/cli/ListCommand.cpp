@@ -5,6 +5,7 @@
 #include "list/ListSearch.h"
 #include "list/UnmatchedValues.h"
 #include "store/FileIo.h"
+#include "text/TextTrim.h"
 
 #include <iostream>
 #include <optional>
@@ -81,7 +82,7 @@ std::optional<ListOptions> parseOptions(const std::vector<std::string> &args)
     if (field.has_value() != keyword.has_value())
         return std::nullopt;
     if (field) {
-        if (!isSearchField(*field) || trimBlanks(*keyword).empty())
+        if (!isSearchField(*field) || trimView(*keyword, kAsciiWhiteSpace).empty())
             return std::nullopt;
         options.fieldSearch = std::pair(*field, *keyword);
     }

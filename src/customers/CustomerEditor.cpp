@@ -5,6 +5,7 @@
 #include "store/CustomerDatabase.h"
 #include "store/Statement.h"
 #include "text/CityFromAddress.h"
+#include "text/TextTrim.h"
 
 #include <optional>
 
@@ -28,39 +29,11 @@ std::optional<NewestOrder> newestOrder(CustomerDatabase &db, const std::string &
     return NewestOrder{query.integer(0), query.text(1)};
 }
 
-constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80"; // the full-width space of Chinese input
-
-bool isAsciiBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// Without leading and trailing spaces, tabs, line breaks and full-width spaces.
-std::string trimBlanks(std::string_view text)
-{
-    for (;;) {
-        if (!text.empty() && isAsciiBlank(text.front()))
-            text.remove_prefix(1);
-        else if (text.substr(0, kIdeographicSpace.size()) == kIdeographicSpace)
-            text.remove_prefix(kIdeographicSpace.size());
-        else
-            break;
-    }
-    for (;;) {
-        if (!text.empty() && isAsciiBlank(text.back()))
-            text.remove_suffix(1);
-        else if (text.size() >= kIdeographicSpace.size() &&
-                 text.substr(text.size() - kIdeographicSpace.size()) == kIdeographicSpace)
-            text.remove_suffix(kIdeographicSpace.size());
-        else
-            break;
-    }
-    return std::string(text);
-}
-
 EditorForm cleaned(const EditorForm &form)
 {
-    auto clean = [](const std::string &text) { return SanitizeText(trimBlanks(text)); };
+    auto clean = [](const std::string &text) {
+        return SanitizeText(std::string(trimView(text, kAsciiBlanks, IdeographicSpace::Cut)));
+    };
     EditorForm result;
     result.qq = clean(form.qq);
     result.ww = clean(form.ww);

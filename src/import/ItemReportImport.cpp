@@ -9,6 +9,7 @@
 #include "state/Host.h"
 #include "store/Statement.h"
 #include "text/ReportCells.h"
+#include "text/TextTrim.h"
 
 namespace kelvane {
 
@@ -116,7 +117,7 @@ private:
 
     RowWrite storeAttributes()
     {
-        const std::string orderNumber = trimmedCell(ReportTable::cell(cells_, orderNumberColumn_));
+        const std::string orderNumber = std::string(trimView(ReportTable::cell(cells_, orderNumberColumn_)));
         const std::string attributes = cleanedAttributes(ReportTable::cell(cells_, attributesColumn_));
         if (!pending_.found || pending_.orderNumber != orderNumber) {
             const RowWrite previous = writeDeferred();

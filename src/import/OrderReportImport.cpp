@@ -13,6 +13,7 @@
 #include "text/CityFromAddress.h"
 #include "text/GbkCodec.h"
 #include "text/ReportCells.h"
+#include "text/TextTrim.h"
 
 #include <unordered_set>
 
@@ -142,7 +143,7 @@ public:
     const std::vector<CustomerFields> &failedCustomers() const { return failed_; }
 
 private:
-    std::string cell(int column) const { return trimmedCell(ReportTable::cell(cells_, column)); }
+    std::string cell(int column) const { return std::string(trimView(ReportTable::cell(cells_, column))); }
 
     CustomerFields customerOfRow() const
     {

@@ -9,11 +9,6 @@ namespace {
 
 constexpr std::string_view kSeparator = "----";
 
-std::string trimmed(std::string_view text)
-{
-    return std::string(trimView(text, " \t"));
-}
-
 } // namespace
 
 QqList::QqList(std::string text) : text_(std::move(text))
@@ -41,7 +36,8 @@ QqPair QqList::pair(std::size_t index) const
     const std::size_t separator = line.find(kSeparator);
     std::string_view qq = line.substr(separator + kSeparator.size());
     qq = qq.substr(0, qq.find(kSeparator));
-    return {trimmed(line.substr(0, separator)), trimmed(qq)};
+    return {std::string(trimView(line.substr(0, separator), kSpacesAndTabs)),
+            std::string(trimView(qq, kSpacesAndTabs))};
 }
 
 } // namespace kelvane

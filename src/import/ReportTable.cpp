@@ -127,11 +127,6 @@ RecordScan readRecord(std::string_view text, std::size_t pos, std::vector<std::s
     }
 }
 
-std::string trimmed(const std::string &name)
-{
-    return std::string(trimView(name, " \t"));
-}
-
 } // namespace
 
 ReportTable::ReportTable(std::string text) : text_(std::move(text))
@@ -141,7 +136,7 @@ ReportTable::ReportTable(std::string text) : text_(std::move(text))
         return;
     RecordScan header = readRecord(view, 0, &columnNames_);
     for (std::string &name : columnNames_)
-        name = trimmed(name);
+        name = std::string(trimView(name, kSpacesAndTabs));
     if (header.unclosed) {
         wellFormed_ = false;
         return;

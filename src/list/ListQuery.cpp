@@ -150,11 +150,6 @@ std::vector<std::string> advancedSearchValues(std::string_view text)
     return values;
 }
 
-std::string trimBlanks(std::string_view text)
-{
-    return std::string(trimView(text, " \t\r\n\v\f"));
-}
-
 bool isDayText(std::string_view day)
 {
     if (day.size() != 10 || day[4] != '-' || day[7] != '-')

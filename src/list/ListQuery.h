@@ -46,9 +46,6 @@ std::array<std::string, kCustomerListColumnCount> columnTitles(const ListQuerySt
 // The values of an advanced search: one per line, blank lines left out, each line exactly as typed.
 std::vector<std::string> advancedSearchValues(std::string_view text);
 
-// Leading and trailing spaces, tabs and line breaks removed.
-std::string trimBlanks(std::string_view text);
-
 // True for a real calendar day written "YYYY-MM-DD".
 bool isDayText(std::string_view day);
 // "2024-03-05" -> "2024年3月5日".

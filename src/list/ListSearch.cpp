@@ -3,6 +3,7 @@
 #include "list/ListQuery.h"
 #include "state/AppState.h"
 #include "state/Host.h"
+#include "text/TextTrim.h"
 
 namespace kelvane {
 
@@ -55,7 +56,7 @@ std::optional<ListView> checkedListView(const AppState &state)
 
 bool startKeywordSearch(AppState &state, Host &host, std::string_view field, std::string_view keyword)
 {
-    std::string trimmed = trimBlanks(keyword);
+    std::string trimmed(trimView(keyword, kAsciiWhiteSpace));
     if (!isSearchField(field) || trimmed.empty())
         return false;
     setSearch(state, std::string(field), std::move(trimmed));
@@ -93,7 +94,7 @@ bool sortByColumn(AppState &state, Host &host, int column)
 
 bool startAdvancedSearch(AppState &state, Host &host, std::string_view text)
 {
-    std::string trimmed = trimBlanks(text);
+    std::string trimmed(trimView(text, kAsciiWhiteSpace));
     if (trimmed.empty()) {
         host.notice("请输入要搜索的关键词！");
         return false;

@@ -5,6 +5,7 @@
 #include "stats/KeywordMatcher.h"
 #include "store/CustomerDatabase.h"
 #include "store/Statement.h"
+#include "text/TextTrim.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,29 +15,6 @@
 namespace kelvane {
 
 namespace {
-
-constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";
-
-std::string_view trimKeyword(std::string_view line)
-{
-    constexpr std::string_view blanks = " \t\r\n\v\f";
-    for (bool changed = true; changed;) {
-        changed = false;
-        const auto first = line.find_first_not_of(blanks);
-        line = first == std::string_view::npos ? std::string_view() : line.substr(first);
-        const auto last = line.find_last_not_of(blanks);
-        line = last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
-        if (line.starts_with(kFullWidthSpace)) {
-            line.remove_prefix(kFullWidthSpace.size());
-            changed = true;
-        }
-        if (line.ends_with(kFullWidthSpace)) {
-            line.remove_suffix(kFullWidthSpace.size());
-            changed = true;
-        }
-    }
-    return line;
-}
 
 std::string foldLatinCase(std::string_view text)
 {
@@ -148,7 +126,7 @@ std::vector<std::string> analysisKeywords(std::string_view text)
     std::unordered_set<std::string> taken;
     while (!text.empty()) {
         const auto end = text.find('\n');
-        const std::string_view keyword = trimKeyword(text.substr(0, end));
+        const std::string_view keyword = trimView(text.substr(0, end), kAsciiWhiteSpace, IdeographicSpace::Cut);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!keyword.empty() && taken.insert(foldLatinCase(keyword)).second)
             keywords.emplace_back(keyword);

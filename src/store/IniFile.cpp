@@ -11,11 +11,6 @@ namespace kelvane::IniFile {
 
 namespace {
 
-std::string trim(std::string_view text)
-{
-    return std::string(trimView(text));
-}
-
 std::vector<std::string> splitLines(const std::string &text)
 {
     std::vector<std::string> lines;
@@ -35,21 +30,21 @@ std::vector<std::string> splitLines(const std::string &text)
 
 bool isSectionLine(const std::string &line, std::string *name)
 {
-    const std::string t = trim(line);
+    const std::string t(trimView(line));
     if (t.size() < 2 || t.front() != '[' || t.back() != ']')
         return false;
     if (name)
-        *name = trim(std::string_view(t).substr(1, t.size() - 2));
+        *name = std::string(trimView(std::string_view(t).substr(1, t.size() - 2)));
     return true;
 }
 
 bool isKeyLine(const std::string &line, const std::string &key, std::string *value)
 {
     const auto equals = line.find('=');
-    if (equals == std::string::npos || trim(std::string_view(line).substr(0, equals)) != key)
+    if (equals == std::string::npos || trimView(std::string_view(line).substr(0, equals)) != key)
         return false;
     if (value)
-        *value = trim(std::string_view(line).substr(equals + 1));
+        *value = std::string(trimView(std::string_view(line).substr(equals + 1)));
     return true;
 }
 
@@ -107,7 +102,7 @@ KeyPlace locateKey(const std::vector<std::string> &lines, const std::string &sec
         } else if (inSection && isKeyLine(lines[i], key, nullptr)) {
             place.keyLine = i;
             break;
-        } else if (inSection && !trim(lines[i]).empty()) {
+        } else if (inSection && !trimView(lines[i]).empty()) {
             place.sectionEnd = i + 1;
         }
     }

@@ -9,16 +9,10 @@ namespace kelvane {
 
 namespace {
 
-constexpr std::string_view kBlank = " \t\r\n";
 constexpr std::string_view kTrackingPrefix = "No:";
 constexpr std::string_view kSerialName = "一机一码：";
 constexpr std::string_view kCategoryName = "分类：";
 constexpr char kAttributeSeparator = ';';
-
-std::string_view trimmedView(std::string_view text)
-{
-    return trimView(text, kBlank);
-}
 
 bool isDigit(char c)
 {
@@ -104,23 +98,18 @@ std::vector<std::string_view> splitAttributes(std::string_view text)
 
 } // namespace
 
-std::string trimmedCell(std::string_view cell)
-{
-    return std::string(trimmedView(cell));
-}
-
 std::string trackingNumber(std::string_view cell)
 {
     std::string text(cell);
     for (auto at = text.find(kTrackingPrefix); at != std::string::npos; at = text.find(kTrackingPrefix, at))
         text.erase(at, kTrackingPrefix.size());
-    return trimmedCell(text);
+    return std::string(trimView(text));
 }
 
 double amountValue(std::string_view cell)
 {
     std::string digits;
-    for (char c : trimmedView(cell)) {
+    for (char c : trimView(cell)) {
         if (c != ',')
             digits += c;
     }
@@ -132,7 +121,7 @@ double amountValue(std::string_view cell)
 
 std::string tradeTimeText(std::string_view cell)
 {
-    const std::string_view text = trimmedView(cell);
+    const std::string_view text = trimView(cell);
     std::size_t pos = 0;
     DateTime value;
     if (!readDate(text, pos, value))
@@ -150,12 +139,12 @@ std::string tradeTimeText(std::string_view cell)
 std::string cleanedAttributes(std::string_view cell)
 {
     std::string cleaned;
-    for (std::string_view part : splitAttributes(trimmedView(cell))) {
-        part = trimmedView(part);
+    for (std::string_view part : splitAttributes(trimView(cell))) {
+        part = trimView(part);
         if (part.empty() || part.starts_with(kSerialName))
             continue;
         if (const auto category = part.find(kCategoryName); category != std::string_view::npos)
-            part = trimmedView(part.substr(category + kCategoryName.size()));
+            part = trimView(part.substr(category + kCategoryName.size()));
         if (part.empty())
             continue;
         if (!cleaned.empty())

@@ -6,9 +6,6 @@
 
 namespace kelvane {
 
-// Without the spaces, tabs and line breaks around it.
-std::string trimmedCell(std::string_view cell);
-
 // The tracking number without the "No:" the report writes before it.
 std::string trackingNumber(std::string_view cell);
 
