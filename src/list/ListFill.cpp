@@ -67,6 +67,7 @@ ListFillResult ListFill(AppState &state, Host &host)
         host.setStatusText(1, searchText ? kSearchingText : kReadingListText);
     removeDuplicateRows(state.database, state.listFill.deduplication);
     dropStaleRanks(state.listFill.repeatBuyers, state.listFill.deduplication);
+    const bool ranksKept = state.listFill.repeatBuyers.mark.valid;
     const ListQuery built = buildListQuery(query, parameterLimit(state.database));
     bool read = false;
     // The repeat buyers' query reads every customer: their number gives the share.
@@ -89,6 +90,10 @@ ListFillResult ListFill(AppState &state, Host &host)
     if (query.searchMode == kSearchModeAdvanced)
         result.unmatched =
             unmatchedSearchValues(state.database, state.listFill.deduplication, query.searchKeyword, result.rows);
+    // A search's own writes to its temporary tables moved the mark on but changed no data: the repeat
+    // buyers' places still hold.
+    if (ranksKept)
+        state.listFill.repeatBuyers.mark = state.listFill.deduplication;
     {
         std::lock_guard guard(state.sharedMutex);
         state.listFill.unmatchedValues = result.unmatched;

@@ -127,6 +127,16 @@ void addOrderOfCarolWhileClosed(TestApp &app)
     ASSERT_TRUE(app.db().open(file));
 }
 
+// A search whose lines go through temporary tables, then the import.
+void importAfterAnAdvancedSearch(TestApp &app)
+{
+    ASSERT_TRUE(startAdvancedSearch(app.state, app.host, "bob\nnobody"));
+    const ListFillResult found = ListFill(app.state, app.host);
+    EXPECT_EQ(accounts(found), accounts({"bob"}));
+    EXPECT_EQ(found.unmatched, std::vector<std::string>{"nobody"});
+    importOrderOfCarol(app);
+}
+
 struct ChangeCase {
     const char *name;
     std::function<void(TestApp &)> change;
@@ -163,6 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChangeCase{"importedOrder",
                    importOrderOfCarol,
+                   {"carol -", "bob -", "dave -", "alice -"},
+                   "所有回头客：共 4 个，占全部客户的 80.0%"},
+        ChangeCase{"importedOrderAfterAnAdvancedSearch",
+                   importAfterAnAdvancedSearch,
                    {"carol -", "bob -", "dave -", "alice -"},
                    "所有回头客：共 4 个，占全部客户的 80.0%"},
         ChangeCase{"deletedCustomer",
