@@ -4,7 +4,7 @@
 
 #include "list/Deduplication.h"
 #include "list/ListQueryState.h"
-#include "list/RepeatBuyers.h"
+#include "list/RepeatBuyerRanks.h"
 
 #include <atomic>
 #include <mutex>

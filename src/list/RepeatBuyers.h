@@ -5,23 +5,15 @@
 
 #include "list/CustomerRow.h"
 #include "list/Deduplication.h"
+#include "list/RepeatBuyerRanks.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace kelvane {
 
 class CustomerDatabase;
-
-// Each repeat buyer's place in the list by spend (0 for the biggest spender), counted from the data
-// as `mark` saw it before anything was read. Held by id, highest first as the list reads them.
-struct RepeatBuyerRanks {
-    DeduplicationMark mark;
-    std::vector<std::pair<std::int64_t, std::uint32_t>> byId;
-};
 
 // Forgets the ranks unless they were counted from the data `now` describes (frees them once the
 // data changed).
