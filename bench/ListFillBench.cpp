@@ -70,6 +70,11 @@ std::vector<FillCase> fillCases(CustomerDatabase &db)
     cases.push_back({"repeat buyers (回头客)", searchState("回头客", ""),
                      " where ww in (select ww from vexa_com group by ww having count(*) >= 2)"});
 
+    ListQueryState repeatByRemark = searchState("回头客", "");
+    setSort(repeatByRemark, 9, true);
+    cases.push_back({"repeat buyers sorted by 备注", repeatByRemark,
+                     " where ww in (select ww from vexa_com group by ww having count(*) >= 2)"});
+
     ListQueryState byRemark;
     setSort(byRemark, 9, true);
     cases.push_back({"all customers sorted by 备注", byRemark, ""});
@@ -196,8 +201,14 @@ int main(int argc, char **argv)
     const auto cases = fillCases(state.database);
     std::printf("%-34s %9s %9s %9s %6s %6s %9s %6s %6s %8s\n", "fill", "checked", "repeat", "shell", "ratio", "ratio",
                 "plain", "ratio", "ratio", "rows");
-    std::printf("(ms, best of the runs. checked: our fill with its duplicate check; repeat: our fill while nothing\n"
-                " changed. shell: sqlite3 on a copy with the program's indexes; plain: on the file as given)\n");
+    std::printf("(ms, best of the runs. checked: our fill after a change of the data, with its duplicate check;\n"
+                " repeat: our fill while nothing changed. shell: sqlite3 on a copy with the program's indexes; plain: "
+                "on the file as given)\n");
+    struct Times {
+        std::string name;
+        double checked, repeat;
+    };
+    std::vector<Times> times;
     for (const auto &fill : cases) {
         std::vector<double> ours, oursChecked, shellIdx, shellNoIdx;
         std::size_t rows = 0;
@@ -206,11 +217,11 @@ int main(int argc, char **argv)
                 std::lock_guard guard(state.sharedMutex);
                 state.listQuery = fill.query;
             }
-            // Every second run forgets the last de-duplication, as after a change of the data: the
-            // fill then checks both tables for duplicates before its query.
+            // Every second run follows a change of the data (one stored text written again): the fill
+            // then checks both tables for duplicates and counts the repeat buyers' orders afresh.
             const bool check = run % 2 == 0;
             if (check)
-                state.listFill.deduplication = {};
+                state.database.execute("UPDATE main_vexa SET bs=bs WHERE id=(SELECT max(id) FROM main_vexa)");
             start = std::chrono::steady_clock::now();
             ListFillResult result = ListFill(state, host);
             // The list's model takes the rows over as they are.
@@ -225,6 +236,7 @@ int main(int argc, char **argv)
             shellNoIdx.push_back(shellSeconds(shell, shellPlain, script));
         }
         const double c = best(oursChecked) * 1000, o = ours.empty() ? c : best(ours) * 1000;
+        times.push_back({fill.name, c, o});
         if (shellIdx.empty()) {
             std::printf("%-34s %9.1f %9.1f %8zu\n", fill.name.c_str(), c, o, rows);
             continue;
@@ -235,6 +247,10 @@ int main(int argc, char **argv)
                     o / s, p, c / p, o / p, rows,
                     shellRows == static_cast<long>(rows) ? "" : "  (shell counts differently!)");
     }
+    // The first case, all customers newest first, is what the other fills are held against.
+    std::printf("\n%-34s %9s %9s\n", "against all customers", "checked", "repeat");
+    for (const Times &t : times)
+        std::printf("%-34s %9.2f %9.2f\n", t.name.c_str(), t.checked / times[0].checked, t.repeat / times[0].repeat);
     releaseAppState(state);
     std::filesystem::remove_all(work);
     return 0;

@@ -1,5 +1,7 @@
 #include "list/CustomerRow.h"
 
+#include "store/Statement.h"
+
 namespace kelvane {
 
 std::string CustomerRow::cell(int column, std::size_t rowIndex) const
@@ -28,6 +30,19 @@ std::string CustomerRow::cell(int column, std::size_t rowIndex) const
     default:
         return {};
     }
+}
+
+void readCustomerRow(const Statement &query, CustomerRow &row)
+{
+    row.id = query.integer(0);
+    row.qq = query.text(1);
+    row.ww = query.text(2);
+    row.zfb = query.text(3);
+    row.tel = query.text(4);
+    row.xm = query.text(5);
+    row.wx = query.text(6);
+    row.yn = query.text(7);
+    row.bs = query.text(8);
 }
 
 } // namespace kelvane

@@ -7,6 +7,8 @@
 
 namespace kelvane {
 
+class Statement;
+
 inline constexpr int kCustomerListColumnCount = 10;
 
 // Column titles without sort arrows, and designed widths; column 0 holds the hidden id.
@@ -23,5 +25,9 @@ struct CustomerRow {
     // The text of a list cell; `rowIndex` is the 0-based position in the list (column 1 shows it plus 1).
     std::string cell(int column, std::size_t rowIndex) const;
 };
+
+// Fills the row in place from the current row of a query over "id, qq, ww, zfb, tel, xm, wx, yn, bs":
+// a list of many customers is read without moving each one again.
+void readCustomerRow(const Statement &query, CustomerRow &row);
 
 } // namespace kelvane

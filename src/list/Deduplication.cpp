@@ -49,12 +49,6 @@ std::optional<DeduplicationMark> currentMark(CustomerDatabase &db)
     return DeduplicationMark{true, db.connectionNumber(), db.totalChanges(), version.integer(0)};
 }
 
-bool sameMark(const DeduplicationMark &a, const DeduplicationMark &b)
-{
-    return a.valid && b.valid && a.connection == b.connection && a.totalChanges == b.totalChanges &&
-           a.dataVersion == b.dataVersion;
-}
-
 // False when a check or a delete could not run (the database locked or damaged): the duplicates may
 // still be there.
 bool runRules(CustomerDatabase &db)
@@ -72,6 +66,12 @@ bool runRules(CustomerDatabase &db)
 }
 
 } // namespace
+
+bool sameMark(const DeduplicationMark &a, const DeduplicationMark &b)
+{
+    return a.valid && b.valid && a.connection == b.connection && a.totalChanges == b.totalChanges &&
+           a.dataVersion == b.dataVersion;
+}
 
 void removeDuplicateRows(CustomerDatabase &db, DeduplicationMark &mark)
 {

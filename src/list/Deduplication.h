@@ -7,6 +7,9 @@ namespace kelvane {
 
 class CustomerDatabase;
 
+// True when both marks are valid and the data did not change from one to the other.
+bool sameMark(const DeduplicationMark &a, const DeduplicationMark &b);
+
 // Deletes every customer row whose account (and every order row whose order number) occurs again
 // in a row with a higher id; rows without an account, or without an order number, count as one
 // group. Skipped when `mark` shows that nothing changed since the last run. Reports nothing:

@@ -2,6 +2,7 @@
 
 #include "list/Deduplication.h"
 #include "list/ListQuery.h"
+#include "list/RepeatBuyers.h"
 #include "list/TemporaryValues.h"
 #include "list/UnmatchedValues.h"
 #include "state/AppState.h"
@@ -9,9 +10,6 @@
 #include "store/Statement.h"
 
 #include <sqlite3.h>
-
-#include <algorithm>
-#include <unordered_map>
 
 namespace kelvane {
 
@@ -33,20 +31,6 @@ int parameterLimit(CustomerDatabase &db)
     return db.handle() ? sqlite3_limit(db.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 0;
 }
 
-// Fills the row in place: a list of many customers is read without moving each one again.
-void readRow(const Statement &query, CustomerRow &row)
-{
-    row.id = query.integer(0);
-    row.qq = query.text(1);
-    row.ww = query.text(2);
-    row.zfb = query.text(3);
-    row.tel = query.text(4);
-    row.xm = query.text(5);
-    row.wx = query.text(6);
-    row.yn = query.text(7);
-    row.bs = query.text(8);
-}
-
 // The customers in list order; false when the query cannot be prepared or stepped to its end.
 bool readRows(CustomerDatabase &db, const ListQuery &built, DeduplicationMark &mark, std::vector<CustomerRow> &rows)
 {
@@ -57,45 +41,8 @@ bool readRows(CustomerDatabase &db, const ListQuery &built, DeduplicationMark &m
         return false;
     Statement::Step step = query.step();
     for (; step == Statement::Step::Row; step = query.step())
-        readRow(query, rows.emplace_back());
+        readCustomerRow(query, rows.emplace_back());
     return step == Statement::Step::Done;
-}
-
-struct OrderTotals {
-    std::int64_t count = 0;
-    double spend = 0;
-};
-
-// Keeps the customers with two orders or more, by their spend (highest first) unless a sort
-// column is in force; equal spends keep the order of the query (newest first).
-bool keepRepeatBuyers(CustomerDatabase &db, bool bySpend, std::vector<CustomerRow> &rows)
-{
-    std::unordered_map<std::string, OrderTotals> totals;
-    Statement orders(db, "SELECT ww, qqqq FROM vexa_com");
-    if (!orders.ok())
-        return false;
-    Statement::Step step = orders.step();
-    for (; step == Statement::Step::Row; step = orders.step()) {
-        OrderTotals &total = totals[orders.text(0)];
-        ++total.count;
-        total.spend += orders.real(1);
-    }
-    if (step != Statement::Step::Done)
-        return false;
-    std::vector<std::pair<double, std::size_t>> kept;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto found = totals.find(rows[i].ww);
-        if (found != totals.end() && found->second.count >= 2)
-            kept.emplace_back(found->second.spend, i);
-    }
-    if (bySpend)
-        std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    std::vector<CustomerRow> repeat;
-    repeat.reserve(kept.size());
-    for (const auto &entry : kept)
-        repeat.push_back(std::move(rows[entry.second]));
-    rows = std::move(repeat);
-    return true;
 }
 
 } // namespace
@@ -119,13 +66,21 @@ ListFillResult ListFill(AppState &state, Host &host)
     if (result.newQuery && !firstFill)
         host.setStatusText(1, searchText ? kSearchingText : kReadingListText);
     removeDuplicateRows(state.database, state.listFill.deduplication);
+    dropStaleRanks(state.listFill.repeatBuyers, state.listFill.deduplication);
+    const bool ranksKept = state.listFill.repeatBuyers.mark.valid;
     const ListQuery built = buildListQuery(query, parameterLimit(state.database));
-    const bool bySpend = !isSortColumn(query.sortColumn);
-    bool read = readRows(state.database, built, state.listFill.deduplication, result.rows);
+    bool read = false;
     // The repeat buyers' query reads every customer: their number gives the share.
-    const std::size_t allCustomers = result.rows.size();
-    if (read && built.repeatBuyers)
-        read = keepRepeatBuyers(state.database, bySpend, result.rows);
+    std::size_t allCustomers = 0;
+    if (built.repeatBuyers) {
+        RepeatBuyerList repeat;
+        read = readRepeatBuyers(state.database, built.sql, !isSortColumn(query.sortColumn),
+                                state.listFill.deduplication, state.listFill.repeatBuyers, repeat);
+        result.rows = std::move(repeat.rows);
+        allCustomers = repeat.allCustomers;
+    } else {
+        read = readRows(state.database, built, state.listFill.deduplication, result.rows);
+    }
     if (!read) {
         result.rows.clear();
         host.message("记录集没打开！", MessageStyle::Ok, "提示");
@@ -135,6 +90,10 @@ ListFillResult ListFill(AppState &state, Host &host)
     if (query.searchMode == kSearchModeAdvanced)
         result.unmatched =
             unmatchedSearchValues(state.database, state.listFill.deduplication, query.searchKeyword, result.rows);
+    // A search's own writes to its temporary tables moved the mark on but changed no data: the repeat
+    // buyers' places still hold.
+    if (ranksKept)
+        state.listFill.repeatBuyers.mark = state.listFill.deduplication;
     {
         std::lock_guard guard(state.sharedMutex);
         state.listFill.unmatchedValues = result.unmatched;

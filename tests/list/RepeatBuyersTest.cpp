@@ -1,0 +1,229 @@
+#include "list/RepeatBuyers.h"
+
+#include "ListTestData.h"
+#include "customers/BulkCommands.h"
+#include "customers/CustomerEditor.h"
+#include "customers/CustomerOrders.h"
+#include "import/ImportKind.h"
+#include "import/RunImport.h"
+#include "list/ListFill.h"
+#include "list/ListSearch.h"
+#include "store/FileIo.h"
+#include "text/GbkCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kelvane::test {
+namespace {
+
+// alice spends 30 over two orders, bob 70 over three, carol 500 in one, dave 30 over two (newer than
+// alice); erin has no orders, and frank's two orders belong to no customer.
+void addBuyers(TestApp &app)
+{
+    for (const char *ww : {"alice", "bob", "carol", "dave", "erin"})
+        app.addCustomer(ww);
+    app.addOrder("alice", "A1", 10);
+    app.addOrder("alice", "A2", 20);
+    app.addOrder("bob", "B1", 10);
+    app.addOrder("bob", "B2", 20);
+    app.addOrder("bob", "B3", 40);
+    app.addOrder("carol", "C1", 500);
+    app.addOrder("dave", "D1", 15);
+    app.addOrder("dave", "D2", 15);
+    app.addOrder("frank", "F1", 5);
+    app.addOrder("frank", "F2", 5);
+}
+
+// What the list shows of each row: the account and the blacklist cell.
+std::vector<std::string> shownRows(const ListFillResult &result)
+{
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < result.rows.size(); ++i)
+        rows.push_back(result.rows[i].cell(3, i) + " " + result.rows[i].cell(8, i));
+    return rows;
+}
+
+ListFillResult fillRepeatBuyers(TestApp &app)
+{
+    chooseListView(app.state, app.host, ListView::RepeatBuyers);
+    return ListFill(app.state, app.host);
+}
+
+CustomerRow listedRow(TestApp &app, const std::string &ww)
+{
+    for (const CustomerRow &row : fillRepeatBuyers(app).rows) {
+        if (row.ww == ww)
+            return row;
+    }
+    ADD_FAILURE() << ww << " is not listed";
+    return {};
+}
+
+void importOrderOfCarol(TestApp &app)
+{
+    const std::string report = "\"订单编号\",\"买家会员名\",\"买家支付宝账号\",\"总金额\",\"收货人姓名\",\"收货地址\","
+                               "\"联系手机\",\"订单付款时间\",\"物流单号\",\"物流公司\",\"店铺名称\"\r\n"
+                               "=\"C2\",\"carol\",\"c@d.e\",\"10.00\",\"张三\",\"浙江省 杭州市 西湖区 路\",\"139\","
+                               "\"2024-01-02 03:04:05\",\"No:1\",\"韵达\",\"小铺\"\r\n";
+    const auto file = app.folder.path() / "orders.csv";
+    FileIo::writeAll(file, utf8ToGbk(report));
+    app.host.chooseNext(file);
+    EXPECT_EQ(runImport(app.state, app.host, ImportKind::OrderReport).result, ImportOutcome::Result::Finished);
+    // The refill the import asks for, which leaves its result in the status bar.
+    ListFill(app.state, app.host);
+}
+
+void renameErinToFrank(TestApp &app)
+{
+    const CustomerRow erin = [&app] {
+        chooseListView(app.state, app.host, ListView::All);
+        for (const CustomerRow &row : ListFill(app.state, app.host).rows) {
+            if (row.ww == "erin")
+                return row;
+        }
+        return CustomerRow{};
+    }();
+    EditorStart start =
+        startEditor(app.db(), kEditorModeModify, SelectedCustomer{erin.id, "", "erin", "", "", "", "", "", "-"});
+    start.form.ww = "frank";
+    EXPECT_TRUE(saveCustomer(app.db(), app.host, start.session, start.form));
+}
+
+void deleteOrderOfDave(TestApp &app)
+{
+    SelectedCustomer dave;
+    dave.id = listedRow(app, "dave").id;
+    dave.ww = "dave";
+    CustomerOrders orders(app.state, app.host, dave);
+    ASSERT_TRUE(orders.refill());
+    EXPECT_TRUE(orders.deleteOrder(0));
+}
+
+void addOrderOfCarolWith(const std::filesystem::path &file)
+{
+    CustomerDatabase other;
+    ASSERT_TRUE(other.open(file));
+    EXPECT_TRUE(other.execute("INSERT INTO vexa_com (ww, ddh, qqqq) VALUES ('carol', 'C2', 10)"));
+}
+
+void addOrderOfCarolElsewhere(TestApp &app)
+{
+    addOrderOfCarolWith(app.db().path());
+}
+
+// The program's connection closed while another program adds an order, then opened again: a new
+// connection starts its own change counts from the beginning.
+void addOrderOfCarolWhileClosed(TestApp &app)
+{
+    const auto file = app.db().path();
+    ASSERT_TRUE(app.db().close());
+    addOrderOfCarolWith(file);
+    ASSERT_TRUE(app.db().open(file));
+}
+
+// A search whose lines go through temporary tables, then the import.
+void importAfterAnAdvancedSearch(TestApp &app)
+{
+    ASSERT_TRUE(startAdvancedSearch(app.state, app.host, "bob\nnobody"));
+    const ListFillResult found = ListFill(app.state, app.host);
+    EXPECT_EQ(accounts(found), accounts({"bob"}));
+    EXPECT_EQ(found.unmatched, std::vector<std::string>{"nobody"});
+    importOrderOfCarol(app);
+}
+
+struct ChangeCase {
+    const char *name;
+    std::function<void(TestApp &)> change;
+    std::vector<std::string> shown;
+    std::string status;
+};
+
+void PrintTo(const ChangeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class RepeatBuyersAfterAChange : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(RepeatBuyersAfterAChange, showTheChangedData)
+{
+    const ChangeCase &c = GetParam();
+    TestApp app;
+    addBuyers(app);
+    const std::vector<std::string> before = {"bob -", "dave -", "alice -"};
+    ASSERT_EQ(shownRows(fillRepeatBuyers(app)), before);
+    ASSERT_EQ(shownRows(fillRepeatBuyers(app)), before);
+
+    c.change(app);
+    const ListFillResult result = fillRepeatBuyers(app);
+
+    EXPECT_EQ(shownRows(result), c.shown);
+    EXPECT_EQ(app.host.lastStatus(0), c.status);
+    EXPECT_EQ(app.host.lastStatus(1), "当前共有：" + std::to_string(c.shown.size()) + " 个客户");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RepeatBuyersAfterAChange,
+    ::testing::Values(
+        ChangeCase{"importedOrder",
+                   importOrderOfCarol,
+                   {"carol -", "bob -", "dave -", "alice -"},
+                   "所有回头客：共 4 个，占全部客户的 80.0%"},
+        ChangeCase{"importedOrderAfterAnAdvancedSearch",
+                   importAfterAnAdvancedSearch,
+                   {"carol -", "bob -", "dave -", "alice -"},
+                   "所有回头客：共 4 个，占全部客户的 80.0%"},
+        ChangeCase{"deletedCustomer",
+                   [](TestApp &app) { EXPECT_TRUE(deleteCustomers(app.state, app.host, {listedRow(app, "bob")})); },
+                   {"dave -", "alice -"},
+                   "所有回头客：共 2 个，占全部客户的 50.0%"},
+        ChangeCase{"blacklisted",
+                   [](TestApp &app) { EXPECT_TRUE(invertBlacklist(app.state, app.host, {listedRow(app, "dave")})); },
+                   {"bob -", "dave 是", "alice -"},
+                   "所有回头客：共 3 个，占全部客户的 60.0%"},
+        ChangeCase{"editedAccount",
+                   renameErinToFrank,
+                   {"bob -", "dave -", "alice -", "frank -"},
+                   "所有回头客：共 4 个，占全部客户的 80.0%"},
+        ChangeCase{"deletedOrder", deleteOrderOfDave, {"bob -", "alice -"}, "所有回头客：共 2 个，占全部客户的 40.0%"},
+        ChangeCase{"orderAddedByAnotherProgram",
+                   addOrderOfCarolElsewhere,
+                   {"carol -", "bob -", "dave -", "alice -"},
+                   "所有回头客：共 4 个，占全部客户的 80.0%"},
+        ChangeCase{"orderAddedWhileClosed",
+                   addOrderOfCarolWhileClosed,
+                   {"carol -", "bob -", "dave -", "alice -"},
+                   "所有回头客：共 4 个，占全部客户的 80.0%"}),
+    [](const ::testing::TestParamInfo<ChangeCase> &info) { return std::string(info.param.name); });
+
+TEST(RepeatBuyers, laterFillsAndSortsShowWhatTheFirstFillShowed)
+{
+    TestApp app;
+    addBuyers(app);
+    const ListFillResult first = fillRepeatBuyers(app);
+    const std::string status = app.host.lastStatus(0);
+
+    // By account; by remark, all empty, so newest first.
+    const std::pair<int, std::vector<std::string>> sorts[] = {{3, accounts({"alice", "bob", "dave"})},
+                                                              {9, accounts({"dave", "bob", "alice"})}};
+    for (const auto &[column, expected] : sorts) {
+        sortByColumn(app.state, app.host, column);
+        EXPECT_EQ(accounts(ListFill(app.state, app.host)), expected) << column;
+        EXPECT_EQ(app.host.lastStatus(0), status) << column;
+        EXPECT_EQ(app.host.lastStatus(1), "当前共有：3 个客户") << column;
+    }
+    const ListFillResult again = fillRepeatBuyers(app);
+
+    EXPECT_EQ(accounts(first), accounts({"bob", "dave", "alice"}));
+    ASSERT_EQ(again.rows.size(), first.rows.size());
+    for (std::size_t i = 0; i < first.rows.size(); ++i) {
+        for (int column = 0; column < kCustomerListColumnCount; ++column)
+            EXPECT_EQ(again.rows[i].cell(column, i), first.rows[i].cell(column, i)) << i << " " << column;
+    }
+    EXPECT_EQ(app.host.lastStatus(0), status);
+}
+
+} // namespace
+} // namespace kelvane::test
