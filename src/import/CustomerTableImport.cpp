@@ -13,6 +13,7 @@
 #include "store/Indexes.h"
 #include "store/Statement.h"
 
+#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -46,12 +47,54 @@ bool tablesEmpty(CustomerDatabase &db)
     return query.step() == Statement::Step::Row && query.integer(0) != 0;
 }
 
-// Keys looked up by a string_view without making a string.
-struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+// The ids of the records a fresh batch added, by a hash of their key. Two keys may share a hash, so a
+// found id is checked against the stored key before it is used.
+using FreshIds = std::unordered_map<std::uint64_t, std::int64_t>;
+
+std::uint64_t keyHash(std::string_view key)
+{
+    return std::hash<std::string_view>{}(key);
+}
+
+// The statements of one kind of record, customers or orders, and its counts. `find` (see storedState),
+// `add` and `update` take the same values: the record's fields with its key last; `updateById` takes the
+// fields without the key, then the id; `hasKey` takes an id and a key.
+struct RecordStatements {
+    struct Sql {
+        const char *find, *add, *update, *hasKey, *updateById;
+    };
+
+    RecordStatements(CustomerDatabase &db, const Sql &sql)
+        : find(db, sql.find), add(db, sql.add), update(db, sql.update), hasKey(db, sql.hasKey),
+          updateById(db, sql.updateById)
+    {
+    }
+
+    Statement find, add, update, hasKey, updateById;
+    FreshIds freshIds;
+    TableImportCounts counts, kept;
 };
-using StoredIds = std::unordered_map<std::string, std::int64_t, KeyHash, std::equal_to<>>;
+
+constexpr RecordStatements::Sql kCustomerSql = {
+    "SELECT max(NOT (qq IS ?1 AND zfb IS ?2 AND tel IS ?3 AND xm IS ?4 AND wx IS ?5 AND yn IS ?6 AND bs IS ?7)) "
+    "FROM main_vexa WHERE ww=?8",
+    "INSERT INTO main_vexa (qq, zfb, tel, xm, wx, yn, bs, ww) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+    "UPDATE main_vexa SET qq=?1, zfb=?2, tel=?3, xm=?4, wx=?5, yn=?6, bs=?7 WHERE ww=?8 AND NOT (qq IS ?1 AND "
+    "zfb IS ?2 AND tel IS ?3 AND xm IS ?4 AND wx IS ?5 AND yn IS ?6 AND bs IS ?7)",
+    "SELECT 1 FROM main_vexa WHERE id=? AND ww=?",
+    "UPDATE main_vexa SET qq=?, zfb=?, tel=?, xm=?, wx=?, yn=?, bs=? WHERE id=?",
+};
+
+constexpr RecordStatements::Sql kOrderSql = {
+    "SELECT max(NOT (dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND addtime IS ?5 AND spsx IS ?6 AND "
+    "wl IS ?7 AND kddh IS ?8 AND ww IS ?9)) FROM vexa_com WHERE ddh=?10",
+    "INSERT INTO vexa_com (dm, dz, cz, qqqq, addtime, spsx, wl, kddh, ww, ddh) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+    "UPDATE vexa_com SET dm=?1, dz=?2, cz=?3, qqqq=?4, addtime=?5, spsx=?6, wl=?7, kddh=?8, ww=?9 WHERE ddh=?10 AND "
+    "NOT (dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND addtime IS ?5 AND spsx IS ?6 AND wl IS ?7 AND "
+    "kddh IS ?8 AND ww IS ?9)",
+    "SELECT 1 FROM vexa_com WHERE id=? AND ddh=?",
+    "UPDATE vexa_com SET dm=?, dz=?, cz=?, qqqq=?, addtime=?, spsx=?, wl=?, kddh=?, ww=? WHERE id=?",
+};
 
 // Rows are customers; every row counts its customer, and its order when it has an order number. A stored
 // row that already holds the line's values counts as updated without being written again: a file imported
@@ -65,23 +108,7 @@ using StoredIds = std::unordered_map<std::string, std::int64_t, KeyHash, std::eq
 class TableRows : public RowStore {
 public:
     TableRows(CustomerDatabase &db, Host &host, const CustomerTable &table)
-        : db_(db), host_(host), table_(table),
-          findCustomer_(db, "SELECT max(NOT (qq IS ?1 AND zfb IS ?2 AND tel IS ?3 AND xm IS ?4 AND wx IS ?5 AND "
-                            "yn IS ?6 AND bs IS ?7)) FROM main_vexa WHERE ww=?8"),
-          addCustomer_(db, "INSERT INTO main_vexa (qq, ww, zfb, tel, xm, wx, yn, bs) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-          updateCustomer_(db, "UPDATE main_vexa SET qq=?1, zfb=?2, tel=?3, xm=?4, wx=?5, yn=?6, bs=?7 WHERE ww=?8 AND "
-                              "NOT (qq IS ?1 AND zfb IS ?2 AND tel IS ?3 AND xm IS ?4 AND wx IS ?5 AND yn IS ?6 "
-                              "AND bs IS ?7)"),
-          findOrder_(db, "SELECT max(NOT (dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND addtime IS ?5 AND "
-                         "spsx IS ?6 AND wl IS ?7 AND kddh IS ?8 AND ww IS ?9)) FROM vexa_com WHERE ddh=?10"),
-          addOrder_(db, "INSERT INTO vexa_com (dm, dz, cz, qqqq, addtime, spsx, wl, kddh, ww, ddh) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          updateOrder_(db, "UPDATE vexa_com SET dm=?1, dz=?2, cz=?3, qqqq=?4, addtime=?5, spsx=?6, wl=?7, kddh=?8, "
-                           "ww=?9 WHERE ddh=?10 AND NOT (dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND "
-                           "addtime IS ?5 AND spsx IS ?6 AND wl IS ?7 AND kddh IS ?8 AND ww IS ?9)"),
-          updateCustomerById_(db, "UPDATE main_vexa SET qq=?, zfb=?, tel=?, xm=?, wx=?, yn=?, bs=? WHERE id=?"),
-          updateOrderById_(db, "UPDATE vexa_com SET dm=?, dz=?, cz=?, qqqq=?, addtime=?, spsx=?, wl=?, kddh=?, ww=? "
-                               "WHERE id=?")
+        : db_(db), host_(host), table_(table), customers_(db, kCustomerSql), orders_(db, kOrderSql)
     {
     }
 
@@ -96,15 +123,15 @@ public:
                 if (!dropIndexes(db_))
                     return RowWrite::DatabaseFailed;
                 fresh_ = true;
-                freshCustomers_.reserve(rowCount() - row);
-                freshOrders_.reserve(rowCount() - row);
+                customers_.freshIds.reserve(rowCount() - row);
+                orders_.freshIds.reserve(rowCount() - row);
             }
         }
         table_.readRow(table_.rowCount() - 1 - row, fields_);
         const RowWrite customerWrite = storeCustomer();
         if (customerWrite == RowWrite::DatabaseFailed) {
             if (!value(Ddh).empty())
-                ++orders_.addFailed;
+                ++orders_.counts.addFailed;
             showRunning();
             return customerWrite;
         }
@@ -124,16 +151,16 @@ public:
     // Called before every batch.
     void keepCounts() override
     {
-        keptCustomers_ = customers_;
-        keptOrders_ = orders_;
+        customers_.kept = customers_.counts;
+        orders_.kept = orders_.counts;
         forgetBatch();
     }
 
     // The batch was rolled back, and its dropped indexes with it.
     void restoreCounts() override
     {
-        customers_ = keptCustomers_;
-        orders_ = keptOrders_;
+        customers_.counts = customers_.kept;
+        orders_.counts = orders_.kept;
         forgetBatch();
     }
 
@@ -142,15 +169,21 @@ public:
     {
         for (; row < rowCount(); ++row) {
             table_.readRow(rowCount() - 1 - row, fields_);
-            ++customers_.addFailed;
+            ++customers_.counts.addFailed;
             if (!value(Ddh).empty())
-                ++orders_.addFailed;
+                ++orders_.counts.addFailed;
         }
         showRunning();
     }
 
-    const TableImportCounts &customers() const { return customers_; }
-    const TableImportCounts &orders() const { return orders_; }
+    const TableImportCounts &customers() const { return customers_.counts; }
+    const TableImportCounts &orders() const { return orders_.counts; }
+
+    void showRunning()
+    {
+        host_.setStatusText(kTableCustomerStatusPart, formatTableImportText(kTableCustomerSubject, customers_.counts));
+        host_.setStatusText(kTableOrderStatusPart, formatTableImportText(kTableOrderSubject, orders_.counts));
+    }
 
 private:
     std::string_view value(Field field) const { return fieldValue(fields_[field]); }
@@ -168,126 +201,105 @@ private:
         batchBegins_ = true;
         fresh_ = false;
         indexesDropped_ = false;
-        freshCustomers_.clear();
-        freshOrders_.clear();
-    }
-
-    // In a fresh batch: adds the record and notes its id, or updates the one added for an earlier line.
-    // `updateValues` are bound before the id.
-    RowWrite storeFresh(StoredIds &ids, std::string_view key, Statement &add, Statement &updateById,
-                        std::span<const SqlRef> addValues, std::span<const SqlRef> updateValues,
-                        TableImportCounts &counts)
-    {
-        if (const auto found = ids.find(key); found != ids.end()) {
-            byId_.assign(updateValues.begin(), updateValues.end());
-            byId_.emplace_back(found->second);
-            if (updateById.runRefs(byId_)) {
-                ++counts.updated;
-                return RowWrite::Done;
-            }
-            ++counts.updateFailed;
-            return failureOf(db_);
-        }
-        if (add.runRefs(addValues)) {
-            ids.emplace(key, db_.lastInsertRowId());
-            ++counts.added;
-            return RowWrite::Done;
-        }
-        ++counts.addFailed;
-        return failureOf(db_);
+        customers_.freshIds.clear();
+        orders_.freshIds.clear();
     }
 
     RowWrite storeCustomer()
     {
-        const std::string_view ww = value(Ww);
-        const std::string_view qq = value(Qq), zfb = value(Zfb), tel = value(Tel), xm = value(Xm), wx = value(Wx),
-                               yn = blacklistValue(), bs = value(Bs);
-        if (fresh_) {
-            const SqlRef added[] = {qq, ww, zfb, tel, xm, wx, yn, bs};
-            const SqlRef updated[] = {qq, zfb, tel, xm, wx, yn, bs};
-            return storeFresh(freshCustomers_, ww, addCustomer_, updateCustomerById_, added, updated, customers_);
-        }
-        const SqlRef values[] = {qq, zfb, tel, xm, wx, yn, bs, ww};
-        switch (storedState(findCustomer_, values)) {
-        case Stored::Same:
-            ++customers_.updated;
-            return RowWrite::Done;
-        case Stored::Different:
-            if (updateCustomer_.runRefs(values)) {
-                ++customers_.updated;
-                return RowWrite::Done;
-            }
-            ++customers_.updateFailed;
-            return failureOf(db_);
-        case Stored::Missing:
-            if (addCustomer_.runRefs({qq, ww, zfb, tel, xm, wx, yn, bs})) {
-                ++customers_.added;
-                return RowWrite::Done;
-            }
-            break;
-        case Stored::Failed:
-            break;
-        }
-        ++customers_.addFailed;
-        return failureOf(db_);
+        const SqlRef values[] = {value(Qq), value(Zfb),       value(Tel), value(Xm),
+                                 value(Wx), blacklistValue(), value(Bs),  value(Ww)};
+        return storeRecord(customers_, values, value(Ww));
     }
 
     RowWrite storeOrder()
     {
         addtime_ = tradeTimeText(value(Addtime));
-        // The order number comes last, so that the values without it are those an update by id sets.
         const SqlRef values[] = {value(Dm),   value(Dz), value(Cz),   amount(),  addtime_,
                                  value(Spsx), value(Wl), value(Kddh), value(Ww), value(Ddh)};
-        if (fresh_)
-            return storeFresh(freshOrders_, value(Ddh), addOrder_, updateOrderById_, values,
-                              std::span(values).first(std::size(values) - 1), orders_);
-        switch (storedState(findOrder_, values)) {
+        return storeRecord(orders_, values, value(Ddh));
+    }
+
+    // Adds the record, or overwrites the stored ones with its key; `values` end with the key.
+    RowWrite storeRecord(RecordStatements &record, std::span<const SqlRef> values, std::string_view key)
+    {
+        FreshKey fresh;
+        Stored stored = fresh_ ? storedInBatch(record, key, fresh) : Stored::Failed;
+        if (stored == Stored::Failed)
+            stored = storedState(record.find, values);
+        TableImportCounts &counts = record.counts;
+        switch (stored) {
         case Stored::Same:
-            ++orders_.updated;
+            ++counts.updated;
             return RowWrite::Done;
         case Stored::Different:
-            if (updateOrder_.runRefs(values)) {
-                ++orders_.updated;
+            if (fresh.added ? updateById(record, values, *fresh.added) : record.update.runRefs(values)) {
+                ++counts.updated;
                 return RowWrite::Done;
             }
-            ++orders_.updateFailed;
+            ++counts.updateFailed;
             return failureOf(db_);
         case Stored::Missing:
-            if (addOrder_.runRefs(values)) {
-                ++orders_.added;
+            if (record.add.runRefs(values)) {
+                if (fresh.slot)
+                    (*fresh.slot)->second = db_.lastInsertRowId();
+                ++counts.added;
                 return RowWrite::Done;
             }
             break;
         case Stored::Failed:
             break;
         }
-        ++orders_.addFailed;
+        if (fresh.slot)
+            record.freshIds.erase(*fresh.slot);
+        ++counts.addFailed;
         return failureOf(db_);
     }
 
-public:
-    void showRunning()
+    // What a fresh batch knows of a key: the id of the record it added with the key, or the place for the
+    // id of the record it is about to add.
+    struct FreshKey {
+        std::optional<std::int64_t> added;
+        std::optional<FreshIds::iterator> slot;
+    };
+
+    // In a fresh batch: Missing when the batch has added no record with the key, Different when it has;
+    // Failed when that cannot be told from memory (another key with the same hash), so that the table is
+    // asked.
+    Stored storedInBatch(RecordStatements &record, std::string_view key, FreshKey &fresh)
     {
-        host_.setStatusText(kTableCustomerStatusPart, formatTableImportText(kTableCustomerSubject, customers_));
-        host_.setStatusText(kTableOrderStatusPart, formatTableImportText(kTableOrderSubject, orders_));
+        const auto [found, isNew] = record.freshIds.try_emplace(keyHash(key), 0);
+        if (isNew) {
+            fresh.slot = found;
+            return Stored::Missing;
+        }
+        if (!record.hasKey.bindRefs({found->second, key}))
+            return Stored::Failed;
+        const bool same = record.hasKey.step() == Statement::Step::Row;
+        record.hasKey.reset();
+        if (!same)
+            return Stored::Failed;
+        fresh.added = found->second;
+        return Stored::Different;
     }
 
-private:
+    bool updateById(RecordStatements &record, std::span<const SqlRef> values, std::int64_t id)
+    {
+        byId_.assign(values.begin(), values.end() - 1);
+        byId_.emplace_back(id);
+        return record.updateById.runRefs(byId_);
+    }
+
     CustomerDatabase &db_;
     Host &host_;
     const CustomerTable &table_;
-    Statement findCustomer_, addCustomer_, updateCustomer_;
-    Statement findOrder_, addOrder_, updateOrder_;
-    Statement updateCustomerById_, updateOrderById_;
+    RecordStatements customers_, orders_;
     bool batchBegins_ = true;
     bool fresh_ = false;          // the batch began on empty tables
     bool indexesDropped_ = false; // and dropped the indexes, which its end builds again
-    StoredIds freshCustomers_;    // the ids of the records the fresh batch added, by account
-    StoredIds freshOrders_;       // and by order number
     std::vector<std::string> fields_;
     std::string addtime_;
     std::vector<SqlRef> byId_;
-    TableImportCounts customers_, orders_, keptCustomers_, keptOrders_;
 };
 
 // The table, or nothing after the message that says why not.
