@@ -66,6 +66,23 @@ bool readLine(std::string_view text, std::size_t &pos, std::vector<std::string> 
     }
 }
 
+// Moves `pos` past a line without any double quote, as readLine would, but with searches for single bytes,
+// which are many times faster than a loop over the bytes. False (nothing moved) for a line with a quote.
+bool skipPlainLine(std::string_view text, std::size_t &pos, bool &hasValues)
+{
+    const std::size_t newline = text.find('\n', pos);
+    const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
+    std::string_view line = text.substr(pos, end - pos);
+    if (line.find('"') != std::string_view::npos)
+        return false;
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    const std::size_t comma = line.find(',');
+    hasValues = comma != std::string_view::npos && line.find_first_not_of(',', comma) != std::string_view::npos;
+    pos = newline == std::string_view::npos ? text.size() : newline + 1;
+    return true;
+}
+
 } // namespace
 
 CustomerTable::CustomerTable(std::string text) : text_(std::move(text))
@@ -79,7 +96,7 @@ CustomerTable::CustomerTable(std::string text) : text_(std::move(text))
     }
     while (pos < all.size()) {
         const std::size_t start = pos;
-        if (!readLine(all, pos, nullptr, hasValues)) {
+        if (!skipPlainLine(all, pos, hasValues) && !readLine(all, pos, nullptr, hasValues)) {
             wellFormed_ = false;
             rowStarts_.clear();
             return;

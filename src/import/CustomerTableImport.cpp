@@ -13,6 +13,7 @@
 #include "store/Indexes.h"
 #include "store/Statement.h"
 
+#include <charconv>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -326,9 +327,25 @@ std::optional<CustomerTable> loadTable(Host &host, const std::filesystem::path &
 
 std::string formatTableImportText(const char *subject, const TableImportCounts &counts)
 {
-    return std::string("【") + subject + "】添加成功：" + std::to_string(counts.added) + "个，失败：" +
-           std::to_string(counts.addFailed) + "个。更新成功：" + std::to_string(counts.updated) + "个，失败：" +
-           std::to_string(counts.updateFailed) + "个。";
+    // Built once per line of the file, twice: appends with to_chars, not a chain of temporary strings.
+    std::string text;
+    text.reserve(128);
+    auto number = [&text](std::int32_t value) {
+        char digits[16];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
+    text += "【";
+    text += subject;
+    text += "】添加成功：";
+    number(counts.added);
+    text += "个，失败：";
+    number(counts.addFailed);
+    text += "个。更新成功：";
+    number(counts.updated);
+    text += "个，失败：";
+    number(counts.updateFailed);
+    text += "个。";
+    return text;
 }
 
 ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesystem::path &file,
