@@ -2,6 +2,7 @@
 
 #include "export/CustomerTableFormat.h"
 #include "import/CustomerTable.h"
+#include "import/FreshBatch.h"
 #include "import/ImportFile.h"
 #include "import/ReportCells.h"
 #include "import/ReportLoader.h"
@@ -10,13 +11,10 @@
 #include "list/ListFill.h"
 #include "store/AppState.h"
 #include "store/Host.h"
-#include "store/Indexes.h"
 #include "store/Statement.h"
 
 #include <charconv>
-#include <optional>
 #include <span>
-#include <unordered_map>
 
 namespace kelvane {
 
@@ -41,38 +39,22 @@ Stored storedState(Statement &query, std::span<const SqlRef> values)
     return result;
 }
 
-// True when neither table holds a row (false also when that cannot be read).
-bool tablesEmpty(CustomerDatabase &db)
-{
-    Statement query(db, "SELECT NOT EXISTS (SELECT 1 FROM main_vexa) AND NOT EXISTS (SELECT 1 FROM vexa_com)");
-    return query.step() == Statement::Step::Row && query.integer(0) != 0;
-}
-
-// The ids of the records a fresh batch added, by a hash of their key. Two keys may share a hash, so a
-// found id is checked against the stored key before it is used.
-using FreshIds = std::unordered_map<std::uint64_t, std::int64_t>;
-
-std::uint64_t keyHash(std::string_view key)
-{
-    return std::hash<std::string_view>{}(key);
-}
-
 // The statements of one kind of record, customers or orders, and its counts. `find` (see storedState),
 // `add` and `update` take the same values: the record's fields with its key last; `updateById` takes the
-// fields without the key, then the id; `hasKey` takes an id and a key.
+// fields without the key, then the id; `hasKey` is that of FreshKeys.
 struct RecordStatements {
     struct Sql {
         const char *find, *add, *update, *hasKey, *updateById;
     };
 
     RecordStatements(CustomerDatabase &db, const Sql &sql)
-        : find(db, sql.find), add(db, sql.add), update(db, sql.update), hasKey(db, sql.hasKey),
-          updateById(db, sql.updateById)
+        : find(db, sql.find), add(db, sql.add), update(db, sql.update), updateById(db, sql.updateById),
+          freshKeys(db, sql.hasKey)
     {
     }
 
-    Statement find, add, update, hasKey, updateById;
-    FreshIds freshIds;
+    Statement find, add, update, updateById;
+    FreshKeys freshKeys;
     TableImportCounts counts, kept;
 };
 
@@ -101,15 +83,11 @@ constexpr RecordStatements::Sql kOrderSql = {
 // row that already holds the line's values counts as updated without being written again: a file imported
 // a second time then costs one look-up per record, not a rewrite of every page of both tables and their
 // indexes. The look-up itself tells whether the record is stored and whether it differs.
-//
-// A batch that begins on empty tables (the first import into a new data folder) drops the lookup indexes
-// and builds them again before its commit, and finds the records it stored itself in memory: the tables
-// then hold nothing else, since the batch holds the connection and its transaction keeps other programs
-// from committing.
+// A batch that begins on empty tables is a FreshBatch.
 class TableRows : public RowStore {
 public:
     TableRows(CustomerDatabase &db, Host &host, const CustomerTable &table)
-        : db_(db), host_(host), table_(table), customers_(db, kCustomerSql), orders_(db, kOrderSql)
+        : db_(db), host_(host), table_(table), customers_(db, kCustomerSql), orders_(db, kOrderSql), fresh_(db)
     {
     }
 
@@ -119,14 +97,10 @@ public:
     {
         if (batchBegins_) {
             batchBegins_ = false;
-            if (tablesEmpty(db_)) {
-                indexesDropped_ = true;
-                if (!dropIndexes(db_))
-                    return RowWrite::DatabaseFailed;
-                fresh_ = true;
-                customers_.freshIds.reserve(rowCount() - row);
-                orders_.freshIds.reserve(rowCount() - row);
-            }
+            if (fresh_.begin() != RowWrite::Done)
+                return RowWrite::DatabaseFailed;
+            customers_.freshKeys.reserve(rowCount() - row);
+            orders_.freshKeys.reserve(rowCount() - row);
         }
         table_.readRow(table_.rowCount() - 1 - row, fields_);
         const RowWrite customerWrite = storeCustomer();
@@ -144,9 +118,9 @@ public:
     // Builds the indexes a fresh batch dropped.
     RowWrite finishBatch() override
     {
-        const bool rebuild = indexesDropped_;
+        const RowWrite finished = fresh_.finish();
         forgetBatch();
-        return !rebuild || ensureIndexes(db_) ? RowWrite::Done : RowWrite::DatabaseFailed;
+        return finished;
     }
 
     // Called before every batch.
@@ -200,10 +174,9 @@ private:
     void forgetBatch()
     {
         batchBegins_ = true;
-        fresh_ = false;
-        indexesDropped_ = false;
-        customers_.freshIds.clear();
-        orders_.freshIds.clear();
+        fresh_.forget();
+        customers_.freshKeys.clear();
+        orders_.freshKeys.clear();
     }
 
     RowWrite storeCustomer()
@@ -224,17 +197,21 @@ private:
     // Adds the record, or overwrites the stored ones with its key; `values` end with the key.
     RowWrite storeRecord(RecordStatements &record, std::span<const SqlRef> values, std::string_view key)
     {
-        FreshKey fresh;
-        Stored stored = fresh_ ? storedInBatch(record, key, fresh) : Stored::Failed;
-        if (stored == Stored::Failed)
-            stored = storedState(record.find, values);
+        // In a fresh batch a key it added is Different (overwritten by id); one it did not is Missing.
+        FreshKeys::Seen seen = FreshKeys::Seen::Unknown;
+        std::int64_t freshId = 0;
+        if (fresh_.active())
+            seen = record.freshKeys.find(key, freshId);
+        const Stored stored = seen == FreshKeys::Seen::New     ? Stored::Missing
+                              : seen == FreshKeys::Seen::Added ? Stored::Different
+                                                               : storedState(record.find, values);
         TableImportCounts &counts = record.counts;
         switch (stored) {
         case Stored::Same:
             ++counts.updated;
             return RowWrite::Done;
         case Stored::Different:
-            if (fresh.added ? updateById(record, values, *fresh.added) : record.update.runRefs(values)) {
+            if (seen == FreshKeys::Seen::Added ? updateById(record, values, freshId) : record.update.runRefs(values)) {
                 ++counts.updated;
                 return RowWrite::Done;
             }
@@ -242,8 +219,8 @@ private:
             return failureOf(db_);
         case Stored::Missing:
             if (record.add.runRefs(values)) {
-                if (fresh.slot)
-                    (*fresh.slot)->second = db_.lastInsertRowId();
+                if (seen == FreshKeys::Seen::New)
+                    record.freshKeys.added(db_.lastInsertRowId());
                 ++counts.added;
                 return RowWrite::Done;
             }
@@ -251,37 +228,10 @@ private:
         case Stored::Failed:
             break;
         }
-        if (fresh.slot)
-            record.freshIds.erase(*fresh.slot);
+        if (seen == FreshKeys::Seen::New)
+            record.freshKeys.notAdded();
         ++counts.addFailed;
         return failureOf(db_);
-    }
-
-    // What a fresh batch knows of a key: the id of the record it added with the key, or the place for the
-    // id of the record it is about to add.
-    struct FreshKey {
-        std::optional<std::int64_t> added;
-        std::optional<FreshIds::iterator> slot;
-    };
-
-    // In a fresh batch: Missing when the batch has added no record with the key, Different when it has;
-    // Failed when that cannot be told from memory (another key with the same hash), so that the table is
-    // asked.
-    Stored storedInBatch(RecordStatements &record, std::string_view key, FreshKey &fresh)
-    {
-        const auto [found, isNew] = record.freshIds.try_emplace(keyHash(key), 0);
-        if (isNew) {
-            fresh.slot = found;
-            return Stored::Missing;
-        }
-        if (!record.hasKey.bindRefs({found->second, key}))
-            return Stored::Failed;
-        const bool same = record.hasKey.step() == Statement::Step::Row;
-        record.hasKey.reset();
-        if (!same)
-            return Stored::Failed;
-        fresh.added = found->second;
-        return Stored::Different;
     }
 
     bool updateById(RecordStatements &record, std::span<const SqlRef> values, std::int64_t id)
@@ -295,9 +245,8 @@ private:
     Host &host_;
     const CustomerTable &table_;
     RecordStatements customers_, orders_;
+    FreshBatch fresh_;
     bool batchBegins_ = true;
-    bool fresh_ = false;          // the batch began on empty tables
-    bool indexesDropped_ = false; // and dropped the indexes, which its end builds again
     std::vector<std::string> fields_;
     std::string addtime_;
     std::vector<SqlRef> byId_;
