@@ -21,7 +21,8 @@ BatchLimits batchLimitsFor(CustomerDatabase &db, const BatchLimits &limits)
 RowWrite FreshBatch::begin()
 {
     forget();
-    if (!tablesEmpty(db_))
+    // A database without its indexes (one that could not be given them) is left as it is.
+    if (!tablesEmpty(db_) || indexesMissing(db_))
         return RowWrite::Done;
     indexesDropped_ = true;
     if (!dropIndexes(db_))

@@ -31,7 +31,8 @@ class FreshBatch {
 public:
     explicit FreshBatch(CustomerDatabase &db) : db_(db) {}
 
-    // Drops the indexes when the tables are empty; DatabaseFailed when they could not be dropped.
+    // Drops the indexes when the tables are empty and have them all; DatabaseFailed when they could not
+    // be dropped.
     RowWrite begin();
     bool active() const { return active_; }
     // Builds the dropped indexes again; DatabaseFailed when that failed (the batch must be rolled back).
