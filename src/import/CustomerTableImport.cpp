@@ -99,8 +99,10 @@ public:
             batchBegins_ = false;
             if (fresh_.begin() != RowWrite::Done)
                 return RowWrite::DatabaseFailed;
-            customers_.freshKeys.reserve(rowCount() - row);
-            orders_.freshKeys.reserve(rowCount() - row);
+            if (fresh_.active()) {
+                customers_.freshKeys.reserve(rowCount() - row);
+                orders_.freshKeys.reserve(rowCount() - row);
+            }
         }
         table_.readRow(table_.rowCount() - 1 - row, fields_);
         const RowWrite customerWrite = storeCustomer();

@@ -98,8 +98,10 @@ public:
             batchBegins_ = false;
             if (fresh_.begin() != RowWrite::Done)
                 return RowWrite::DatabaseFailed;
-            freshCustomers_.reserve(rowCount() - row);
-            freshOrders_.reserve(rowCount() - row);
+            if (fresh_.active()) {
+                freshCustomers_.reserve(rowCount() - row);
+                freshOrders_.reserve(rowCount() - row);
+            }
         }
         table_.readRow(row, cells_);
         const CustomerFields customer = customerOfRow();
