@@ -6,11 +6,12 @@
 // First the three imports once, untimed, for their final texts and the order import's peak memory. Then
 // each round (3 unless told): order import into an empty database and the shell's .import of the same
 // rows (converted to UTF-8 CSV), the same report again (everything skipped), item report and its .import,
-// QQ list and its .import; after the order import also the shell's set-based insert of the same customers and
-// orders (shellBulkOrders); then the order import of the first rows with and without the lookup indexes.
-// The best time of each is kept. Without the indexes every look-up reads a whole table, so that comparison uses
-// the first 10,000 rows of the order report (its lines are taken as rows: the generated reports hold no
-// line break inside a cell).
+// QQ list and its .import; after the order import also the shell's set-based insert of the same customers
+// and orders (shellBulkOrders), and after the item and QQ imports the shell's set-based updates doing the
+// same on a copy of the database as each import found it (shellSetBased); then the order import of the
+// first rows with and without the lookup indexes. The best time of each is kept. Without the indexes every
+// look-up reads a whole table, so that comparison uses the first 10,000 rows of the order report (its lines
+// are taken as rows: the generated reports hold no line break inside a cell).
 #include "QuietHost.h"
 #include "import/ImportFile.h"
 #include "import/ItemReportImport.h"
@@ -19,8 +20,8 @@
 #include "import/QqListImport.h"
 #include "import/ReportTable.h"
 #include "state/AppState.h"
-#include "store/FileIo.h"
 #include "state/Host.h"
+#include "store/FileIo.h"
 #include "store/TemplateDatabase.h"
 
 #include <sys/resource.h>
@@ -186,6 +187,43 @@ double shellBulkOrders(const std::filesystem::path &folder, const std::filesyste
     });
 }
 
+// The shell doing what an import does, set-based, on a copy of the database as the import found it (taken
+// before the import ran): the rows staged with .import in a temporary table, then the statements. Only the
+// shell's run is timed.
+double shellSetBased(const std::filesystem::path &copy, const std::filesystem::path &csv, const std::string &statements)
+{
+    const auto script = copy.parent_path() / (copy.stem().string() + ".sql");
+    if (!FileIo::writeAll(script, ".import --csv --schema temp '" + csv.string() + "' staged\n" + statements))
+        return -1;
+    const std::string command = "sqlite3 '" + copy.string() + "' < '" + script.string() + "'";
+    return seconds([&] {
+        if (std::system(command.c_str()) != 0)
+            std::cerr << "sqlite3 shell failed: " << command << '\n';
+    });
+}
+
+// Every order with a number of the report gets the distinct attributes of its rows joined, where that
+// differs from what it holds.
+constexpr const char *kSetBasedItems =
+    "UPDATE vexa_com SET spsx = joined.attributes FROM (SELECT number, group_concat(attributes, ' | ') AS "
+    "attributes FROM (SELECT DISTINCT \"订单编号\" AS number, \"商品属性\" AS attributes FROM temp.staged "
+    "WHERE \"商品属性\"<>'') GROUP BY number) AS joined WHERE vexa_com.ddh = joined.number AND "
+    "vexa_com.spsx IS NOT joined.attributes;\n";
+
+// Every customer with a phone of the list gets the QQ number of the phone's last pair, where it differs.
+constexpr const char *kSetBasedQq =
+    "UPDATE main_vexa SET qq = last.qq FROM (SELECT phone, qq FROM temp.staged WHERE rowid IN (SELECT max(rowid) "
+    "FROM temp.staged WHERE phone<>'' AND qq<>'' GROUP BY phone)) AS last WHERE main_vexa.tel = last.phone AND "
+    "main_vexa.qq IS NOT last.qq;\n";
+
+// A copy of the open database between two imports (no transaction is open).
+bool copyDatabase(const AppState &state, const std::filesystem::path &copy)
+{
+    std::error_code error;
+    std::filesystem::remove(copy, error);
+    return std::filesystem::copy_file(state.paths.databaseFile(), copy, error);
+}
+
 double timedOrderImport(const std::filesystem::path &folder, const std::filesystem::path &report, bool withIndexes,
                         Host &host)
 {
@@ -198,7 +236,7 @@ double timedOrderImport(const std::filesystem::path &folder, const std::filesyst
 struct Timings {
     double firstImport = 0, secondImport = 0, itemImport = 0, qqImport = 0;
     double smallIndexed = 0, smallPlain = 0;
-    double shellOrders = 0, shellItems = 0, shellQq = 0, shellBulk = 0;
+    double shellOrders = 0, shellItems = 0, shellQq = 0, shellBulk = 0, shellSetItems = 0, shellSetQq = 0;
 
     // The best of every figure: the machine is shared, and a slow moment should not decide a ratio.
     void keepBest(const Timings &round)
@@ -214,6 +252,8 @@ struct Timings {
         best(shellItems, round.shellItems);
         best(shellQq, round.shellQq);
         best(shellBulk, round.shellBulk);
+        best(shellSetItems, round.shellSetItems);
+        best(shellSetQq, round.shellSetQq);
     }
 };
 
@@ -250,10 +290,18 @@ bool timedRound(const Files &files, QuietHost &host, Timings &timings)
     timings.shellOrders = shellImport(files.work, files.ordersCsv, "orders");
     timings.shellBulk = shellBulkOrders(files.work / "bulk", files.ordersCsv, host);
     timings.secondImport = seconds([&] { importOrderReport(state, host, files.orders); });
+    const auto itemsCopy = files.work / "set-based-items.db";
+    if (!copyDatabase(state, itemsCopy))
+        return false;
     timings.itemImport = seconds([&] { importItemReport(state, host, files.items); });
     timings.shellItems = shellImport(files.work, files.itemsCsv, "items");
+    timings.shellSetItems = shellSetBased(itemsCopy, files.itemsCsv, kSetBasedItems);
+    const auto qqCopy = files.work / "set-based-qq.db";
+    if (!copyDatabase(state, qqCopy))
+        return false;
     timings.qqImport = seconds([&] { importQqList(state, host, files.qq); });
     timings.shellQq = shellImport(files.work, files.qqCsv, "qq");
+    timings.shellSetQq = shellSetBased(qqCopy, files.qqCsv, kSetBasedQq);
     state.database.close();
     timings.smallIndexed = timedOrderImport(files.work / "small-indexed", files.firstRows, true, host);
     timings.smallPlain = timedOrderImport(files.work / "small-plain", files.firstRows, false, host);
@@ -304,7 +352,8 @@ int main(int argc, char **argv)
     if (!importOnceForMemory(files, host, peak) || !writeReferenceFiles(files))
         return 1;
     Timings best;
-    std::vector<double> orderRatios, bulkRatios, againRatios, itemRatios, qqRatios, plainRatios;
+    std::vector<double> orderRatios, bulkRatios, againRatios, itemRatios, qqRatios, plainRatios, setItemRatios,
+        setQqRatios;
     for (int round = 0; round < rounds; ++round) {
         Timings timings;
         if (!timedRound(files, host, timings))
@@ -315,6 +364,8 @@ int main(int argc, char **argv)
         againRatios.push_back(timings.secondImport / timings.firstImport);
         itemRatios.push_back(timings.itemImport / timings.shellItems);
         qqRatios.push_back(timings.qqImport / timings.shellQq);
+        setItemRatios.push_back(timings.itemImport / timings.shellSetItems);
+        setQqRatios.push_back(timings.qqImport / timings.shellSetQq);
         plainRatios.push_back(timings.smallPlain / timings.smallIndexed);
     }
 
@@ -326,7 +377,9 @@ int main(int argc, char **argv)
     printRatio("order report, empty database", best.firstImport, best.shellBulk, "sqlite3 bulk insert", bulkRatios);
     printRatio("order report again (all skipped)", best.secondImport, best.firstImport, "first import", againRatios);
     printRatio("item report", best.itemImport, best.shellItems, "sqlite3 .import", itemRatios);
+    printRatio("item report", best.itemImport, best.shellSetItems, "sqlite3 set-based update", setItemRatios);
     printRatio("QQ list", best.qqImport, best.shellQq, "sqlite3 .import", qqRatios);
+    printRatio("QQ list", best.qqImport, best.shellSetQq, "sqlite3 set-based update", setQqRatios);
     printRatio("first 10,000 rows, no indexes", best.smallPlain, best.smallIndexed, "same rows, indexes", plainRatios);
     std::printf("peak memory of the order import: %.1f MB (before it: %.1f MB); report %.1f MB; "
                 "bound 4 x report + 60 MB = %.1f MB\n",

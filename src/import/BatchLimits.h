@@ -12,7 +12,7 @@ struct BatchLimits {
     // small ones.
     std::size_t rows = 1'000'000;
     // The connection is held for a whole batch; other threads' statements (the list's fill, the orders
-    // window) wait at most about this long.
+    // window) wait at most about this long. Into empty tables an import goes in one batch (FreshBatch).
     std::chrono::milliseconds time{1000};
 };
 

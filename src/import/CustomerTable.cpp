@@ -8,6 +8,15 @@ namespace kelvane {
 
 namespace {
 
+// Where the field from `pos` ends: its comma, its line end or the end of the text. A plain loop: find_first_of
+// would search the two separators once for every byte of the text.
+std::size_t separatorFrom(std::string_view text, std::size_t pos)
+{
+    while (pos < text.size() && text[pos] != ',' && text[pos] != '\n')
+        ++pos;
+    return pos;
+}
+
 // Reads one line from `pos` into `fields` (at most kCustomerTableColumns of them; null to only find its
 // end) and moves `pos` past its line end. False when a quoted field is not closed.
 bool readLine(std::string_view text, std::size_t &pos, std::vector<std::string> *fields, bool &hasValues)
@@ -45,8 +54,7 @@ bool readLine(std::string_view text, std::size_t &pos, std::vector<std::string> 
             }
         }
         // Unquoted text, or what follows a closing quote, up to the next comma or line end.
-        const std::size_t stop = text.find_first_of(",\n", pos);
-        const std::size_t end = stop == std::string_view::npos ? text.size() : stop;
+        const std::size_t end = separatorFrom(text, pos);
         const bool lineEnds = end == text.size() || text[end] == '\n';
         const std::size_t valueEnd = lineEnds && end > pos && text[end - 1] == '\r' ? end - 1 : end;
         append(text.substr(pos, valueEnd - pos));
@@ -56,6 +64,23 @@ bool readLine(std::string_view text, std::size_t &pos, std::vector<std::string> 
         ++index;
         startField();
     }
+}
+
+// Moves `pos` past a line without any double quote, as readLine would, but with searches for single bytes,
+// which are many times faster than a loop over the bytes. False (nothing moved) for a line with a quote.
+bool skipPlainLine(std::string_view text, std::size_t &pos, bool &hasValues)
+{
+    const std::size_t newline = text.find('\n', pos);
+    const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
+    std::string_view line = text.substr(pos, end - pos);
+    if (line.find('"') != std::string_view::npos)
+        return false;
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    const std::size_t comma = line.find(',');
+    hasValues = comma != std::string_view::npos && line.find_first_not_of(',', comma) != std::string_view::npos;
+    pos = newline == std::string_view::npos ? text.size() : newline + 1;
+    return true;
 }
 
 } // namespace
@@ -71,7 +96,7 @@ CustomerTable::CustomerTable(std::string text) : text_(std::move(text))
     }
     while (pos < all.size()) {
         const std::size_t start = pos;
-        if (!readLine(all, pos, nullptr, hasValues)) {
+        if (!skipPlainLine(all, pos, hasValues) && !readLine(all, pos, nullptr, hasValues)) {
             wellFormed_ = false;
             rowStarts_.clear();
             return;

@@ -2,6 +2,7 @@
 
 #include "export/CustomerTableFormat.h"
 #include "import/CustomerTable.h"
+#include "import/FreshBatch.h"
 #include "import/ImportFile.h"
 #include "import/ReportLoader.h"
 #include "import/RowWriter.h"
@@ -12,6 +13,9 @@
 #include "store/Statement.h"
 #include "text/ReportCells.h"
 
+#include <charconv>
+#include <span>
+
 namespace kelvane {
 
 namespace {
@@ -19,23 +23,71 @@ namespace {
 // Field positions in a line (0-based).
 enum Field { Qq = 1, Ww, Zfb, Tel, Xm, Wx, Yn, Bs, Dm, Ddh, Dz, Cz, Amount, Addtime, Spsx, Wl, Kddh };
 
+// How a line's record stands against the stored ones with its key.
+enum class Stored { Missing, Same, Different, Failed };
+
+// Runs a query that gives one row whose first column is NULL when no record has the key, else 1 when
+// any such record differs from the line and 0 when they all hold its values.
+Stored storedState(Statement &query, std::span<const SqlRef> values)
+{
+    if (!query.bindRefs(values))
+        return Stored::Failed;
+    Stored result = Stored::Failed;
+    if (query.step() == Statement::Step::Row)
+        result = query.isNull(0) ? Stored::Missing : query.integer(0) != 0 ? Stored::Different : Stored::Same;
+    query.reset();
+    return result;
+}
+
+// The statements of one kind of record, customers or orders, and its counts. `find` (see storedState),
+// `add` and `update` take the same values: the record's fields with its key last; `updateById` takes the
+// fields without the key, then the id; `hasKey` is that of FreshKeys.
+struct RecordStatements {
+    struct Sql {
+        const char *find, *add, *update, *hasKey, *updateById;
+    };
+
+    RecordStatements(CustomerDatabase &db, const Sql &sql)
+        : find(db, sql.find), add(db, sql.add), update(db, sql.update), updateById(db, sql.updateById),
+          freshKeys(db, sql.hasKey)
+    {
+    }
+
+    Statement find, add, update, updateById;
+    FreshKeys freshKeys;
+    TableImportCounts counts, kept;
+};
+
+constexpr RecordStatements::Sql kCustomerSql = {
+    "SELECT max(NOT (qq IS ?1 AND zfb IS ?2 AND tel IS ?3 AND xm IS ?4 AND wx IS ?5 AND yn IS ?6 AND bs IS ?7)) "
+    "FROM main_vexa WHERE ww=?8",
+    "INSERT INTO main_vexa (qq, zfb, tel, xm, wx, yn, bs, ww) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+    "UPDATE main_vexa SET qq=?1, zfb=?2, tel=?3, xm=?4, wx=?5, yn=?6, bs=?7 WHERE ww=?8 AND NOT (qq IS ?1 AND "
+    "zfb IS ?2 AND tel IS ?3 AND xm IS ?4 AND wx IS ?5 AND yn IS ?6 AND bs IS ?7)",
+    "SELECT 1 FROM main_vexa WHERE id=? AND ww=?",
+    "UPDATE main_vexa SET qq=?, zfb=?, tel=?, xm=?, wx=?, yn=?, bs=? WHERE id=?",
+};
+
+constexpr RecordStatements::Sql kOrderSql = {
+    "SELECT max(NOT (dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND addtime IS ?5 AND spsx IS ?6 AND "
+    "wl IS ?7 AND kddh IS ?8 AND ww IS ?9)) FROM vexa_com WHERE ddh=?10",
+    "INSERT INTO vexa_com (dm, dz, cz, qqqq, addtime, spsx, wl, kddh, ww, ddh) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+    "UPDATE vexa_com SET dm=?1, dz=?2, cz=?3, qqqq=?4, addtime=?5, spsx=?6, wl=?7, kddh=?8, ww=?9 WHERE ddh=?10 AND "
+    "NOT (dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND addtime IS ?5 AND spsx IS ?6 AND wl IS ?7 AND "
+    "kddh IS ?8 AND ww IS ?9)",
+    "SELECT 1 FROM vexa_com WHERE id=? AND ddh=?",
+    "UPDATE vexa_com SET dm=?, dz=?, cz=?, qqqq=?, addtime=?, spsx=?, wl=?, kddh=?, ww=? WHERE id=?",
+};
+
 // Rows are customers; every row counts its customer, and its order when it has an order number. A stored
 // row that already holds the line's values counts as updated without being written again: a file imported
-// a second time then costs look-ups only, not a rewrite of every page of both tables and their indexes.
+// a second time then costs one look-up per record, not a rewrite of every page of both tables and their
+// indexes. The look-up itself tells whether the record is stored and whether it differs.
+// A batch that begins on empty tables is a FreshBatch.
 class TableRows : public RowStore {
 public:
     TableRows(CustomerDatabase &db, Host &host, const CustomerTable &table)
-        : db_(db), host_(host), table_(table), findCustomer_(db, "SELECT 1 FROM main_vexa WHERE ww=? LIMIT 1"),
-          addCustomer_(db, "INSERT INTO main_vexa (qq, ww, zfb, tel, xm, wx, yn, bs) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-          updateCustomer_(db, "UPDATE main_vexa SET qq=?1, zfb=?2, tel=?3, xm=?4, wx=?5, yn=?6, bs=?7 WHERE ww=?8 AND "
-                              "NOT (qq IS ?1 AND zfb IS ?2 AND tel IS ?3 AND xm IS ?4 AND wx IS ?5 AND yn IS ?6 "
-                              "AND bs IS ?7)"),
-          findOrder_(db, "SELECT 1 FROM vexa_com WHERE ddh=? LIMIT 1"),
-          addOrder_(db, "INSERT INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh, ww) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          updateOrder_(db, "UPDATE vexa_com SET dm=?1, dz=?2, cz=?3, qqqq=?4, addtime=?5, spsx=?6, wl=?7, kddh=?8, "
-                           "ww=?9 WHERE ddh=?10 AND NOT (dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND "
-                           "addtime IS ?5 AND spsx IS ?6 AND wl IS ?7 AND kddh IS ?8 AND ww IS ?9)")
+        : db_(db), host_(host), table_(table), customers_(db, kCustomerSql), orders_(db, kOrderSql), fresh_(db)
     {
     }
 
@@ -43,11 +95,20 @@ public:
 
     RowWrite storeRow(std::size_t row) override
     {
+        if (batchBegins_) {
+            batchBegins_ = false;
+            if (fresh_.begin() != RowWrite::Done)
+                return RowWrite::DatabaseFailed;
+            if (fresh_.active()) {
+                customers_.freshKeys.reserve(rowCount() - row);
+                orders_.freshKeys.reserve(rowCount() - row);
+            }
+        }
         table_.readRow(table_.rowCount() - 1 - row, fields_);
         const RowWrite customerWrite = storeCustomer();
         if (customerWrite == RowWrite::DatabaseFailed) {
             if (!value(Ddh).empty())
-                ++orders_.addFailed;
+                ++orders_.counts.addFailed;
             showRunning();
             return customerWrite;
         }
@@ -56,16 +117,28 @@ public:
         return customerWrite == RowWrite::Done ? orderWrite : customerWrite;
     }
 
-    void keepCounts() override
+    // Builds the indexes a fresh batch dropped.
+    RowWrite finishBatch() override
     {
-        keptCustomers_ = customers_;
-        keptOrders_ = orders_;
+        const RowWrite finished = fresh_.finish();
+        forgetBatch();
+        return finished;
     }
 
+    // Called before every batch.
+    void keepCounts() override
+    {
+        customers_.kept = customers_.counts;
+        orders_.kept = orders_.counts;
+        forgetBatch();
+    }
+
+    // The batch was rolled back, and its dropped indexes with it.
     void restoreCounts() override
     {
-        customers_ = keptCustomers_;
-        orders_ = keptOrders_;
+        customers_.counts = customers_.kept;
+        orders_.counts = orders_.kept;
+        forgetBatch();
     }
 
     // Rows never tried count as failed adds.
@@ -73,92 +146,112 @@ public:
     {
         for (; row < rowCount(); ++row) {
             table_.readRow(rowCount() - 1 - row, fields_);
-            ++customers_.addFailed;
+            ++customers_.counts.addFailed;
             if (!value(Ddh).empty())
-                ++orders_.addFailed;
+                ++orders_.counts.addFailed;
         }
         showRunning();
     }
 
-    const TableImportCounts &customers() const { return customers_; }
-    const TableImportCounts &orders() const { return orders_; }
+    const TableImportCounts &customers() const { return customers_.counts; }
+    const TableImportCounts &orders() const { return orders_.counts; }
+
+    void showRunning()
+    {
+        host_.setStatusText(kTableCustomerStatusPart, formatTableImportText(kTableCustomerSubject, customers_.counts));
+        host_.setStatusText(kTableOrderStatusPart, formatTableImportText(kTableOrderSubject, orders_.counts));
+    }
 
 private:
-    std::string value(Field field) const { return std::string(fieldValue(fields_[field])); }
+    std::string_view value(Field field) const { return fieldValue(fields_[field]); }
 
-    std::string blacklistValue() const { return value(Yn) == kBlacklistedMark ? "true" : "false"; }
+    std::string_view blacklistValue() const { return value(Yn) == kBlacklistedMark ? "true" : "false"; }
 
-    SqlValue amount() const
+    SqlRef amount() const
     {
         const auto number = amountOfField(value(Amount));
-        return number ? SqlValue(*number) : SqlValue(nullptr);
+        return number ? SqlRef(*number) : SqlRef(nullptr);
+    }
+
+    void forgetBatch()
+    {
+        batchBegins_ = true;
+        fresh_.forget();
+        customers_.freshKeys.clear();
+        orders_.freshKeys.clear();
     }
 
     RowWrite storeCustomer()
     {
-        const std::string ww = value(Ww);
-        const Lookup found = lookUp(findCustomer_, {ww});
-        if (found == Lookup::Found) {
-            if (updateCustomer_.run(
-                    {value(Qq), value(Zfb), value(Tel), value(Xm), value(Wx), blacklistValue(), value(Bs), ww})) {
-                ++customers_.updated;
-                return RowWrite::Done;
-            }
-            ++customers_.updateFailed;
-            return failureOf(db_);
-        }
-        if (found == Lookup::Missing && addCustomer_.run({value(Qq), ww, value(Zfb), value(Tel), value(Xm), value(Wx),
-                                                          blacklistValue(), value(Bs)})) {
-            ++customers_.added;
-            return RowWrite::Done;
-        }
-        ++customers_.addFailed;
-        return failureOf(db_);
+        const SqlRef values[] = {value(Qq), value(Zfb),       value(Tel), value(Xm),
+                                 value(Wx), blacklistValue(), value(Bs),  value(Ww)};
+        return storeRecord(customers_, values, value(Ww));
     }
 
     RowWrite storeOrder()
     {
-        const std::string ddh = value(Ddh);
-        const Lookup found = lookUp(findOrder_, {ddh});
-        const SqlParams details = {value(Dm),   value(Dz), value(Cz),   amount(), tradeTimeText(value(Addtime)),
-                                   value(Spsx), value(Wl), value(Kddh), value(Ww)};
-        if (found == Lookup::Found) {
-            SqlParams params = details;
-            params.push_back(ddh);
-            if (updateOrder_.run(params)) {
-                ++orders_.updated;
+        addtime_ = tradeTimeText(value(Addtime));
+        const SqlRef values[] = {value(Dm),   value(Dz), value(Cz),   amount(),  addtime_,
+                                 value(Spsx), value(Wl), value(Kddh), value(Ww), value(Ddh)};
+        return storeRecord(orders_, values, value(Ddh));
+    }
+
+    // Adds the record, or overwrites the stored ones with its key; `values` end with the key.
+    RowWrite storeRecord(RecordStatements &record, std::span<const SqlRef> values, std::string_view key)
+    {
+        // In a fresh batch a key it added is Different (overwritten by id); one it did not is Missing.
+        FreshKeys::Seen seen = FreshKeys::Seen::Unknown;
+        std::int64_t freshId = 0;
+        if (fresh_.active())
+            seen = record.freshKeys.find(key, freshId);
+        const Stored stored = seen == FreshKeys::Seen::New     ? Stored::Missing
+                              : seen == FreshKeys::Seen::Added ? Stored::Different
+                                                               : storedState(record.find, values);
+        TableImportCounts &counts = record.counts;
+        switch (stored) {
+        case Stored::Same:
+            ++counts.updated;
+            return RowWrite::Done;
+        case Stored::Different:
+            if (seen == FreshKeys::Seen::Added ? updateById(record, values, freshId) : record.update.runRefs(values)) {
+                ++counts.updated;
                 return RowWrite::Done;
             }
-            ++orders_.updateFailed;
+            ++counts.updateFailed;
             return failureOf(db_);
-        }
-        if (found == Lookup::Missing) {
-            SqlParams params = {details[0], ddh};
-            params.insert(params.end(), details.begin() + 1, details.end());
-            if (addOrder_.run(params)) {
-                ++orders_.added;
+        case Stored::Missing:
+            if (record.add.runRefs(values)) {
+                if (seen == FreshKeys::Seen::New)
+                    record.freshKeys.added(db_.lastInsertRowId());
+                ++counts.added;
                 return RowWrite::Done;
             }
+            break;
+        case Stored::Failed:
+            break;
         }
-        ++orders_.addFailed;
+        if (seen == FreshKeys::Seen::New)
+            record.freshKeys.notAdded();
+        ++counts.addFailed;
         return failureOf(db_);
     }
 
-public:
-    void showRunning()
+    bool updateById(RecordStatements &record, std::span<const SqlRef> values, std::int64_t id)
     {
-        host_.setStatusText(kTableCustomerStatusPart, formatTableImportText(kTableCustomerSubject, customers_));
-        host_.setStatusText(kTableOrderStatusPart, formatTableImportText(kTableOrderSubject, orders_));
+        byId_.assign(values.begin(), values.end() - 1);
+        byId_.emplace_back(id);
+        return record.updateById.runRefs(byId_);
     }
 
-private:
     CustomerDatabase &db_;
     Host &host_;
     const CustomerTable &table_;
-    Statement findCustomer_, addCustomer_, updateCustomer_;
-    Statement findOrder_, addOrder_, updateOrder_;
+    RecordStatements customers_, orders_;
+    FreshBatch fresh_;
+    bool batchBegins_ = true;
     std::vector<std::string> fields_;
-    TableImportCounts customers_, orders_, keptCustomers_, keptOrders_;
+    std::string addtime_;
+    std::vector<SqlRef> byId_;
 };
 
 // The table, or nothing after the message that says why not.
@@ -185,9 +278,25 @@ std::optional<CustomerTable> loadTable(Host &host, const std::filesystem::path &
 
 std::string formatTableImportText(const char *subject, const TableImportCounts &counts)
 {
-    return std::string("【") + subject + "】添加成功：" + std::to_string(counts.added) + "个，失败：" +
-           std::to_string(counts.addFailed) + "个。更新成功：" + std::to_string(counts.updated) + "个，失败：" +
-           std::to_string(counts.updateFailed) + "个。";
+    // Built once per line of the file, twice: appends with to_chars, not a chain of temporary strings.
+    std::string text;
+    text.reserve(128);
+    auto number = [&text](std::int32_t value) {
+        char digits[16];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
+    text += "【";
+    text += subject;
+    text += "】添加成功：";
+    number(counts.added);
+    text += "个，失败：";
+    number(counts.addFailed);
+    text += "个。更新成功：";
+    number(counts.updated);
+    text += "个，失败：";
+    number(counts.updateFailed);
+    text += "个。";
+    return text;
 }
 
 ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesystem::path &file,
@@ -203,7 +312,10 @@ ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesy
         return outcome;
     TableRows rows(state.database, host, *table);
     rows.showRunning();
-    const DatabaseFault fault = storeRows(state.database, host, rows, limits);
+    // Into empty tables the file goes in one batch, so that their indexes are built once (see TableRows);
+    // until it ends there is nothing stored that other work would wait to read.
+    const BatchLimits batches = tablesEmpty(state.database) ? BatchLimits{limits.rows, std::chrono::hours(24)} : limits;
+    const DatabaseFault fault = storeRows(state.database, host, rows, batches);
     running.release();
 
     outcome.result = ImportOutcome::Result::Finished;

@@ -1,6 +1,7 @@
 #include "import/OrderReportImport.h"
 
 #include "import/BlacklistAlert.h"
+#include "import/FreshBatch.h"
 #include "import/ImportCounts.h"
 #include "import/ReportLoader.h"
 #include "import/RowWriter.h"
@@ -75,6 +76,7 @@ bool writeFailedCustomers(const std::filesystem::path &file, const std::vector<C
     return FileIo::writeAll(file, utf8ToGbk(text));
 }
 
+// A batch that begins on empty tables is a FreshBatch.
 class OrderRows : public RowStore {
 public:
     OrderRows(CustomerDatabase &db, Host &host, const ReportTable &table)
@@ -83,7 +85,9 @@ public:
           addCustomer_(db, "INSERT INTO main_vexa (ww, zfb, tel, xm) VALUES (?, ?, ?, ?)"),
           findOrder_(db, "SELECT 1 FROM vexa_com WHERE ddh=? LIMIT 1"),
           addOrder_(db, "INSERT INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          fresh_(db), freshCustomers_(db, "SELECT 1 FROM main_vexa WHERE id=? AND ww=?"),
+          freshOrders_(db, "SELECT 1 FROM vexa_com WHERE id=? AND ddh=?")
     {
     }
 
@@ -91,6 +95,15 @@ public:
 
     RowWrite storeRow(std::size_t row) override
     {
+        if (batchBegins_) {
+            batchBegins_ = false;
+            if (fresh_.begin() != RowWrite::Done)
+                return RowWrite::DatabaseFailed;
+            if (fresh_.active()) {
+                freshCustomers_.reserve(rowCount() - row);
+                freshOrders_.reserve(rowCount() - row);
+            }
+        }
         table_.readRow(row, cells_);
         const CustomerFields customer = customerOfRow();
         if (!table_.isWhole(cells_)) {
@@ -113,18 +126,30 @@ public:
         return customerWrite == RowWrite::Done ? orderWrite : customerWrite;
     }
 
+    // Builds the indexes a fresh batch dropped.
+    RowWrite finishBatch() override
+    {
+        const RowWrite finished = fresh_.finish();
+        forgetBatch();
+        return finished;
+    }
+
+    // Called before every batch.
     void keepCounts() override
     {
         keptCustomers_ = customers_;
         keptOrders_ = orders_;
         keptFailures_ = failed_.size();
+        forgetBatch();
     }
 
+    // The batch was rolled back, and its dropped indexes with it.
     void restoreCounts() override
     {
         customers_ = keptCustomers_;
         orders_ = keptOrders_;
         failed_.resize(keptFailures_);
+        forgetBatch();
     }
 
     void failRemaining(std::size_t row) override
@@ -150,18 +175,50 @@ private:
         return {cell(columns_.account), cell(columns_.alipay), cell(columns_.phone), cell(columns_.name)};
     }
 
+    void forgetBatch()
+    {
+        batchBegins_ = true;
+        fresh_.forget();
+        freshCustomers_.clear();
+        freshOrders_.clear();
+    }
+
+    // Whether a record with the key is stored: in a fresh batch known from memory, else looked up.
+    Lookup stored(FreshKeys &fresh, Statement &find, const std::string &key, bool &isFreshNew)
+    {
+        isFreshNew = false;
+        if (fresh_.active()) {
+            std::int64_t id = 0;
+            switch (fresh.find(key, id)) {
+            case FreshKeys::Seen::New:
+                isFreshNew = true;
+                return Lookup::Missing;
+            case FreshKeys::Seen::Added:
+                return Lookup::Found;
+            case FreshKeys::Seen::Unknown:
+                break;
+            }
+        }
+        return lookUp(find, {key});
+    }
+
     RowWrite storeCustomer(const CustomerFields &customer)
     {
-        const Lookup found = lookUp(findCustomer_, {customer.account});
+        bool isFreshNew = false;
+        const Lookup found = stored(freshCustomers_, findCustomer_, customer.account, isFreshNew);
         if (found == Lookup::Found) {
             ++customers_.third;
             return RowWrite::Done;
         }
         if (found == Lookup::Missing &&
-            addCustomer_.run({customer.account, customer.alipay, customer.phone, customer.name})) {
+            addCustomer_.runRefs({customer.account, customer.alipay, customer.phone, customer.name})) {
+            if (isFreshNew)
+                freshCustomers_.added(db_.lastInsertRowId());
             ++customers_.stored;
             return RowWrite::Done;
         }
+        if (isFreshNew)
+            freshCustomers_.notAdded();
         ++customers_.failed;
         failed_.push_back(customer);
         return failureOf(db_);
@@ -170,15 +227,20 @@ private:
     RowWrite storeOrder(const std::string &account)
     {
         const std::string orderNumber = cell(columns_.orderNumber);
-        const Lookup found = lookUp(findOrder_, {orderNumber});
+        bool isFreshNew = false;
+        const Lookup found = stored(freshOrders_, findOrder_, orderNumber, isFreshNew);
         if (found == Lookup::Found) {
             ++orders_.third;
             return RowWrite::Done;
         }
         if (found == Lookup::Missing && addOrder_.run(orderValues(orderNumber, account))) {
+            if (isFreshNew)
+                freshOrders_.added(db_.lastInsertRowId());
             ++orders_.stored;
             return RowWrite::Done;
         }
+        if (isFreshNew)
+            freshOrders_.notAdded();
         ++orders_.failed;
         return failureOf(db_);
     }
@@ -212,6 +274,9 @@ private:
     Statement addCustomer_;
     Statement findOrder_;
     Statement addOrder_;
+    FreshBatch fresh_;
+    FreshKeys freshCustomers_, freshOrders_;
+    bool batchBegins_ = true;
     std::vector<std::string> cells_;
     ImportCounts customers_, orders_, keptCustomers_, keptOrders_;
     std::vector<CustomerFields> failed_;
@@ -234,7 +299,7 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
         return outcome;
     const std::int64_t firstNewOrder = nextOrderId(state.database);
     OrderRows rows(state.database, host, *table);
-    const DatabaseFault fault = storeRows(state.database, host, rows, limits);
+    const DatabaseFault fault = storeRows(state.database, host, rows, batchLimitsFor(state.database, limits));
     running.release();
     outcome.blacklisted = findBlacklistedOrders(state.database, firstNewOrder);
     const auto failureFile = state.paths.programFolder / FileIo::pathFromUtf8(kFailedCustomersFile);

@@ -3,6 +3,8 @@
 #include "store/CustomerDatabase.h"
 #include "store/Statement.h"
 
+#include <string>
+
 namespace kelvane {
 
 namespace {
@@ -26,6 +28,14 @@ bool ensureIndexes(CustomerDatabase &db)
     bool all = true;
     for (const IndexDefinition &index : kIndexes)
         all = db.execute(index.create) && all;
+    return all;
+}
+
+bool dropIndexes(CustomerDatabase &db)
+{
+    bool all = true;
+    for (const IndexDefinition &index : kIndexes)
+        all = db.execute(std::string("DROP INDEX IF EXISTS ") + index.name) && all;
     return all;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -10,5 +11,9 @@ namespace kelvane {
 
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 using SqlParams = std::vector<SqlValue>;
+
+// A value bound without a copy, for loops that bind many rows: the text must stay unchanged until the
+// statement has run.
+using SqlRef = std::variant<std::nullptr_t, std::int64_t, double, std::string_view>;
 
 } // namespace kelvane

@@ -24,6 +24,24 @@ bool bindValue(sqlite3_stmt *stmt, int index, const SqlValue &value)
     return std::visit(Binder{stmt, index}, value) == SQLITE_OK;
 }
 
+// The text is not copied: callers keep it unchanged until the statement has run.
+bool bindRef(sqlite3_stmt *stmt, int index, const SqlRef &value)
+{
+    struct Binder {
+        sqlite3_stmt *stmt;
+        int index;
+        int operator()(std::nullptr_t) const { return sqlite3_bind_null(stmt, index); }
+        int operator()(std::int64_t v) const { return sqlite3_bind_int64(stmt, index, v); }
+        int operator()(double v) const { return sqlite3_bind_double(stmt, index, v); }
+        int operator()(std::string_view v) const
+        {
+            // A null pointer would bind NULL; an empty view stands for the empty text.
+            return sqlite3_bind_text64(stmt, index, v.data() ? v.data() : "", v.size(), SQLITE_STATIC, SQLITE_UTF8);
+        }
+    };
+    return std::visit(Binder{stmt, index}, value) == SQLITE_OK;
+}
+
 } // namespace
 
 Statement::Statement(CustomerDatabase &db, std::string_view sql) : db_(db)
@@ -57,6 +75,35 @@ bool Statement::bind(const SqlParams &params)
             return false;
     }
     return true;
+}
+
+bool Statement::bindRefs(std::span<const SqlRef> values)
+{
+    if (!stmt_)
+        return false;
+    auto guard = db_.lock();
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    if (static_cast<int>(values.size()) > sqlite3_bind_parameter_count(stmt_))
+        return false;
+    int index = 1;
+    for (const SqlRef &value : values) {
+        if (!bindRef(stmt_, index++, value))
+            return false;
+    }
+    return true;
+}
+
+bool Statement::runRefs(std::span<const SqlRef> values)
+{
+    auto guard = db_.lock();
+    if (!bindRefs(values))
+        return false;
+    Step result = step();
+    while (result == Step::Row)
+        result = step();
+    sqlite3_reset(stmt_);
+    return result == Step::Done;
 }
 
 Statement::Step Statement::step()

@@ -4,6 +4,8 @@
 #include "store/SqlValue.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,11 @@ public:
     void reset();
     // Reset, bind and step to the end; true when the statement finished without error.
     bool run(const SqlParams &params);
+    // As bind and run, without copying the texts.
+    bool bindRefs(std::span<const SqlRef> values);
+    bool runRefs(std::span<const SqlRef> values);
+    bool bindRefs(std::initializer_list<SqlRef> values) { return bindRefs(std::span(values.begin(), values.size())); }
+    bool runRefs(std::initializer_list<SqlRef> values) { return runRefs(std::span(values.begin(), values.size())); }
     // Reset, bind and step once; true when the query gives at least one row.
     bool hasRow(const SqlParams &params);
 

@@ -2,7 +2,6 @@
 #include "text/TextTrim.h"
 
 #include <charconv>
-#include <cstdio>
 #include <vector>
 
 namespace kelvane {
@@ -55,6 +54,13 @@ bool readDate(std::string_view text, std::size_t &pos, DateTime &value)
     ++pos;
     value.day = readNumber(text, pos, 2);
     return value.day >= 1 && value.day <= 31;
+}
+
+// Writes the digits of a number that is not negative into `text`, ending before `end`, over the zeros there.
+void putDigits(std::string &text, std::size_t end, int number)
+{
+    for (; number > 0 && end > 0; number /= 10)
+        text[--end] = static_cast<char>('0' + number % 10);
 }
 
 // An optional time after the date: " H:MM[:SS]" (or "T" instead of the space).
@@ -127,12 +133,17 @@ std::string tradeTimeText(std::string_view cell)
     if (!readDate(text, pos, value))
         return std::string(text);
     readTime(text, pos, value);
-    char formatted[32];
-    if (value.hour < 0)
-        std::snprintf(formatted, sizeof formatted, "%04d-%02d-%02d", value.year, value.month, value.day);
-    else
-        std::snprintf(formatted, sizeof formatted, "%04d-%02d-%02d %02d:%02d:%02d", value.year, value.month, value.day,
-                      value.hour, value.minute, value.second);
+    // Every part has a fixed width and is in range, so its digits are written in place: snprintf would cost
+    // more than the rest of an order's row.
+    std::string formatted = value.hour < 0 ? "0000-00-00" : "0000-00-00 00:00:00";
+    putDigits(formatted, 4, value.year);
+    putDigits(formatted, 7, value.month);
+    putDigits(formatted, 10, value.day);
+    if (value.hour >= 0) {
+        putDigits(formatted, 13, value.hour);
+        putDigits(formatted, 16, value.minute);
+        putDigits(formatted, 19, value.second);
+    }
     return formatted;
 }
 

@@ -2,6 +2,7 @@
 #include "ImportTestSupport.h"
 #include "export/CustomerTableExport.h"
 #include "import/RunImport.h"
+#include "store/Indexes.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -223,4 +224,83 @@ TEST(CustomerTableImport, upperOfTwoLinesWithOneKeyWins)
     EXPECT_EQ(storedRows(app.db(), "SELECT ddh, dz FROM vexa_com"), std::vector<std::string>{"D1|上面"});
     EXPECT_EQ(outcome.finalTexts, texts("添加成功：1个，失败：0个。更新成功：1个，失败：0个。",
                                         "添加成功：1个，失败：0个。更新成功：1个，失败：0个。"));
+}
+
+// Into an empty folder the import finds repeated keys in memory and builds the lookup indexes at the end;
+// into a filled one it looks every key up. Both must store the same records and count the same way.
+TEST(CustomerTableImport, emptyAndFilledFolderStoreTheSameRecords)
+{
+    const std::string body = "1,新,甲,z1,t1,名,w1,是,上面,店,D1,上址,,1,2024-01-01,,,\r\n"
+                             "2,旧,甲,z2,t2,名,w2,-,下面,店,D2,中址,,2,2024-01-02,,,\r\n"
+                             "3,,乙,,,,,-,,店,D1,下址,,3,2024-01-03,,,\r\n"
+                             "4,,丙,,,,,-,,,,,,,,,,\r\n";
+    const char *const customers = "SELECT qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa WHERE ww<>'他' ORDER BY id";
+    const char *const orders = "SELECT dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh, ww FROM vexa_com "
+                               "WHERE ddh<>'X' ORDER BY id";
+    TestApp empty;
+    TestApp filled;
+    filled.addCustomer("他");
+    filled.addOrder("他", "X");
+
+    const ImportOutcome intoEmpty = importText(empty, body);
+    const ImportOutcome intoFilled = importText(filled, body);
+
+    const std::vector<std::string> expectedCustomers = {"|丙|||||false|", "|乙|||||false|",
+                                                        "新|甲|z1|t1|名|w1|true|上面"};
+    const std::vector<std::string> expectedOrders = {"店|D1|上址||1.0|2024-01-01||||甲",
+                                                     "店|D2|中址||2.0|2024-01-02||||甲"};
+    const auto expectedTexts = texts("添加成功：3个，失败：0个。更新成功：1个，失败：0个。",
+                                     "添加成功：2个，失败：0个。更新成功：1个，失败：0个。");
+    for (TestApp *app : {&empty, &filled}) {
+        EXPECT_EQ(storedRows(app->db(), customers), expectedCustomers);
+        EXPECT_EQ(storedRows(app->db(), orders), expectedOrders);
+        EXPECT_FALSE(indexesMissing(app->db()));
+    }
+    EXPECT_EQ(intoEmpty.finalTexts, expectedTexts);
+    EXPECT_EQ(intoFilled.finalTexts, expectedTexts);
+}
+
+// A changed line is written, an unchanged one is not, and both count as updated.
+TEST(CustomerTableImport, secondImportOverwritesOnlyWhatChanged)
+{
+    TestApp app;
+    importText(app, "1,1,甲,,,,,-,,店,D1,址,,1,,,,\r\n2,2,乙,,,,,-,,店,D2,址,,2,,,,\r\n");
+    const std::int64_t changesBefore = app.db().totalChanges();
+
+    const ImportOutcome outcome =
+        importText(app, "1,1,甲,,,,,是,,店,D1,址,,1,,,,\r\n2,2,乙,,,,,-,,店,D2,新址,,2,,,,\r\n");
+
+    EXPECT_EQ(outcome.finalTexts, texts("添加成功：0个，失败：0个。更新成功：2个，失败：0个。",
+                                        "添加成功：0个，失败：0个。更新成功：2个，失败：0个。"));
+    EXPECT_EQ(storedRows(app.db(), "SELECT ww, yn FROM main_vexa ORDER BY id"),
+              (std::vector<std::string>{"乙|false", "甲|true"}));
+    EXPECT_EQ(storedRows(app.db(), "SELECT ddh, dz FROM vexa_com ORDER BY id"),
+              (std::vector<std::string>{"D2|新址", "D1|址"}));
+    EXPECT_EQ(app.db().totalChanges() - changesBefore, 2);
+}
+
+// The first batch into an empty folder dropped the indexes; when it is rolled back they are back, and a
+// later import into the still empty folder stores everything.
+TEST(CustomerTableImport, failedFirstBatchLeavesTheIndexes)
+{
+    TestApp app;
+    std::string body;
+    for (int i = 0; i < 5; ++i)
+        body += std::to_string(i) + ",,客户" + std::to_string(i) + ",,,,,-,,店,D" + std::to_string(i) + ",,,1,,,,\r\n";
+    const auto file = writeGbkFile(app.folder.path(), "table.csv", kHeader + body);
+    ReadOnlyAfterHost host(app.db(), 2);
+
+    const ImportOutcome failed = importCustomerTable(app.state, host, file);
+
+    EXPECT_TRUE(failed.anyFailed);
+    EXPECT_EQ(app.count("main_vexa"), 0);
+    EXPECT_FALSE(indexesMissing(app.db()));
+
+    ASSERT_TRUE(app.db().execute("PRAGMA query_only=0"));
+    ScriptedHost healthy;
+    const ImportOutcome stored = importCustomerTable(app.state, healthy, file);
+
+    EXPECT_EQ(stored.finalTexts, texts("添加成功：5个，失败：0个。更新成功：0个，失败：0个。",
+                                       "添加成功：5个，失败：0个。更新成功：0个，失败：0个。"));
+    EXPECT_FALSE(indexesMissing(app.db()));
 }

@@ -2,6 +2,7 @@
 #include "ImportTestSupport.h"
 #include "import/RunImport.h"
 #include "list/ListFill.h"
+#include "store/Indexes.h"
 #include "support/FullDiskVfs.h"
 #include "support/TestDatabase.h"
 
@@ -405,19 +406,26 @@ private:
 
 } // namespace
 
+// Into empty tables the report goes in one batch whatever the time limit: their indexes are then built
+// once, at its end.
 TEST(OrderReportImport, aBatchEndsAtItsRowLimitOrItsTimeLimit)
 {
     struct Case {
+        bool tablesEmpty;
         BatchLimits limits;
         std::vector<std::string> committedAtRow;
     };
     const Case cases[] = {
-        {{2, std::chrono::hours(1)}, {"0", "0", "2", "2", "4"}},
-        {{1000, std::chrono::milliseconds(0)}, {"0", "1", "2", "3", "4"}},
-        {{1000, std::chrono::hours(1)}, {"0", "0", "0", "0", "0"}},
+        {false, {2, std::chrono::hours(1)}, {"0", "0", "2", "2", "4"}},
+        {false, {1000, std::chrono::milliseconds(0)}, {"0", "1", "2", "3", "4"}},
+        {false, {1000, std::chrono::hours(1)}, {"0", "0", "0", "0", "0"}},
+        {true, {2, std::chrono::hours(1)}, {"0", "0", "2", "2", "4"}},
+        {true, {1000, std::chrono::milliseconds(0)}, {"0", "0", "0", "0", "0"}},
     };
     for (const Case &c : cases) {
         TestApp app;
+        if (!c.tablesEmpty)
+            app.addCustomer("老客户");
         std::string report = header();
         for (int i = 0; i < 5; ++i)
             report += orderRow(std::to_string(100 + i), "买家" + std::to_string(i));
@@ -505,4 +513,27 @@ TEST(OrderReportImport, databaseHeldByAnotherProgramStopsWithTheBusyMessage)
     other.execute("ROLLBACK");
     EXPECT_EQ(app.count("main_vexa"), 1);
     EXPECT_EQ(app.count("vexa_com"), 0);
+}
+
+// Into an empty folder repeats are found in memory and the lookup indexes are built at the end; into a
+// filled one every key is looked up. Both skip the same repeats.
+TEST(OrderReportImport, emptyAndFilledFolderSkipTheSameRepeats)
+{
+    const std::string report = header() + orderRow("1", "甲") + orderRow("2", "甲") + orderRow("1", "乙") +
+                               orderRow("3", "buyer") + orderRow("4", "Buyer");
+    TestApp empty;
+    TestApp filled;
+    filled.addCustomer("他");
+
+    for (TestApp *app : {&empty, &filled}) {
+        const ImportOutcome outcome = importOrders(*app, writeGbkFile(app->folder.path(), "o.csv", report));
+
+        EXPECT_EQ(outcome.finalTexts[0], "【客户基本信息】共成功导入：4个，失败：0个，跳过重复的：1个。 导入完成！");
+        EXPECT_EQ(outcome.finalTexts[1], "【客户详细订单】共成功导入：4个，失败：0个，跳过重复的：1个。 导入完成！");
+        EXPECT_EQ(storedRows(app->db(), "SELECT ww FROM main_vexa WHERE ww<>'他' ORDER BY id"),
+                  (std::vector<std::string>{"甲", "乙", "buyer", "Buyer"}));
+        EXPECT_EQ(storedRows(app->db(), "SELECT ddh, ww FROM vexa_com ORDER BY id"),
+                  (std::vector<std::string>{"1|甲", "2|甲", "3|buyer", "4|Buyer"}));
+        EXPECT_FALSE(indexesMissing(app->db()));
+    }
 }
