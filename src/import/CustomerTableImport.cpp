@@ -105,6 +105,10 @@ public:
             }
         }
         table_.readRow(table_.rowCount() - 1 - row, fields_);
+        if (fresh_.active()) {
+            customers_.freshKeys.prefetch(value(Ww));
+            orders_.freshKeys.prefetch(value(Ddh));
+        }
         const RowWrite customerWrite = storeCustomer();
         if (customerWrite == RowWrite::DatabaseFailed) {
             if (!value(Ddh).empty())

@@ -3,7 +3,11 @@
 #include "store/CustomerDatabase.h"
 #include "store/Indexes.h"
 
+#include <algorithm>
+#include <bit>
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace kelvane {
 
@@ -18,6 +22,29 @@ BatchLimits batchLimitsFor(CustomerDatabase &db, const BatchLimits &limits)
     return tablesEmpty(db) ? BatchLimits{limits.rows, std::chrono::hours(24)} : limits;
 }
 
+namespace {
+
+// The page cache of a fresh batch, in KiB: the batch writes every page of a file that it builds from
+// nothing, and the indexes are built from those pages at its end. A cache that holds them all (a table of
+// 200,000 customers and their orders takes about 85 MB) never writes a page out before the commit, nor
+// reads one back for the indexes. Only the pages used take memory.
+constexpr std::int64_t kFreshCacheKib = 131072;
+
+std::optional<std::int64_t> cacheSize(CustomerDatabase &db)
+{
+    Statement query(db, "PRAGMA cache_size");
+    if (query.step() != Statement::Step::Row)
+        return std::nullopt;
+    return query.integer(0);
+}
+
+void setCacheSize(CustomerDatabase &db, std::int64_t size)
+{
+    db.execute("PRAGMA cache_size=" + std::to_string(size));
+}
+
+} // namespace
+
 RowWrite FreshBatch::begin()
 {
     forget();
@@ -28,52 +55,108 @@ RowWrite FreshBatch::begin()
     if (!dropIndexes(db_))
         return RowWrite::DatabaseFailed;
     active_ = true;
+    cacheBefore_ = cacheSize(db_);
+    if (cacheBefore_)
+        setCacheSize(db_, -kFreshCacheKib);
     return RowWrite::Done;
 }
 
 RowWrite FreshBatch::finish()
 {
     const bool rebuild = indexesDropped_;
+    const RowWrite built = !rebuild || ensureIndexes(db_) ? RowWrite::Done : RowWrite::DatabaseFailed;
     forget();
-    return !rebuild || ensureIndexes(db_) ? RowWrite::Done : RowWrite::DatabaseFailed;
+    return built;
+}
+
+void FreshBatch::forget()
+{
+    active_ = indexesDropped_ = false;
+    if (cacheBefore_)
+        setCacheSize(db_, *cacheBefore_);
+    cacheBefore_.reset();
+}
+
+std::uint64_t FreshKeys::hashOf(std::string_view key)
+{
+    return std::max<std::uint64_t>(std::hash<std::string_view>{}(key), 1);
+}
+
+void FreshKeys::prefetch(std::string_view key) const
+{
+    if (!slots_.empty())
+        __builtin_prefetch(&slots_[static_cast<std::size_t>(hashOf(key)) & (slots_.size() - 1)]);
+}
+
+std::size_t FreshKeys::placeOf(std::uint64_t hash) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t place = static_cast<std::size_t>(hash) & mask;
+    while (slots_[place].hash != 0 && slots_[place].hash != hash)
+        place = (place + 1) & mask;
+    return place;
+}
+
+void FreshKeys::grow(std::size_t slots)
+{
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
+    for (const Slot &slot : old) {
+        if (slot.hash != 0)
+            slots_[placeOf(slot.hash)] = slot;
+    }
+}
+
+void FreshKeys::reserve(std::size_t keys)
+{
+    const std::size_t slots = std::bit_ceil(std::max<std::size_t>(keys, 8) * 2);
+    if (slots > slots_.size())
+        grow(slots);
 }
 
 FreshKeys::Seen FreshKeys::find(std::string_view key, std::int64_t &id)
 {
     pending_.reset();
-    const auto [found, isNew] = ids_.try_emplace(std::hash<std::string_view>{}(key), 0);
-    if (isNew) {
-        pending_ = found;
+    if ((used_ + 1) * 2 > slots_.size())
+        grow(std::max<std::size_t>(slots_.size() * 2, 16));
+    const std::uint64_t hash = hashOf(key);
+    const std::size_t place = placeOf(hash);
+    Slot &slot = slots_[place];
+    if (slot.hash == 0) {
+        slot.hash = hash;
+        ++used_;
+    }
+    if (slot.id == kNoId) {
+        pending_ = place;
         return Seen::New;
     }
-    if (!hasKey_.bindRefs({found->second, key}))
+    if (!hasKey_.bindRefs({slot.id, key}))
         return Seen::Unknown;
     const bool same = hasKey_.step() == Statement::Step::Row;
     hasKey_.reset();
     if (!same)
         return Seen::Unknown;
-    id = found->second;
+    id = slot.id;
     return Seen::Added;
 }
 
 void FreshKeys::added(std::int64_t id)
 {
     if (pending_)
-        (*pending_)->second = id;
+        slots_[*pending_].id = id;
     pending_.reset();
 }
 
 void FreshKeys::notAdded()
 {
-    if (pending_)
-        ids_.erase(*pending_);
+    // The slot keeps the hash without an id: the next line with the key is New again.
     pending_.reset();
 }
 
 void FreshKeys::clear()
 {
     pending_.reset();
-    ids_.clear();
+    slots_ = {};
+    used_ = 0;
 }
 
 } // namespace kelvane

@@ -10,9 +10,10 @@
 #include "store/Statement.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace kelvane {
 
@@ -31,22 +32,26 @@ class FreshBatch {
 public:
     explicit FreshBatch(CustomerDatabase &db) : db_(db) {}
 
-    // Drops the indexes when the tables are empty and have them all; DatabaseFailed when they could not
-    // be dropped.
+    // Drops the indexes when the tables are empty and have them all, and lets the page cache grow to hold
+    // every page the batch writes; DatabaseFailed when the indexes could not be dropped.
     RowWrite begin();
     bool active() const { return active_; }
     // Builds the dropped indexes again; DatabaseFailed when that failed (the batch must be rolled back).
     RowWrite finish();
-    void forget() { active_ = indexesDropped_ = false; }
+    // Also gives the page cache its size from before the batch.
+    void forget();
 
 private:
     CustomerDatabase &db_;
     bool active_ = false;
     bool indexesDropped_ = false;
+    std::optional<std::int64_t> cacheBefore_; // the cache_size to restore
 };
 
 // The ids of the records of one kind that a fresh batch added, by a hash of their key. Two keys may share
-// a hash, so a found id is checked against the stored key before it is used.
+// a hash, so a found id is checked against the stored key before it is used. The ids sit in one flat,
+// open-addressed array: a look-up touches one place in memory, and ending a batch frees one block instead
+// of a node per key.
 class FreshKeys {
 public:
     // `hasKeySql` gives a row for an id and a key when that record has that key, e.g.
@@ -59,17 +64,30 @@ public:
         Unknown, // another key has the same hash: the table must be asked
     };
     Seen find(std::string_view key, std::int64_t &id);
+    // Starts loading the place of a key that find() will be asked for soon: the places are spread over
+    // megabytes, and a look-up would otherwise wait for memory.
+    void prefetch(std::string_view key) const;
     // The record of the New key was stored with this id, or could not be stored.
     void added(std::int64_t id);
     void notAdded();
     void clear();
-    void reserve(std::size_t keys) { ids_.reserve(keys); }
+    void reserve(std::size_t keys);
 
 private:
-    using Ids = std::unordered_map<std::uint64_t, std::int64_t>;
+    struct Slot {
+        std::uint64_t hash = 0; // 0: the slot is free (a key's hash of 0 is kept as 1)
+        std::int64_t id = kNoId;
+    };
+    // While the key is New, and for a key whose record was not added; SQLite never gives a new row this id.
+    static constexpr std::int64_t kNoId = std::numeric_limits<std::int64_t>::min();
+    static std::uint64_t hashOf(std::string_view key);
+    std::size_t placeOf(std::uint64_t hash) const;
+    void grow(std::size_t slots);
+
     Statement hasKey_;
-    Ids ids_;
-    std::optional<Ids::iterator> pending_; // the place of the New key's id
+    std::vector<Slot> slots_; // a power of two in size, at most half full
+    std::size_t used_ = 0;
+    std::optional<std::size_t> pending_; // the slot of the New key
 };
 
 } // namespace kelvane
