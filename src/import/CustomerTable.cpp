@@ -2,19 +2,29 @@
 
 #include "export/CustomerTableFormat.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace kelvane {
 
 namespace {
 
-// Where the field from `pos` ends: its comma, its line end or the end of the text. A plain loop: find_first_of
-// would search the two separators once for every byte of the text.
-std::size_t separatorFrom(std::string_view text, std::size_t pos)
+// Where the field from `pos` ends: its comma, or else `lineEnd` (the next line feed at or after `pos`, or the
+// end of the text). A search for one byte within the known line: a search for either separator would look
+// at every byte on its own.
+std::size_t separatorFrom(std::string_view text, std::size_t pos, std::size_t lineEnd)
 {
-    while (pos < text.size() && text[pos] != ',' && text[pos] != '\n')
-        ++pos;
-    return pos;
+    if (pos >= lineEnd)
+        return lineEnd;
+    const void *comma = std::memchr(text.data() + pos, ',', lineEnd - pos);
+    return comma ? static_cast<std::size_t>(static_cast<const char *>(comma) - text.data()) : lineEnd;
+}
+
+// The next line feed at or after `pos`, or the end of the text.
+std::size_t lineEndFrom(std::string_view text, std::size_t pos)
+{
+    const std::size_t newline = text.find('\n', pos);
+    return newline == std::string_view::npos ? text.size() : newline;
 }
 
 // Reads one line from `pos` into `fields` (at most kCustomerTableColumns of them; null to only find its
@@ -36,6 +46,7 @@ bool readLine(std::string_view text, std::size_t &pos, std::vector<std::string> 
             field->append(part);
     };
     startField();
+    std::size_t lineEnd = lineEndFrom(text, pos);
     for (;;) {
         if (pos < text.size() && text[pos] == '"') {
             ++pos;
@@ -53,8 +64,11 @@ bool readLine(std::string_view text, std::size_t &pos, std::vector<std::string> 
                 break;
             }
         }
-        // Unquoted text, or what follows a closing quote, up to the next comma or line end.
-        const std::size_t end = separatorFrom(text, pos);
+        // Unquoted text, or what follows a closing quote, up to the next comma or line end. A quoted value
+        // may have held line feeds: the line then ends after it.
+        if (pos > lineEnd)
+            lineEnd = lineEndFrom(text, pos);
+        const std::size_t end = separatorFrom(text, pos, lineEnd);
         const bool lineEnds = end == text.size() || text[end] == '\n';
         const std::size_t valueEnd = lineEnds && end > pos && text[end - 1] == '\r' ? end - 1 : end;
         append(text.substr(pos, valueEnd - pos));

@@ -260,6 +260,38 @@ TEST(CustomerTableImport, emptyAndFilledFolderStoreTheSameRecords)
     EXPECT_EQ(intoFilled.finalTexts, expectedTexts);
 }
 
+// Many lines whose accounts and order numbers repeat at different strides: the empty folder's keys kept in
+// memory must give the same records and counts as the look-ups into a filled folder.
+TEST(CustomerTableImport, manyRepeatedKeysStoreTheSameIntoEmptyAndFilledFolders)
+{
+    std::string body;
+    for (int i = 0; i < 600; ++i) {
+        const std::string n = std::to_string(i);
+        body += n + "," + n + ",客户" + std::to_string(i % 200) + ",,,,,-,,店,D" + std::to_string(i % 250) + ",址" + n +
+                ",,1,,,,\r\n";
+    }
+    const char *const customers = "SELECT qq, ww FROM main_vexa WHERE ww<>'他' ORDER BY id";
+    const char *const orders = "SELECT ddh, dz, ww FROM vexa_com WHERE ddh<>'X' ORDER BY id";
+    TestApp empty;
+    TestApp filled;
+    filled.addCustomer("他");
+    filled.addOrder("他", "X");
+
+    const ImportOutcome intoEmpty = importText(empty, body);
+    const ImportOutcome intoFilled = importText(filled, body);
+
+    EXPECT_EQ(intoEmpty.finalTexts, texts("添加成功：200个，失败：0个。更新成功：400个，失败：0个。",
+                                          "添加成功：250个，失败：0个。更新成功：350个，失败：0个。"));
+    EXPECT_EQ(intoFilled.finalTexts, intoEmpty.finalTexts);
+    const auto emptyCustomers = storedRows(empty.db(), customers);
+    ASSERT_EQ(emptyCustomers.size(), 200u);
+    EXPECT_EQ(emptyCustomers.back(), "0|客户0"); // the upper line wins
+    EXPECT_EQ(storedRows(filled.db(), customers), emptyCustomers);
+    EXPECT_EQ(storedRows(filled.db(), orders), storedRows(empty.db(), orders));
+    EXPECT_EQ(storedRows(empty.db(), "SELECT dz FROM vexa_com WHERE ddh='D0'"), std::vector<std::string>{"址0"});
+    EXPECT_FALSE(indexesMissing(empty.db()));
+}
+
 // A changed line is written, an unchanged one is not, and both count as updated.
 TEST(CustomerTableImport, secondImportOverwritesOnlyWhatChanged)
 {

@@ -38,6 +38,7 @@ TEST(CustomerTable, linesAreSplitAtEveryCommaOutsideQuotes)
         {"1,\"a,b\",c\r\n", {"1", "a,b", "c"}},
         {"1,\"say \"\"hi\"\"\",c\r\n", {"1", "say \"hi\"", "c"}},
         {"1,\"two\r\nlines\",c\r\n", {"1", "two\r\nlines", "c"}},
+        {"1,\"a\nb\",\"c\nd\"e,f\n", {"1", "a\nb", "c\nde", "f"}}, // the line goes on after each break
         {"1,\"\",x\r\n", {"1", "", "x"}},
         {"1,'=1+1,x\r\n", {"1", "'=1+1", "x"}},
         {"1,a\"b,c\r\n", {"1", "a\"b", "c"}},     // a quote inside a plain value is text
