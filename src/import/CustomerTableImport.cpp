@@ -79,6 +79,11 @@ constexpr RecordStatements::Sql kOrderSql = {
     "UPDATE vexa_com SET dm=?, dz=?, cz=?, qqqq=?, addtime=?, spsx=?, wl=?, kddh=?, ww=? WHERE id=?",
 };
 
+// The page cache of a fresh batch (see FreshBatch), in KiB: 200,000 customers with their newest orders
+// make about 85 MB of pages, which take about 110 MB in the cache. An order report's batch (a million
+// orders) outgrows any cache of sensible size, and its import leaves the cache as it is.
+constexpr std::int64_t kFreshCacheKib = 131072;
+
 // Rows are customers; every row counts its customer, and its order when it has an order number. A stored
 // row that already holds the line's values counts as updated without being written again: a file imported
 // a second time then costs one look-up per record, not a rewrite of every page of both tables and their
@@ -87,7 +92,8 @@ constexpr RecordStatements::Sql kOrderSql = {
 class TableRows : public RowStore {
 public:
     TableRows(CustomerDatabase &db, Host &host, const CustomerTable &table)
-        : db_(db), host_(host), table_(table), customers_(db, kCustomerSql), orders_(db, kOrderSql), fresh_(db)
+        : db_(db), host_(host), table_(table), customers_(db, kCustomerSql), orders_(db, kOrderSql),
+          fresh_(db, kFreshCacheKib)
     {
     }
 

@@ -24,12 +24,6 @@ BatchLimits batchLimitsFor(CustomerDatabase &db, const BatchLimits &limits)
 
 namespace {
 
-// The page cache of a fresh batch, in KiB: the batch writes every page of a file that it builds from
-// nothing, and the indexes are built from those pages at its end. A cache that holds them all (a table of
-// 200,000 customers and their orders takes about 85 MB) never writes a page out before the commit, nor
-// reads one back for the indexes. Only the pages used take memory.
-constexpr std::int64_t kFreshCacheKib = 131072;
-
 std::optional<std::int64_t> cacheSize(CustomerDatabase &db)
 {
     Statement query(db, "PRAGMA cache_size");
@@ -55,9 +49,11 @@ RowWrite FreshBatch::begin()
     if (!dropIndexes(db_))
         return RowWrite::DatabaseFailed;
     active_ = true;
-    cacheBefore_ = cacheSize(db_);
-    if (cacheBefore_)
-        setCacheSize(db_, -kFreshCacheKib);
+    if (cacheKib_) {
+        cacheBefore_ = cacheSize(db_);
+        if (cacheBefore_)
+            setCacheSize(db_, -*cacheKib_);
+    }
     return RowWrite::Done;
 }
 

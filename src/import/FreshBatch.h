@@ -30,10 +30,16 @@ BatchLimits batchLimitsFor(CustomerDatabase &db, const BatchLimits &limits);
 // batch, finish() from finishBatch() and forget() when a batch starts or is rolled back.
 class FreshBatch {
 public:
-    explicit FreshBatch(CustomerDatabase &db) : db_(db) {}
+    // `cacheKib`, when given, is the page cache of the batch in KiB: enough to hold every page that the
+    // batch writes, so that none is written out before the commit nor read back to build the indexes.
+    // Only the pages used take memory. An import whose batch could outgrow any such cache leaves it out.
+    explicit FreshBatch(CustomerDatabase &db, std::optional<std::int64_t> cacheKib = std::nullopt)
+        : db_(db), cacheKib_(cacheKib)
+    {
+    }
 
-    // Drops the indexes when the tables are empty and have them all, and lets the page cache grow to hold
-    // every page the batch writes; DatabaseFailed when the indexes could not be dropped.
+    // Drops the indexes when the tables are empty and have them all, and gives the page cache its size for
+    // the batch; DatabaseFailed when the indexes could not be dropped.
     RowWrite begin();
     bool active() const { return active_; }
     // Builds the dropped indexes again; DatabaseFailed when that failed (the batch must be rolled back).
@@ -45,6 +51,7 @@ private:
     CustomerDatabase &db_;
     bool active_ = false;
     bool indexesDropped_ = false;
+    std::optional<std::int64_t> cacheKib_;
     std::optional<std::int64_t> cacheBefore_; // the cache_size to restore
 };
 
