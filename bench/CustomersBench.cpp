@@ -4,8 +4,8 @@
 #include "customers/BulkCommands.h"
 #include "customers/CustomerOrders.h"
 #include "state/AppState.h"
-#include "store/FileIo.h"
 #include "state/Host.h"
+#include "store/FileIo.h"
 #include "store/Statement.h"
 
 #include <chrono>

@@ -5,8 +5,8 @@
 //
 // FILE is e.g. an order report from `kelvane-gen orders --rows 100000 FILE`.
 #include "store/FileIo.h"
-#include "text/GbkCodec.h"
 #include "support/IcuOnlyGbkDecoder.h"
+#include "text/GbkCodec.h"
 
 #include <algorithm>
 #include <chrono>

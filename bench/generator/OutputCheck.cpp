@@ -5,8 +5,8 @@
 
 #include "store/CustomerDatabase.h"
 #include "store/FileIo.h"
-#include "text/GbkCodec.h"
 #include "store/Statement.h"
+#include "text/GbkCodec.h"
 
 #include <iterator>
 #include <optional>

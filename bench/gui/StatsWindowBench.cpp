@@ -9,9 +9,9 @@
 #include "../QuietHost.h"
 #include "app/AnalysisChartView.h"
 #include "app/StatisticsWindow.h"
+#include "state/AppState.h"
 #include "stats/KeywordFiles.h"
 #include "stats/OrderAnalysis.h"
-#include "state/AppState.h"
 #include "store/Statement.h"
 
 #include <QApplication>
