@@ -41,20 +41,18 @@ Stored storedState(Statement &query, std::span<const SqlRef> values)
 
 // The statements of one kind of record, customers or orders, and its counts. `find` (see storedState),
 // `add` and `update` take the same values: the record's fields with its key last; `updateById` takes the
-// fields without the key, then the id; `hasKey` is that of FreshKeys.
+// fields without the key, then the id.
 struct RecordStatements {
     struct Sql {
-        const char *find, *add, *update, *hasKey, *updateById;
+        const char *find, *add, *update, *updateById;
     };
 
     RecordStatements(CustomerDatabase &db, const Sql &sql)
-        : find(db, sql.find), add(db, sql.add), update(db, sql.update), updateById(db, sql.updateById),
-          freshKeys(db, sql.hasKey)
+        : find(db, sql.find), add(db, sql.add), update(db, sql.update), updateById(db, sql.updateById)
     {
     }
 
     Statement find, add, update, updateById;
-    FreshKeys freshKeys;
     TableImportCounts counts, kept;
 };
 
@@ -64,7 +62,6 @@ constexpr RecordStatements::Sql kCustomerSql = {
     "INSERT INTO main_vexa (qq, zfb, tel, xm, wx, yn, bs, ww) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
     "UPDATE main_vexa SET qq=?1, zfb=?2, tel=?3, xm=?4, wx=?5, yn=?6, bs=?7 WHERE ww=?8 AND NOT (qq IS ?1 AND "
     "zfb IS ?2 AND tel IS ?3 AND xm IS ?4 AND wx IS ?5 AND yn IS ?6 AND bs IS ?7)",
-    "SELECT 1 FROM main_vexa WHERE id=? AND ww=?",
     "UPDATE main_vexa SET qq=?, zfb=?, tel=?, xm=?, wx=?, yn=?, bs=? WHERE id=?",
 };
 
@@ -75,7 +72,6 @@ constexpr RecordStatements::Sql kOrderSql = {
     "UPDATE vexa_com SET dm=?1, dz=?2, cz=?3, qqqq=?4, addtime=?5, spsx=?6, wl=?7, kddh=?8, ww=?9 WHERE ddh=?10 AND "
     "NOT (dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND addtime IS ?5 AND spsx IS ?6 AND wl IS ?7 AND "
     "kddh IS ?8 AND ww IS ?9)",
-    "SELECT 1 FROM vexa_com WHERE id=? AND ddh=?",
     "UPDATE vexa_com SET dm=?, dz=?, cz=?, qqqq=?, addtime=?, spsx=?, wl=?, kddh=?, ww=? WHERE id=?",
 };
 
@@ -101,19 +97,12 @@ public:
 
     RowWrite storeRow(std::size_t row) override
     {
-        if (batchBegins_) {
-            batchBegins_ = false;
-            if (fresh_.begin() != RowWrite::Done)
-                return RowWrite::DatabaseFailed;
-            if (fresh_.active()) {
-                customers_.freshKeys.reserve(rowCount() - row);
-                orders_.freshKeys.reserve(rowCount() - row);
-            }
-        }
+        if (fresh_.atRow(rowCount() - row) != RowWrite::Done)
+            return RowWrite::DatabaseFailed;
         table_.readRow(table_.rowCount() - 1 - row, fields_);
         if (fresh_.active()) {
-            customers_.freshKeys.prefetch(value(Ww));
-            orders_.freshKeys.prefetch(value(Ddh));
+            fresh_.customers().prefetch(value(Ww));
+            fresh_.orders().prefetch(value(Ddh));
         }
         const RowWrite customerWrite = storeCustomer();
         if (customerWrite == RowWrite::DatabaseFailed) {
@@ -128,19 +117,14 @@ public:
     }
 
     // Builds the indexes a fresh batch dropped.
-    RowWrite finishBatch() override
-    {
-        const RowWrite finished = fresh_.finish();
-        forgetBatch();
-        return finished;
-    }
+    RowWrite finishBatch() override { return fresh_.finish(); }
 
     // Called before every batch.
     void keepCounts() override
     {
         customers_.kept = customers_.counts;
         orders_.kept = orders_.counts;
-        forgetBatch();
+        fresh_.forget();
     }
 
     // The batch was rolled back, and its dropped indexes with it.
@@ -148,7 +132,7 @@ public:
     {
         customers_.counts = customers_.kept;
         orders_.counts = orders_.kept;
-        forgetBatch();
+        fresh_.forget();
     }
 
     // Rows never tried count as failed adds.
@@ -183,19 +167,11 @@ private:
         return number ? SqlRef(*number) : SqlRef(nullptr);
     }
 
-    void forgetBatch()
-    {
-        batchBegins_ = true;
-        fresh_.forget();
-        customers_.freshKeys.clear();
-        orders_.freshKeys.clear();
-    }
-
     RowWrite storeCustomer()
     {
         const SqlRef values[] = {value(Qq), value(Zfb),       value(Tel), value(Xm),
                                  value(Wx), blacklistValue(), value(Bs),  value(Ww)};
-        return storeRecord(customers_, values, value(Ww));
+        return storeRecord(customers_, fresh_.customers(), values, value(Ww));
     }
 
     RowWrite storeOrder()
@@ -203,17 +179,18 @@ private:
         addtime_ = tradeTimeText(value(Addtime));
         const SqlRef values[] = {value(Dm),   value(Dz), value(Cz),   amount(),  addtime_,
                                  value(Spsx), value(Wl), value(Kddh), value(Ww), value(Ddh)};
-        return storeRecord(orders_, values, value(Ddh));
+        return storeRecord(orders_, fresh_.orders(), values, value(Ddh));
     }
 
     // Adds the record, or overwrites the stored ones with its key; `values` end with the key.
-    RowWrite storeRecord(RecordStatements &record, std::span<const SqlRef> values, std::string_view key)
+    RowWrite storeRecord(RecordStatements &record, FreshKeys &freshKeys, std::span<const SqlRef> values,
+                         std::string_view key)
     {
         // In a fresh batch a key it added is Different (overwritten by id); one it did not is Missing.
         FreshKeys::Seen seen = FreshKeys::Seen::Unknown;
         std::int64_t freshId = 0;
         if (fresh_.active())
-            seen = record.freshKeys.find(key, freshId);
+            seen = freshKeys.find(key, freshId);
         const Stored stored = seen == FreshKeys::Seen::New     ? Stored::Missing
                               : seen == FreshKeys::Seen::Added ? Stored::Different
                                                                : storedState(record.find, values);
@@ -232,7 +209,7 @@ private:
         case Stored::Missing:
             if (record.add.runRefs(values)) {
                 if (seen == FreshKeys::Seen::New)
-                    record.freshKeys.added(db_.lastInsertRowId());
+                    freshKeys.added(db_.lastInsertRowId());
                 ++counts.added;
                 return RowWrite::Done;
             }
@@ -241,7 +218,7 @@ private:
             break;
         }
         if (seen == FreshKeys::Seen::New)
-            record.freshKeys.notAdded();
+            freshKeys.notAdded();
         ++counts.addFailed;
         return failureOf(db_);
     }
@@ -258,7 +235,6 @@ private:
     const CustomerTable &table_;
     RecordStatements customers_, orders_;
     FreshBatch fresh_;
-    bool batchBegins_ = true;
     std::vector<std::string> fields_;
     std::string addtime_;
     std::vector<SqlRef> byId_;

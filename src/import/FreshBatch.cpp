@@ -39,6 +39,25 @@ void setCacheSize(CustomerDatabase &db, std::int64_t size)
 
 } // namespace
 
+FreshBatch::FreshBatch(CustomerDatabase &db, std::optional<std::int64_t> cacheKib)
+    : db_(db), cacheKib_(cacheKib), customers_(db, "SELECT 1 FROM main_vexa WHERE id=? AND ww=?"),
+      orders_(db, "SELECT 1 FROM vexa_com WHERE id=? AND ddh=?")
+{
+}
+
+RowWrite FreshBatch::atRow(std::size_t rowsLeft)
+{
+    if (!batchBegins_)
+        return RowWrite::Done;
+    const RowWrite begun = begin();
+    batchBegins_ = false;
+    if (active_) {
+        customers_.reserve(rowsLeft);
+        orders_.reserve(rowsLeft);
+    }
+    return begun;
+}
+
 RowWrite FreshBatch::begin()
 {
     forget();
@@ -67,6 +86,9 @@ RowWrite FreshBatch::finish()
 
 void FreshBatch::forget()
 {
+    batchBegins_ = true;
+    customers_.clear();
+    orders_.clear();
     active_ = indexesDropped_ = false;
     if (cacheBefore_)
         setCacheSize(db_, *cacheBefore_);

@@ -26,35 +26,6 @@ bool tablesEmpty(CustomerDatabase &db);
 // are built once; until it ends there is nothing stored that other work would wait to read.
 BatchLimits batchLimitsFor(CustomerDatabase &db, const BatchLimits &limits);
 
-// Whether the current batch began on empty tables; a RowStore calls begin() at the first row of every
-// batch, finish() from finishBatch() and forget() when a batch starts or is rolled back.
-class FreshBatch {
-public:
-    // `cacheKib`, when given, is the page cache of the batch in KiB: enough to hold every page that the
-    // batch writes, so that none is written out before the commit nor read back to build the indexes.
-    // Only the pages used take memory. An import whose batch could outgrow any such cache leaves it out.
-    explicit FreshBatch(CustomerDatabase &db, std::optional<std::int64_t> cacheKib = std::nullopt)
-        : db_(db), cacheKib_(cacheKib)
-    {
-    }
-
-    // Drops the indexes when the tables are empty and have them all, and gives the page cache its size for
-    // the batch; DatabaseFailed when the indexes could not be dropped.
-    RowWrite begin();
-    bool active() const { return active_; }
-    // Builds the dropped indexes again; DatabaseFailed when that failed (the batch must be rolled back).
-    RowWrite finish();
-    // Also gives the page cache its size from before the batch.
-    void forget();
-
-private:
-    CustomerDatabase &db_;
-    bool active_ = false;
-    bool indexesDropped_ = false;
-    std::optional<std::int64_t> cacheKib_;
-    std::optional<std::int64_t> cacheBefore_; // the cache_size to restore
-};
-
 // The ids of the records of one kind that a fresh batch added, by a hash of their key. Two keys may share
 // a hash, so a found id is checked against the stored key before it is used. The ids sit in one flat,
 // open-addressed array: a look-up touches one place in memory, and ending a batch frees one block instead
@@ -95,6 +66,43 @@ private:
     std::vector<Slot> slots_; // a power of two in size, at most half full
     std::size_t used_ = 0;
     std::optional<std::size_t> pending_; // the slot of the New key
+};
+
+// Whether the current batch began on empty tables, with the customer accounts and order numbers it added.
+// A RowStore calls atRow() before every row, finish() from finishBatch() and forget() when a batch starts
+// or is rolled back.
+class FreshBatch {
+public:
+    // `cacheKib`, when given, is the page cache of the batch in KiB: enough to hold every page that the
+    // batch writes, so that none is written out before the commit nor read back to build the indexes.
+    // Only the pages used take memory. An import whose batch could outgrow any such cache leaves it out.
+    explicit FreshBatch(CustomerDatabase &db, std::optional<std::int64_t> cacheKib = std::nullopt);
+
+    // At the first row of a batch: drops the indexes when the tables are empty and have them all, gives the
+    // page cache its size for the batch and makes room for the keys of the `rowsLeft` rows; DatabaseFailed
+    // when the indexes could not be dropped.
+    RowWrite atRow(std::size_t rowsLeft);
+    bool active() const { return active_; }
+    // The accounts of the customers and the numbers of the orders the batch added.
+    FreshKeys &customers() { return customers_; }
+    FreshKeys &orders() { return orders_; }
+    // Builds the dropped indexes again and forgets the batch; DatabaseFailed when that failed (the batch
+    // must be rolled back).
+    RowWrite finish();
+    // Forgets the batch and its keys, gives the page cache its size from before the batch, and lets the
+    // next row begin a batch.
+    void forget();
+
+private:
+    RowWrite begin();
+
+    CustomerDatabase &db_;
+    bool batchBegins_ = true;
+    bool active_ = false;
+    bool indexesDropped_ = false;
+    std::optional<std::int64_t> cacheKib_;
+    std::optional<std::int64_t> cacheBefore_; // the cache_size to restore
+    FreshKeys customers_, orders_;
 };
 
 } // namespace kelvane

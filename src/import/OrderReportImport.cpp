@@ -86,8 +86,7 @@ public:
           findOrder_(db, "SELECT 1 FROM vexa_com WHERE ddh=? LIMIT 1"),
           addOrder_(db, "INSERT INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          fresh_(db), freshCustomers_(db, "SELECT 1 FROM main_vexa WHERE id=? AND ww=?"),
-          freshOrders_(db, "SELECT 1 FROM vexa_com WHERE id=? AND ddh=?")
+          fresh_(db)
     {
     }
 
@@ -95,15 +94,8 @@ public:
 
     RowWrite storeRow(std::size_t row) override
     {
-        if (batchBegins_) {
-            batchBegins_ = false;
-            if (fresh_.begin() != RowWrite::Done)
-                return RowWrite::DatabaseFailed;
-            if (fresh_.active()) {
-                freshCustomers_.reserve(rowCount() - row);
-                freshOrders_.reserve(rowCount() - row);
-            }
-        }
+        if (fresh_.atRow(rowCount() - row) != RowWrite::Done)
+            return RowWrite::DatabaseFailed;
         table_.readRow(row, cells_);
         const CustomerFields customer = customerOfRow();
         if (!table_.isWhole(cells_)) {
@@ -127,12 +119,7 @@ public:
     }
 
     // Builds the indexes a fresh batch dropped.
-    RowWrite finishBatch() override
-    {
-        const RowWrite finished = fresh_.finish();
-        forgetBatch();
-        return finished;
-    }
+    RowWrite finishBatch() override { return fresh_.finish(); }
 
     // Called before every batch.
     void keepCounts() override
@@ -140,7 +127,7 @@ public:
         keptCustomers_ = customers_;
         keptOrders_ = orders_;
         keptFailures_ = failed_.size();
-        forgetBatch();
+        fresh_.forget();
     }
 
     // The batch was rolled back, and its dropped indexes with it.
@@ -149,7 +136,7 @@ public:
         customers_ = keptCustomers_;
         orders_ = keptOrders_;
         failed_.resize(keptFailures_);
-        forgetBatch();
+        fresh_.forget();
     }
 
     void failRemaining(std::size_t row) override
@@ -175,14 +162,6 @@ private:
         return {cell(columns_.account), cell(columns_.alipay), cell(columns_.phone), cell(columns_.name)};
     }
 
-    void forgetBatch()
-    {
-        batchBegins_ = true;
-        fresh_.forget();
-        freshCustomers_.clear();
-        freshOrders_.clear();
-    }
-
     // Whether a record with the key is stored: in a fresh batch known from memory, else looked up.
     Lookup stored(FreshKeys &fresh, Statement &find, const std::string &key, bool &isFreshNew)
     {
@@ -205,7 +184,7 @@ private:
     RowWrite storeCustomer(const CustomerFields &customer)
     {
         bool isFreshNew = false;
-        const Lookup found = stored(freshCustomers_, findCustomer_, customer.account, isFreshNew);
+        const Lookup found = stored(fresh_.customers(), findCustomer_, customer.account, isFreshNew);
         if (found == Lookup::Found) {
             ++customers_.third;
             return RowWrite::Done;
@@ -213,12 +192,12 @@ private:
         if (found == Lookup::Missing &&
             addCustomer_.runRefs({customer.account, customer.alipay, customer.phone, customer.name})) {
             if (isFreshNew)
-                freshCustomers_.added(db_.lastInsertRowId());
+                fresh_.customers().added(db_.lastInsertRowId());
             ++customers_.stored;
             return RowWrite::Done;
         }
         if (isFreshNew)
-            freshCustomers_.notAdded();
+            fresh_.customers().notAdded();
         ++customers_.failed;
         failed_.push_back(customer);
         return failureOf(db_);
@@ -228,19 +207,19 @@ private:
     {
         const std::string orderNumber = cell(columns_.orderNumber);
         bool isFreshNew = false;
-        const Lookup found = stored(freshOrders_, findOrder_, orderNumber, isFreshNew);
+        const Lookup found = stored(fresh_.orders(), findOrder_, orderNumber, isFreshNew);
         if (found == Lookup::Found) {
             ++orders_.third;
             return RowWrite::Done;
         }
         if (found == Lookup::Missing && addOrder_.run(orderValues(orderNumber, account))) {
             if (isFreshNew)
-                freshOrders_.added(db_.lastInsertRowId());
+                fresh_.orders().added(db_.lastInsertRowId());
             ++orders_.stored;
             return RowWrite::Done;
         }
         if (isFreshNew)
-            freshOrders_.notAdded();
+            fresh_.orders().notAdded();
         ++orders_.failed;
         return failureOf(db_);
     }
@@ -275,8 +254,6 @@ private:
     Statement findOrder_;
     Statement addOrder_;
     FreshBatch fresh_;
-    FreshKeys freshCustomers_, freshOrders_;
-    bool batchBegins_ = true;
     std::vector<std::string> cells_;
     ImportCounts customers_, orders_, keptCustomers_, keptOrders_;
     std::vector<CustomerFields> failed_;

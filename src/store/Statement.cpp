@@ -8,38 +8,37 @@ namespace kelvane {
 
 namespace {
 
-bool bindValue(sqlite3_stmt *stmt, int index, const SqlValue &value)
-{
-    struct Binder {
-        sqlite3_stmt *stmt;
-        int index;
-        int operator()(std::nullptr_t) const { return sqlite3_bind_null(stmt, index); }
-        int operator()(std::int64_t v) const { return sqlite3_bind_int64(stmt, index, v); }
-        int operator()(double v) const { return sqlite3_bind_double(stmt, index, v); }
-        int operator()(const std::string &v) const
-        {
-            return sqlite3_bind_text64(stmt, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        }
-    };
-    return std::visit(Binder{stmt, index}, value) == SQLITE_OK;
-}
+struct Binder {
+    sqlite3_stmt *stmt;
+    int index;
+    int operator()(std::nullptr_t) const { return sqlite3_bind_null(stmt, index); }
+    int operator()(std::int64_t v) const { return sqlite3_bind_int64(stmt, index, v); }
+    int operator()(double v) const { return sqlite3_bind_double(stmt, index, v); }
+    int operator()(const std::string &v) const
+    {
+        return sqlite3_bind_text64(stmt, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    // The text is not copied: callers keep it unchanged until the statement has run.
+    int operator()(std::string_view v) const
+    {
+        // A null pointer would bind NULL; an empty view stands for the empty text.
+        return sqlite3_bind_text64(stmt, index, v.data() ? v.data() : "", v.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+};
 
-// The text is not copied: callers keep it unchanged until the statement has run.
-bool bindRef(sqlite3_stmt *stmt, int index, const SqlRef &value)
+// Resets the statement and binds the values (SqlValue or SqlRef) by position.
+template <typename Values> bool bindAll(sqlite3_stmt *stmt, const Values &values)
 {
-    struct Binder {
-        sqlite3_stmt *stmt;
-        int index;
-        int operator()(std::nullptr_t) const { return sqlite3_bind_null(stmt, index); }
-        int operator()(std::int64_t v) const { return sqlite3_bind_int64(stmt, index, v); }
-        int operator()(double v) const { return sqlite3_bind_double(stmt, index, v); }
-        int operator()(std::string_view v) const
-        {
-            // A null pointer would bind NULL; an empty view stands for the empty text.
-            return sqlite3_bind_text64(stmt, index, v.data() ? v.data() : "", v.size(), SQLITE_STATIC, SQLITE_UTF8);
-        }
-    };
-    return std::visit(Binder{stmt, index}, value) == SQLITE_OK;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (static_cast<int>(values.size()) > sqlite3_bind_parameter_count(stmt))
+        return false;
+    int index = 1;
+    for (const auto &value : values) {
+        if (std::visit(Binder{stmt, index++}, value) != SQLITE_OK)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -66,15 +65,7 @@ bool Statement::bind(const SqlParams &params)
     if (!stmt_)
         return false;
     auto guard = db_.lock();
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-    if (static_cast<int>(params.size()) > sqlite3_bind_parameter_count(stmt_))
-        return false;
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        if (!bindValue(stmt_, static_cast<int>(i + 1), params[i]))
-            return false;
-    }
-    return true;
+    return bindAll(stmt_, params);
 }
 
 bool Statement::bindRefs(std::span<const SqlRef> values)
@@ -82,28 +73,13 @@ bool Statement::bindRefs(std::span<const SqlRef> values)
     if (!stmt_)
         return false;
     auto guard = db_.lock();
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-    if (static_cast<int>(values.size()) > sqlite3_bind_parameter_count(stmt_))
-        return false;
-    int index = 1;
-    for (const SqlRef &value : values) {
-        if (!bindRef(stmt_, index++, value))
-            return false;
-    }
-    return true;
+    return bindAll(stmt_, values);
 }
 
 bool Statement::runRefs(std::span<const SqlRef> values)
 {
     auto guard = db_.lock();
-    if (!bindRefs(values))
-        return false;
-    Step result = step();
-    while (result == Step::Row)
-        result = step();
-    sqlite3_reset(stmt_);
-    return result == Step::Done;
+    return bindRefs(values) && stepToEnd();
 }
 
 Statement::Step Statement::step()
@@ -132,8 +108,11 @@ void Statement::reset()
 bool Statement::run(const SqlParams &params)
 {
     auto guard = db_.lock();
-    if (!bind(params))
-        return false;
+    return bind(params) && stepToEnd();
+}
+
+bool Statement::stepToEnd()
+{
     Step result = step();
     while (result == Step::Row)
         result = step();
@@ -169,13 +148,7 @@ bool Statement::isNull(int index) const
 
 std::string Statement::text(int index) const
 {
-    if (!stmt_)
-        return {};
-    const auto *data = sqlite3_column_text(stmt_, index);
-    if (!data)
-        return {};
-    return std::string(reinterpret_cast<const char *>(data),
-                       static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+    return std::string(textView(index));
 }
 
 std::string_view Statement::textView(int index) const

@@ -50,6 +50,9 @@ public:
     double real(int index) const;
 
 private:
+    // Steps a bound statement to its end and resets it; call with the connection locked.
+    bool stepToEnd();
+
     CustomerDatabase &db_;
     sqlite3_stmt *stmt_ = nullptr;
 };
