@@ -26,7 +26,7 @@ void exportSelectedRows(MainWindow &window)
 {
     std::vector<kelvane::CustomerRow> rows = window.selectedRows();
     if (rows.empty()) {
-        window.host().notice(kelvane::kNoSelectionMessage);
+        window.host().notice(kelvane::kNoRowSelectedMessage);
         return;
     }
     kelvane::AppState &state = window.state();

@@ -54,7 +54,7 @@ std::string writeLines(CustomerDatabase &db, Host &host, const std::vector<Custo
 std::optional<std::filesystem::path> chooseExportFile(const AppPaths &paths, Host &host)
 {
     FileDialogRequest request;
-    request.title = kExportDialogTitle;
+    request.title = kTableExportDialogTitle;
     request.filter = "*.csv|*.csv";
     request.defaultExtension = ".csv";
     request.initialFolder = rememberedFolder(paths);
@@ -73,7 +73,7 @@ bool writeCustomerTable(CustomerDatabase &db, Host &host, const std::vector<Cust
         host.message(kExportFailedMessage + failure + "。", MessageStyle::Ok | MessageStyle::IconError, kNoticeCaption);
         return false;
     }
-    host.message(kExportDoneMessage, MessageStyle::Ok, kExportDoneCaption);
+    host.message(kTableExportDoneMessage, MessageStyle::Ok, kExportDoneCaption);
     return true;
 }
 
@@ -104,7 +104,7 @@ CurrentTableExport runCurrentTableExport(AppState &state, Host &host)
 bool runSelectedExport(AppState &state, Host &host, const std::vector<CustomerRow> &selected)
 {
     if (selected.empty()) {
-        host.notice(kNoSelectionMessage);
+        host.notice(kNoRowSelectedMessage);
         return false;
     }
     const auto file = chooseExportFile(state.paths, host);

@@ -18,11 +18,10 @@ struct AppState;
 class CustomerDatabase;
 class Host;
 
-inline constexpr const char *kExportDialogTitle = "选择导出的文件名";
-inline constexpr const char *kExportDoneMessage = "导出文档成功！";
+inline constexpr const char *kTableExportDialogTitle = "选择导出的文件名";
+inline constexpr const char *kTableExportDoneMessage = "导出文档成功！";
 inline constexpr const char *kExportDoneCaption = "恭喜：";
 inline constexpr const char *kExportFailedMessage = "导出文档失败：";
-inline constexpr const char *kNoSelectionMessage = "最少选择一个记录才能操作！";
 
 // From this many customers on, the newest orders are found in one pass over all orders instead of a
 // look-up per customer.

@@ -35,6 +35,8 @@ enum class MessageResult { Ok = 0, Cancel = 1, Abort = 2, Retry = 3, Ignore = 4,
 inline constexpr const char *kNoticeCaption = "lumora提醒您：";
 // What a message box shows when no caption is given.
 inline constexpr const char *kDefaultCaption = "信息：";
+// A command on the selected rows (an export, a copy) with no row selected.
+inline constexpr const char *kNoRowSelectedMessage = "最少选择一个记录才能操作！";
 
 struct FileDialogRequest {
     std::string title;

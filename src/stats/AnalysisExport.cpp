@@ -38,7 +38,7 @@ bool exportSelectedResults(Host &host, const std::vector<AnalysisResultRow> &row
         return false;
     }
     FileDialogRequest request;
-    request.title = kExportDialogTitle;
+    request.title = kAnalysisExportDialogTitle;
     request.filter = kExportDialogFilter;
     request.defaultExtension = kExportDefaultExtension;
     const auto file = host.saveFileDialog(request);
@@ -48,7 +48,7 @@ bool exportSelectedResults(Host &host, const std::vector<AnalysisResultRow> &row
         host.notice("导出表格失败！无法写入文件：" + FileIo::pathToUtf8(*file));
         return false;
     }
-    host.notice(kExportDoneMessage);
+    host.notice(kAnalysisExportDoneMessage);
     return true;
 }
 

@@ -12,9 +12,8 @@ namespace kelvane {
 
 class Host;
 
-inline constexpr const char *kNoRowSelectedMessage = "最少选择一个记录才能操作！";
-inline constexpr const char *kExportDoneMessage = "导出表格成功！";
-inline constexpr const char *kExportDialogTitle = "导出分析结果，请选择保存的位置";
+inline constexpr const char *kAnalysisExportDoneMessage = "导出表格成功！";
+inline constexpr const char *kAnalysisExportDialogTitle = "导出分析结果，请选择保存的位置";
 inline constexpr const char *kExportDialogFilter = "EXCEL表格|*.xls";
 inline constexpr const char *kExportDefaultExtension = ".xls";
 
