@@ -8,11 +8,13 @@
 
 namespace kelvane {
 
+class ChangeRecord;
 class CustomerDatabase;
 
 // `unit(i)` runs the statements of customer i and says whether all of them succeeded; a unit that
 // fails leaves no change behind. Gives the result of every unit, in order. Holds the connection
-// throughout, so no other thread sees a half-done batch.
-std::vector<bool> runPerCustomer(CustomerDatabase &db, std::size_t count, const std::function<bool(std::size_t)> &unit);
+// throughout, so no other thread sees a half-done batch. What the units change goes to `record`.
+std::vector<bool> runPerCustomer(CustomerDatabase &db, ChangeRecord &record, std::size_t count,
+                                 const std::function<bool(std::size_t)> &unit);
 
 } // namespace kelvane

@@ -66,15 +66,17 @@ TEST(ImportCommand, undoImportPutsTheDatabaseBackAsBeforeTheLastImport)
     const auto home = app.folder.path();
     const CliRun nothing = runCliCommand(home, "undo-import");
     EXPECT_EQ(nothing.exitCode, 1);
-    EXPECT_EQ(nothing.err, "没有可以撤销的导入：还没有自动保存的数据库快照。\n");
+    EXPECT_EQ(nothing.err, "没有可以撤销的操作：导入或批量修改之后才能撤销。\n");
 
     runCliCommand(home, "import-orders " + fixture("orders.csv"));
     EXPECT_EQ(runCliCommand(home, "info").out, "客户：4\n订单：4\n");
     const CliRun undo = runCliCommand(home, "undo-import");
     EXPECT_EQ(undo.exitCode, 0);
-    EXPECT_NE(undo.err.find("\n已撤销「导入订单报表」（"), std::string::npos) << undo.err;
+    // The question, the answer the command gives it, and what was done.
+    EXPECT_TRUE(undo.err.starts_with("确定要撤销「导入订单报表」（")) << undo.err;
+    EXPECT_NE(undo.err.find("\n（命令行自动回答：是）\n已撤销「导入订单报表」（"), std::string::npos) << undo.err;
     EXPECT_EQ(runCliCommand(home, "info").out, "客户：1\n订单：0\n");
-    // The undo kept the imported data as a snapshot of its own: undoing again brings it back.
+    // Undoing again takes back the undo.
     EXPECT_EQ(runCliCommand(home, "undo-import").exitCode, 0);
     EXPECT_EQ(runCliCommand(home, "info").out, "客户：4\n订单：4\n");
 }
