@@ -97,10 +97,10 @@ std::filesystem::path writeReport(const std::filesystem::path &folder, const std
 
 } // namespace
 
+// Into an empty folder: the import that fills empty tables in one batch is taken back as well.
 TEST(UndoHistory, theUndoAsksNamingTheChangeTakesItBackAndCanItselfBeTakenBack)
 {
     TestApp app;
-    app.addCustomer("alice");
     const std::string before = storedRows(app.db());
     ASSERT_EQ(import(app, ImportKind::OrderReport, "orders.csv").result, ImportOutcome::Result::Finished);
     const std::string imported = storedRows(app.db());
