@@ -57,10 +57,24 @@ TEST(CustomerTableFormat, amountsArePlainDecimals)
 TEST(CustomerTableFormat, amountFieldsAreReadAsNumbers)
 {
     const std::pair<std::string, std::optional<double>> cases[] = {
-        {"999", 999.0},   {"12.5", 12.5},     {"¥12.50", 12.5}, {"￥1,200", 1200.0},
-        {"-3.25", -3.25}, {"", std::nullopt}, {"abc", 0.0},     {"1e+20", 1e20},
+        {"999", 999.0},     {"12.5", 12.5},
+        {"¥12.50", 12.5},   {"￥1,200", 1200.0},
+        {" 7 ", 7.0},       {"-3.25", -3.25},
+        {"", std::nullopt}, {"  ", std::nullopt},
+        {"1e+20", 1e20},    {"9.007199254741e+15", 9007199254741000.0},
     };
     for (const auto &[field, amount] : cases) {
-        EXPECT_EQ(amountOfField(field), amount) << field;
+        std::optional<double> read = -1.0;
+        EXPECT_TRUE(readAmountField(field, read)) << field;
+        EXPECT_EQ(read, amount) << field;
+    }
+}
+
+// What is no number cannot be stored as the amount the line meant: the caller treats the line as damaged.
+TEST(CustomerTableFormat, amountFieldsThatAreNoNumberCannotBeRead)
+{
+    for (const char *field : {"abc", "12元", "1e400", "-1e400", "inf", "nan", "1.2.3", "0x10"}) {
+        std::optional<double> read;
+        EXPECT_FALSE(readAmountField(field, read)) << field;
     }
 }
