@@ -92,13 +92,18 @@ int runStatsCommand(CliContext &context)
     auto options = parseOptions(context.args);
     if (!options)
         return kExitUsage;
-    const auto file = FileIo::pathFromUtf8(options->keywordFile);
-    if (!FileIo::readAll(file)) {
+    KeywordFileText keywords = readKeywordFile(FileIo::pathFromUtf8(options->keywordFile));
+    switch (keywords.state) {
+    case KeywordFileText::State::Read:
+        break;
+    case KeywordFileText::State::Missing:
         context.host.message("无法读取文件：" + options->keywordFile, MessageStyle::Ok, kNoticeCaption);
         return kExitFailed;
+    case KeywordFileText::State::UnknownEncoding:
+        context.host.notice(kUnknownKeywordEncodingMessage);
+        return kExitFailed;
     }
-    // The window's own format: a file in another encoding reads as an empty list.
-    options->request.keywords = readKeywordFile(file);
+    options->request.keywords = std::move(keywords.text);
     if (!canStartAnalysis(context.host, options->request))
         return kExitFailed;
     const AnalysisResult result = runAnalysis(context.state.database, context.host, options->request);
