@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/TerminalText.h"
 
 #include "list/ListQuery.h"
 #include "stats/AnalysisExport.h"
@@ -77,7 +78,7 @@ void printRows(const std::vector<AnalysisResultRow> &rows)
         for (int column = 0; column < kResultColumnCount; ++column) {
             if (column > 0)
                 text += '\t';
-            text += row.cell(column);
+            text += terminalLine(row.cell(column));
         }
         text += '\n';
     }
@@ -110,7 +111,7 @@ int runStatsCommand(CliContext &context)
     if (!result.ok)
         return kExitFailed;
     printRows(result.rows);
-    std::cerr << context.host.statusText(0) << '\n' << context.host.statusText(1) << '\n';
+    std::cerr << terminalLine(context.host.statusText(0)) << '\n' << terminalLine(context.host.statusText(1)) << '\n';
     if (options->exportFile && !writeAnalysisExport(FileIo::pathFromUtf8(*options->exportFile), result.rows)) {
         context.host.message("导出表格失败！无法写入文件：" + *options->exportFile, MessageStyle::Ok, kNoticeCaption);
         return kExitFailed;
