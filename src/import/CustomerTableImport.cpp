@@ -296,6 +296,7 @@ std::optional<CustomerTable> loadTable(Host &host, const std::filesystem::path &
         return refuse(kUnreadableFileMessage);
     if (!text->hasMarker)
         return refuse(importKindInfo(ImportKind::CustomerTable).wrongFileMessage);
+    tellReplacedCharacters(host, *text);
     CustomerTable table(std::move(text->utf8));
     if (!table.wellFormed())
         return refuse(kInvalidReportMessage);

@@ -190,6 +190,23 @@ TEST(CustomerTableImport, crAloneAndRepeatedHeadersKeepEveryLineInItsPlace)
     }
 }
 
+// Bytes that are no GBK character are read as U+FFFD, and the seller is told how many there were.
+TEST(CustomerTableImport, bytesThatAreNoGbkAreReplacedAndCounted)
+{
+    TestApp app;
+    const auto file = app.folder.path() / "damaged.csv";
+    ASSERT_TRUE(FileIo::writeAll(file, utf8ToGbk(kHeader + "1,,甲") + "\x81,\x81,," + utf8ToGbk("张") + "\x81" +
+                                           utf8ToGbk(",,-,\r\n2,,乙,,,,,-,\r\n")));
+
+    const ImportOutcome outcome = importTable(app, file);
+
+    EXPECT_EQ(outcome.result, ImportOutcome::Result::Finished);
+    EXPECT_EQ(storedRows(app.db(), "SELECT ww, zfb, xm FROM main_vexa ORDER BY id DESC"),
+              (std::vector<std::string>{"甲\xEF\xBF\xBD|\xEF\xBF\xBD|张\xEF\xBF\xBD", "乙||"}));
+    EXPECT_EQ(app.host.messageTexts(),
+              std::vector<std::string>{"文件中有 3 处文字不是有效的 GBK 编码，导入时换成了“\xEF\xBF\xBD”。"});
+}
+
 TEST(CustomerTableImport, otherFilesAreRefusedWithoutStoringAnything)
 {
     TestApp app;
