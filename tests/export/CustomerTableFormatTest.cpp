@@ -46,8 +46,19 @@ TEST(CustomerTableFormat, fieldValueRemovesOneApostrophe)
 TEST(CustomerTableFormat, amountsArePlainDecimals)
 {
     const std::pair<std::optional<double>, std::string> cases[] = {
-        {999.0, "999"},   {12.5, "12.5"},     {0.1 + 0.2, "0.3"}, {-0.0, "0"},
-        {-3.25, "-3.25"}, {std::nullopt, ""}, {1e20, "1e+20"},    {std::nan(""), ""},
+        {999.0, "999"},
+        {12.5, "12.5"},
+        {0.1 + 0.2, "0.3"},
+        {-0.0, "0"},
+        {-3.25, "-3.25"},
+        {std::nullopt, ""},
+        {1e20, "1e+20"},
+        {std::nan(""), ""},
+        // 13 significant digits: every amount of yuan and fen up to a hundred billion comes back exactly;
+        // beyond 10^15 the last digits go, as a spreadsheet shows them.
+        {99999999999.99, "99999999999.99"},
+        {999999999999999.0, "999999999999999"},
+        {9007199254740993.0, "9.007199254741e+15"},
     };
     for (const auto &[amount, text] : cases) {
         EXPECT_EQ(amountText(amount), text);
