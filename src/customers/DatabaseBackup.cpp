@@ -7,8 +7,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <vector>
 
 namespace kelvane {
 
@@ -38,7 +36,6 @@ bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b)
 }
 
 constexpr const char *kPartialSuffix = ".part";
-constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
 // A backup killed while it copied leaves its temporary beside the target; the next backup into that
 // folder removes every such leftover (only names ending in ".vorn.part", which no one else writes).
@@ -64,13 +61,7 @@ BackupResult copyFile(const std::filesystem::path &source, const std::filesystem
 {
     removeStaleTemporaries(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path());
     ReplacingFile out(target, NewFileAccess::Private);
-    std::ifstream in(source, std::ios::binary);
-    std::vector<char> buffer(kCopyChunk);
-    while (out.ok() && in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        out.write(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
-    }
-    if (!in.eof() || !out.commit())
+    if (!out.copyFrom(source) || !out.commit())
         return {false, "无法写入文件：" + FileIo::pathToUtf8(target)};
     return {true, {}};
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@ namespace kelvane {
 namespace {
 
 constexpr int kMaxLinks = 40; // as the system's own limit on links followed in one path
+constexpr std::size_t kCopyChunk = std::size_t{1} << 30;
 
 std::string reasonOf(int error)
 {
@@ -157,6 +159,28 @@ bool ReplacingFile::write(std::string_view bytes)
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    return ok();
+}
+
+bool ReplacingFile::copyFrom(const std::filesystem::path &source)
+{
+    if (!ok())
+        return false;
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        fail("无法读取文件");
+        return false;
+    }
+    for (;;) {
+        const ssize_t copied = ::sendfile(fd_, in, nullptr, kCopyChunk);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied < 0)
+            failWith(errno);
+        if (copied <= 0)
+            break;
+    }
+    ::close(in);
     return ok();
 }
 

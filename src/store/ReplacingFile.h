@@ -30,6 +30,8 @@ public:
 
     // Hands the bytes to the system at once, so that a full disk is known here and not only at commit().
     bool write(std::string_view bytes);
+    // Writes the whole of another file, copied by the system itself (no pass through this process).
+    bool copyFrom(const std::filesystem::path &source);
     // Writes the temporary file to the disk and puts it in the target's place.
     bool commit();
 
