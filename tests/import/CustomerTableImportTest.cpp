@@ -40,6 +40,8 @@ std::vector<std::string> texts(const char *customers, const char *orders)
 TEST(CustomerTableImport, addsCustomersAndOrdersFromEveryLine)
 {
     TestApp app;
+    const auto failureList = app.state.paths.programFolder / FileIo::pathFromUtf8("导入失败的客户.txt");
+    ASSERT_TRUE(FileIo::writeAll(failureList, "an earlier import's list"));
 
     const ImportOutcome outcome =
         importText(app, "1,111,甲,a@x.com,13900000001,张三,wx1,是,好客户,店 一,D1,浙江省杭州市,"
@@ -58,6 +60,7 @@ TEST(CustomerTableImport, addsCustomersAndOrdersFromEveryLine)
     EXPECT_EQ(app.host.lastStatus(1), outcome.finalTexts[1]);
     EXPECT_EQ(app.host.listFillRequests(), 1);
     EXPECT_EQ(app.state.importRunning.text(), "关");
+    EXPECT_EQ(gbkToUtf8(FileIo::readAll(failureList).value_or("")), "淘宝账号\t支付宝\t手机\t姓名\r\n");
 }
 
 TEST(CustomerTableImport, justExportedFileUpdatesEverything)
