@@ -430,3 +430,24 @@ TEST(UndoHistory, theRecordsAreAFileOfTheirOwnForItsOwnerAlone)
         names.push_back(tables.text(0));
     EXPECT_EQ(names, (std::vector<std::string>{"main_vexa", "vexa_com"}));
 }
+
+// A bulk command over more customers than one transaction holds is taken back whole.
+TEST(UndoHistory, aBulkCommandOverManyCustomersIsTakenBackWhole)
+{
+    TestApp app;
+    {
+        Transaction filling(app.db());
+        Statement insert(app.db(), "INSERT INTO main_vexa (ww, yn) VALUES (?, ?)");
+        for (int i = 0; i < 25000; ++i)
+            ASSERT_TRUE(insert.run({"买家" + std::to_string(i), std::string(i % 3 == 0 ? "true" : "false")}));
+        ASSERT_TRUE(filling.commit());
+    }
+    const std::string before = storedRows(app.db());
+
+    ASSERT_TRUE(invertBlacklist(app.state, app.host, firstCustomers(app, 25000)));
+    EXPECT_EQ(app.count("main_vexa WHERE yn='true'"), 16666);
+    ASSERT_TRUE(undoLastImport(app.state, app.host));
+
+    EXPECT_EQ(storedRows(app.db()), before);
+    EXPECT_EQ(labels(app), std::vector<std::string>{"黑白名单（已撤销）"});
+}
