@@ -1,5 +1,6 @@
 // kelvane-cli: the core without a window, for scripted imports, exports, listings and statistics.
 #include "cli/CliCommand.h"
+#include "state/DatabaseChoice.h"
 #include "store/FileIo.h"
 
 #include <functional>
@@ -10,7 +11,7 @@ using namespace kelvane;
 
 namespace {
 
-const char *const kUsage = "用法：kelvane-cli [--home DIR] COMMAND ...\n"
+const char *const kUsage = "用法：kelvane-cli [--home DIR] [--database CONN] COMMAND ...\n"
                            "  info\n"
                            "  backup FILE\n"
                            "  list [--view all|black|white|repeat] [--field NAME --keyword K] [--trade-time FROM TO]\n"
@@ -57,8 +58,12 @@ int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::filesystem::path> home;
-    if (args.size() >= 2 && args[0] == "--home") {
-        home = FileIo::pathFromUtf8(args[1]);
+    std::string database;
+    while (args.size() >= 2 && (args[0] == "--home" || args[0] == "--database")) {
+        if (args[0] == "--home")
+            home = FileIo::pathFromUtf8(args[1]);
+        else
+            database = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
     if (args.empty()) {
@@ -74,6 +79,7 @@ int main(int argc, char **argv)
     AppState state;
     state.paths =
         home ? AppPaths{*home} : AppPaths::resolve(executableFolder(argv[0]), AppPaths::defaultUserDataFolder());
+    state.databaseServer = chosenDatabaseServer(state.paths, database);
     CliHost host;
     if (!openDatabaseAtStart(state, host))
         return kExitFailed;

@@ -5,8 +5,6 @@
 #include "store/CustomerDatabase.h"
 #include "store/Statement.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -17,8 +15,7 @@ namespace {
 
 bool insideTransaction(CustomerDatabase &db)
 {
-    auto guard = db.lock();
-    return db.handle() && sqlite3_get_autocommit(db.handle()) == 0;
+    return db.inTransaction();
 }
 
 // Index pages touched by a batch are spread over the whole file; a page cache that holds them all saves
@@ -144,19 +141,7 @@ DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const
 
 RowWrite failureOf(CustomerDatabase &db)
 {
-    auto guard = db.lock();
-    if (!db.handle())
-        return RowWrite::DatabaseFailed;
-    switch (sqlite3_errcode(db.handle()) & 0xFF) {
-    case SQLITE_CONSTRAINT:
-    case SQLITE_TOOBIG:
-    case SQLITE_MISMATCH:
-    case SQLITE_RANGE:
-    case SQLITE_ERROR:
-        return RowWrite::RecordFailed;
-    default:
-        return RowWrite::DatabaseFailed;
-    }
+    return db.failedOnValues() ? RowWrite::RecordFailed : RowWrite::DatabaseFailed;
 }
 
 Lookup lookUp(Statement &query, const SqlParams &params, std::string *firstColumn)

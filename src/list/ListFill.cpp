@@ -9,8 +9,6 @@
 #include "state/Host.h"
 #include "store/Statement.h"
 
-#include <sqlite3.h>
-
 namespace kelvane {
 
 namespace {
@@ -28,7 +26,7 @@ ListQueryState takeQuery(AppState &state)
 int parameterLimit(CustomerDatabase &db)
 {
     auto guard = db.lock();
-    return db.handle() ? sqlite3_limit(db.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 0;
+    return db.maxParameters();
 }
 
 // The customers in list order; false when the query cannot be prepared or stepped to its end.

@@ -2,13 +2,36 @@
 
 #include "state/Host.h"
 #include "store/Indexes.h"
+#include "store/ServerAddress.h"
+#include "store/ServerSchema.h"
 #include "store/TemplateDatabase.h"
 #include "store/UndoLog.h"
 
 namespace kelvane {
 
+namespace {
+
+bool openServerDatabase(AppState &state, Host &host)
+{
+    if (!state.database.openServer(state.databaseServer)) {
+        host.notice("无法连接数据库服务器：" + state.database.connectError() + "\n（连接：" +
+                    ServerAddress(state.databaseServer).shown() + "）");
+        return false;
+    }
+    if (const std::string refused = prepareServerSchema(state.database); !refused.empty()) {
+        state.database.close();
+        host.notice(refused);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool openDatabaseFile(AppState &state, Host &host)
 {
+    if (!state.databaseServer.empty())
+        return openServerDatabase(state, host);
     const auto file = state.paths.databaseFile();
     // A file that is not a database, or one locked by another program, fails the first read;
     // finding that out here gives the user the one clear message instead of later failures.

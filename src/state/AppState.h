@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace kelvane {
 
@@ -18,6 +19,9 @@ class Host;
 
 struct AppState {
     AppPaths paths;
+    // The server the register is on (a libpq connection string or service name); empty for the file
+    // data/data.vorn. See chosenDatabaseServer.
+    std::string databaseServer;
     CustomerDatabase database;
     ImportRunningState importRunning;
 
@@ -32,8 +36,9 @@ struct AppState {
     std::function<std::optional<std::uintmax_t>()> freeDiskBytes;
 };
 
-// Writes the template database when data.vorn is missing and opens it, with the undo log beside it.
-// Shows "数据库打开失败！" and gives false when that cannot be done.
+// Writes the template database when data.vorn is missing and opens it, with the undo log beside it;
+// or connects to the server, setting up an empty database there. Shows "数据库打开失败！" (for the
+// server "无法连接数据库服务器：" and the reason) and gives false when that cannot be done.
 bool openDatabaseAtStart(AppState &state, Host &host);
 
 // The quick part of openDatabaseAtStart: the file is opened and checked, the lookup indexes are left

@@ -45,6 +45,8 @@ ChangeRecord::ChangeRecord(std::string label, std::string time)
 
 bool ChangeRecord::begin(CustomerDatabase &db)
 {
+    if (db.server())
+        return ServerUndo::begin(db, point_, batches_, target_);
     sqlite3_session *session = nullptr;
     if (sqlite3session_create(db.handle(), "main", &session) != SQLITE_OK)
         return false;
@@ -65,6 +67,16 @@ void ChangeRecord::end()
 
 bool ChangeRecord::save(CustomerDatabase &db)
 {
+    if (db.server()) {
+        bool recorded = false;
+        if (!ServerUndo::save(db, target_, label_, time_, recorded))
+            return false;
+        if (recorded) {
+            point_ = target_.point;
+            batches_ = target_.batch;
+        }
+        return true;
+    }
     if (!session_)
         return false;
     Output output{*this, db, {}, false};

@@ -2,8 +2,10 @@
 // log so that "撤销上次导入" can take the change back, also after a restart. Each Transaction the command
 // runs records its changes with SQLite's session extension and writes them to the undo log just before
 // its own commit, in the same transaction: a committed change always has its record, and a change rolled
-// back leaves none.
+// back leaves none. On a server, the tables' triggers record the rows instead (see ServerUndo).
 #pragma once
+
+#include "store/ServerUndo.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,6 +55,7 @@ private:
     std::int64_t point_ = 0;   // the undo point, once made
     std::int64_t batches_ = 0; // the transactions recorded under it
     std::unique_ptr<sqlite3_session, SessionDeleter> session_;
+    ServerUndo::Target target_; // on a server: where the open transaction records
 };
 
 } // namespace kelvane

@@ -2,6 +2,8 @@
 
 #include "store/ChangeRecord.h"
 #include "store/RecordSet.h"
+#include "store/ServerConnection.h"
+#include "store/SqlDialect.h"
 #include "store/Statement.h"
 
 #include <sqlite3.h>
@@ -57,6 +59,8 @@ bool ConnectionMutex::anyHeldByThisThread()
     return connectionsHeld > 0;
 }
 
+CustomerDatabase::CustomerDatabase() = default;
+
 CustomerDatabase::~CustomerDatabase()
 {
     close();
@@ -86,15 +90,43 @@ bool CustomerDatabase::open(const std::filesystem::path &path, bool createIfMiss
     return true;
 }
 
+bool CustomerDatabase::openServer(const std::string &address)
+{
+    Lock guard = lock();
+    close();
+    connectError_.clear();
+    server_ = ServerConnection::connect(address, connectError_);
+    if (!server_)
+        return false;
+    ++connectionNumber_;
+    return true;
+}
+
 bool CustomerDatabase::isOpen() const
 {
     Lock guard = lock();
-    return db_ != nullptr;
+    return db_ != nullptr || server_ != nullptr;
+}
+
+const SqlDialect &CustomerDatabase::dialect() const
+{
+    Lock guard = lock();
+    return server_ ? SqlDialect::server() : SqlDialect::file();
+}
+
+ServerConnection *CustomerDatabase::server()
+{
+    Lock guard = lock();
+    if (server_ && !server_->connected() && !serverTransaction_)
+        server_->reconnect();
+    return server_.get();
 }
 
 bool CustomerDatabase::close()
 {
     Lock guard = lock();
+    server_.reset();
+    serverTransaction_ = false;
     if (!db_)
         return true;
     if (sqlite3_close(db_) != SQLITE_OK)
@@ -107,7 +139,7 @@ bool CustomerDatabase::close()
 bool CustomerDatabase::execute(std::string_view sql, const SqlParams &params)
 {
     Lock guard = lock();
-    if (!db_)
+    if (!isOpen())
         return false;
     Statement statement(*this, sql);
     return statement.ok() && statement.run(params);
@@ -116,7 +148,7 @@ bool CustomerDatabase::execute(std::string_view sql, const SqlParams &params)
 std::unique_ptr<RecordSet> CustomerDatabase::openRecordSet(std::string_view sql, const SqlParams &params)
 {
     Lock guard = lock();
-    if (!db_)
+    if (!isOpen())
         return nullptr;
     auto statement = std::make_unique<Statement>(*this, sql);
     if (!statement->ok() || !statement->bind(params))
@@ -127,33 +159,81 @@ std::unique_ptr<RecordSet> CustomerDatabase::openRecordSet(std::string_view sql,
 std::int64_t CustomerDatabase::lastInsertRowId() const
 {
     Lock guard = lock();
+    if (server_) {
+        // The tables' id default notes the id it gives (see ServerSchema).
+        Statement last(const_cast<CustomerDatabase &>(*this), "SELECT current_setting('kelvane.last_insert_id', true)");
+        return last.step() == Statement::Step::Row ? last.integer(0) : 0;
+    }
     return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+bool CustomerDatabase::inTransaction() const
+{
+    Lock guard = lock();
+    if (server_)
+        return serverTransaction_ && server_->connected() && server_->inTransaction() && !server_->transactionFailed();
+    return db_ && sqlite3_get_autocommit(db_) == 0;
 }
 
 int CustomerDatabase::changes() const
 {
     Lock guard = lock();
+    if (server_)
+        return static_cast<int>(server_->changes());
     return db_ ? sqlite3_changes(db_) : 0;
 }
 
 std::int64_t CustomerDatabase::totalChanges() const
 {
     Lock guard = lock();
+    if (server_)
+        return server_->totalChanges();
     return db_ ? sqlite3_total_changes64(db_) : 0;
 }
 
 std::string CustomerDatabase::lastError() const
 {
     Lock guard = lock();
+    if (server_)
+        return server_->lastError();
     return db_ ? sqlite3_errmsg(db_) : "database not open";
 }
 
 DatabaseFault CustomerDatabase::fault() const
 {
     Lock guard = lock();
+    if (server_)
+        return server_->fault();
     if (!db_)
         return DatabaseFault::Other;
     return faultOfCode(sqlite3_extended_errcode(db_));
+}
+
+bool CustomerDatabase::failedOnValues() const
+{
+    Lock guard = lock();
+    if (server_)
+        return server_->connected() && server_->fault() == DatabaseFault::Other;
+    if (!db_)
+        return false;
+    switch (sqlite3_errcode(db_) & 0xFF) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_TOOBIG:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+    case SQLITE_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int CustomerDatabase::maxParameters() const
+{
+    Lock guard = lock();
+    if (server_)
+        return 65535; // the protocol counts a statement's values in 16 bits
+    return db_ ? sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 0;
 }
 
 std::uint64_t CustomerDatabase::connectionNumber() const
@@ -171,11 +251,15 @@ std::filesystem::path CustomerDatabase::path() const
 Transaction::Transaction(CustomerDatabase &db, ChangeRecord *record, Start start)
     : db_(db), lock_(db.lock()), record_(record && record->active() ? record : nullptr)
 {
-    active_ = db_.execute(start == Start::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+    // The server has no write lock to take up front: a row another session changes is waited for when
+    // this one changes it too.
+    const bool server = db_.server() != nullptr;
+    active_ = db_.execute(start == Start::Immediate && !server ? "BEGIN IMMEDIATE" : "BEGIN");
     if (!active_) {
         fault_ = db_.fault();
         return;
     }
+    db_.serverTransaction_ = server;
     if (record_ && !record_->begin(db_)) {
         fault_ = DatabaseFault::Other;
         rollback();
@@ -190,10 +274,13 @@ Transaction::~Transaction()
 
 void Transaction::rollback()
 {
-    db_.execute("ROLLBACK");
+    // A lost connection took the transaction with it; the next statement connects again.
+    if (!db_.server_ || db_.server_->connected())
+        db_.execute("ROLLBACK");
     if (record_)
         record_->end();
     active_ = false;
+    db_.serverTransaction_ = false;
 }
 
 bool Transaction::commit()
@@ -206,6 +293,12 @@ bool Transaction::commit()
         rollback();
         return false;
     }
+    // A transaction the server gave up after a failed statement is only rolled back by COMMIT.
+    if (db_.server_ && !db_.inTransaction()) {
+        fault_ = db_.fault() == DatabaseFault::None ? DatabaseFault::Other : db_.fault();
+        rollback();
+        return false;
+    }
     if (!db_.execute("COMMIT")) {
         fault_ = db_.fault();
         rollback();
@@ -214,6 +307,7 @@ bool Transaction::commit()
     if (record_)
         record_->end();
     active_ = false;
+    db_.serverTransaction_ = false;
     return true;
 }
 

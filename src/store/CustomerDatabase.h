@@ -1,4 +1,7 @@
-// The one SQLite connection to the customer database; every call on it is serialised.
+// The one connection to the customer database, every call on it serialised: the SQLite file data.vorn, or
+// the shared register on a PostgreSQL server (ServerConnection). Callers cannot tell which: statements,
+// record sets and transactions behave the same on both, and where the SQL of the two differs, the store
+// gives the text for the database in use (SqlDialect).
 #pragma once
 
 #include "store/DatabaseFault.h"
@@ -19,6 +22,8 @@ namespace kelvane {
 
 class ChangeRecord;
 class RecordSet;
+class ServerConnection;
+class SqlDialect;
 
 // The connection's recursive mutex, which also knows the thread that holds it: a thread that holds a
 // connection must not wait for another thread (a dialog on the UI thread), which may be waiting for it.
@@ -41,14 +46,20 @@ class CustomerDatabase {
 public:
     using Lock = std::unique_lock<ConnectionMutex>;
 
-    CustomerDatabase() = default;
+    CustomerDatabase();
     ~CustomerDatabase();
     CustomerDatabase(const CustomerDatabase &) = delete;
     CustomerDatabase &operator=(const CustomerDatabase &) = delete;
 
     // Closes any open connection first. Without createIfMissing the file must exist and be readable.
     bool open(const std::filesystem::path &path, bool createIfMissing = false);
+    // Connects to the database a libpq connection string or service name names (see ServerAddress),
+    // closing any open connection first; false with the reason in connectError() when that fails.
+    bool openServer(const std::string &address);
+    const std::string &connectError() const { return connectError_; }
     bool isOpen() const;
+    // The SQL of the database in use, where the two differ.
+    const SqlDialect &dialect() const;
     // True unless the database reports itself busy; closing a closed object gives true.
     bool close();
 
@@ -61,6 +72,9 @@ public:
     Lock lock() const { return Lock(mutex_); }
 
     std::int64_t lastInsertRowId() const;
+    // True while a transaction is open; false again after a statement that ended it (a failed statement
+    // inside a transaction on the server, some errors in the file).
+    bool inTransaction() const;
     // Rows changed by the last statement on this connection.
     int changes() const;
     // Rows changed since the connection was opened; lets readers notice that data changed.
@@ -68,17 +82,30 @@ public:
     std::string lastError() const;
     // What the last failed call on the connection means to the user (None when it succeeded).
     DatabaseFault fault() const;
+    // True when the last failure concerns the statement and its values alone (a constraint, a value too
+    // large or of the wrong kind), the database itself still taking other statements.
+    bool failedOnValues() const;
+    // The most values one statement may take.
+    int maxParameters() const;
     // Changes every time a connection is opened: lets a reader tell the same connection from a new one.
     std::uint64_t connectionNumber() const;
     bool heldByThisThread() const { return mutex_.heldByThisThread(); }
     std::filesystem::path path() const;
 
-    // For Statement and RecordSet only; callers hold lock() while they use the handle.
+    // For the store only; callers hold lock() while they use the handle. One of the two is set while open.
     sqlite3 *handle() const { return db_; }
+    // The server session ready for a statement: a lost connection is made again first, unless a
+    // transaction was open on it (its statements must fail until it ends). nullptr when there is none.
+    ServerConnection *server();
 
 private:
+    friend class Transaction;
+
     mutable ConnectionMutex mutex_;
     sqlite3 *db_ = nullptr;
+    std::unique_ptr<ServerConnection> server_;
+    bool serverTransaction_ = false; // a Transaction is open on the server session
+    std::string connectError_;
     std::uint64_t connectionNumber_ = 0;
     std::filesystem::path path_;
 };

@@ -12,11 +12,18 @@ enum class DatabaseFault {
     Busy,        // another program holds the database
     InputOutput, // the disk or the file system failed a read or a write
     Damaged,     // the file is not a sound database
+    // A database server's own:
+    ConnectionLost, // the server cannot be reached, or the connection to it was lost
+    NoPermission,   // the server refuses the login the change (no right to write, a read-only server)
+    ServerFull,     // the server has no room left on its disk
     Other,
 };
 
 // The fault an SQLite result code stands for.
 DatabaseFault faultOfCode(int extendedCode);
+
+// The fault a PostgreSQL server's SQLSTATE code stands for (empty: the connection failed).
+DatabaseFault faultOfServerState(const std::string &state);
 
 // What the user is told, naming the cause and what to do; empty for None.
 std::string faultMessage(DatabaseFault fault);

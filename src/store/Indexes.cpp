@@ -41,7 +41,8 @@ bool dropIndexes(CustomerDatabase &db)
 
 bool indexesMissing(CustomerDatabase &db)
 {
-    Statement find(db, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?");
+    Statement find(db, db.server() ? "SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?"
+                                   : "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?");
     if (!find.ok())
         return false;
     for (const IndexDefinition &index : kIndexes) {

@@ -1,6 +1,7 @@
 #include "store/Statement.h"
 
 #include "store/CustomerDatabase.h"
+#include "store/ServerStatement.h"
 
 #include <sqlite3.h>
 
@@ -46,6 +47,10 @@ template <typename Values> bool bindAll(sqlite3_stmt *stmt, const Values &values
 Statement::Statement(CustomerDatabase &db, std::string_view sql) : db_(db)
 {
     auto guard = db_.lock();
+    if (db_.server()) {
+        server_ = std::make_unique<ServerStatement>(db_, sql);
+        return;
+    }
     if (!db_.handle())
         return;
     if (sqlite3_prepare_v2(db_.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
@@ -57,23 +62,50 @@ Statement::Statement(CustomerDatabase &db, std::string_view sql) : db_(db)
 Statement::~Statement()
 {
     auto guard = db_.lock();
+    server_.reset();
     sqlite3_finalize(stmt_);
+}
+
+bool Statement::ok() const
+{
+    return server_ ? server_->ok() : stmt_ != nullptr;
+}
+
+template <typename Values> bool Statement::bindValues(const Values &values)
+{
+    auto guard = db_.lock();
+    if (server_) {
+        server_->clearBindings();
+        if (!server_->ok() || static_cast<int>(values.size()) > server_->parameterCount())
+            return false;
+        int index = 1;
+        for (const auto &value : values) {
+            const SqlRef ref = std::visit(
+                [](const auto &v) -> SqlRef {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
+                        return std::string_view(v);
+                    else
+                        return v;
+                },
+                value);
+            if (!server_->bind(index++, ref))
+                return false;
+        }
+        return true;
+    }
+    if (!stmt_)
+        return false;
+    return bindAll(stmt_, values);
 }
 
 bool Statement::bind(const SqlParams &params)
 {
-    if (!stmt_)
-        return false;
-    auto guard = db_.lock();
-    return bindAll(stmt_, params);
+    return bindValues(params);
 }
 
 bool Statement::bindRefs(std::span<const SqlRef> values)
 {
-    if (!stmt_)
-        return false;
-    auto guard = db_.lock();
-    return bindAll(stmt_, values);
+    return bindValues(values);
 }
 
 bool Statement::runRefs(std::span<const SqlRef> values)
@@ -84,9 +116,20 @@ bool Statement::runRefs(std::span<const SqlRef> values)
 
 Statement::Step Statement::step()
 {
+    auto guard = db_.lock();
+    if (server_) {
+        switch (server_->step()) {
+        case ServerStatement::Step::Row:
+            return Step::Row;
+        case ServerStatement::Step::Done:
+            return Step::Done;
+        case ServerStatement::Step::Error:
+            break;
+        }
+        return Step::Error;
+    }
     if (!stmt_)
         return Step::Error;
-    auto guard = db_.lock();
     switch (sqlite3_step(stmt_)) {
     case SQLITE_ROW:
         return Step::Row;
@@ -99,10 +142,11 @@ Statement::Step Statement::step()
 
 void Statement::reset()
 {
-    if (!stmt_)
-        return;
     auto guard = db_.lock();
-    sqlite3_reset(stmt_);
+    if (server_)
+        server_->reset();
+    else if (stmt_)
+        sqlite3_reset(stmt_);
 }
 
 bool Statement::run(const SqlParams &params)
@@ -116,7 +160,7 @@ bool Statement::stepToEnd()
     Step result = step();
     while (result == Step::Row)
         result = step();
-    sqlite3_reset(stmt_);
+    reset();
     return result == Step::Done;
 }
 
@@ -126,12 +170,13 @@ bool Statement::hasRow(const SqlParams &params)
     if (!bind(params))
         return false;
     const bool found = step() == Step::Row;
-    sqlite3_reset(stmt_);
+    reset();
     return found;
 }
 
 bool Statement::bindBlob(int index, std::string_view bytes)
 {
+    // Only the file's undo records are bytes.
     if (!stmt_)
         return false;
     auto guard = db_.lock();
@@ -142,7 +187,7 @@ bool Statement::bindBlob(int index, std::string_view bytes)
 
 bool Statement::runBound()
 {
-    if (!stmt_)
+    if (!ok())
         return false;
     auto guard = db_.lock();
     return stepToEnd();
@@ -150,17 +195,23 @@ bool Statement::runBound()
 
 int Statement::columnCount() const
 {
+    if (server_)
+        return server_->columnCount();
     return stmt_ ? sqlite3_column_count(stmt_) : 0;
 }
 
 std::string Statement::columnName(int index) const
 {
+    if (server_)
+        return server_->columnName(index);
     const char *name = stmt_ ? sqlite3_column_name(stmt_, index) : nullptr;
     return name ? name : "";
 }
 
 bool Statement::isNull(int index) const
 {
+    if (server_)
+        return server_->isNull(index);
     return !stmt_ || sqlite3_column_type(stmt_, index) == SQLITE_NULL;
 }
 
@@ -171,6 +222,8 @@ std::string Statement::text(int index) const
 
 std::string_view Statement::textView(int index) const
 {
+    if (server_)
+        return server_->textView(index);
     if (!stmt_)
         return {};
     const auto *data = sqlite3_column_text(stmt_, index);
@@ -182,11 +235,15 @@ std::string_view Statement::textView(int index) const
 
 std::int64_t Statement::integer(int index) const
 {
+    if (server_)
+        return server_->integer(index);
     return stmt_ ? sqlite3_column_int64(stmt_, index) : 0;
 }
 
 double Statement::real(int index) const
 {
+    if (server_)
+        return server_->real(index);
     return stmt_ ? sqlite3_column_double(stmt_, index) : 0.0;
 }
 

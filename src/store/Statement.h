@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@ struct sqlite3_stmt;
 namespace kelvane {
 
 class CustomerDatabase;
+class ServerStatement;
 
 class Statement {
 public:
@@ -24,7 +26,7 @@ public:
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
-    bool ok() const { return stmt_ != nullptr; }
+    bool ok() const;
 
     // Resets the statement and binds the values by position.
     bool bind(const SqlParams &params);
@@ -59,9 +61,11 @@ public:
 private:
     // Steps a bound statement to its end and resets it; call with the connection locked.
     bool stepToEnd();
+    template <typename Values> bool bindValues(const Values &values);
 
     CustomerDatabase &db_;
     sqlite3_stmt *stmt_ = nullptr;
+    std::unique_ptr<ServerStatement> server_; // instead of stmt_ on a server
 };
 
 } // namespace kelvane

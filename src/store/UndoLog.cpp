@@ -2,6 +2,7 @@
 
 #include "store/CustomerDatabase.h"
 #include "store/FileIo.h"
+#include "store/ServerUndo.h"
 #include "store/Statement.h"
 
 #include <sqlite3.h>
@@ -212,6 +213,7 @@ std::int64_t chunkChecksum(std::string_view bytes)
 
 std::filesystem::path undoLogFile(const CustomerDatabase &db)
 {
+    // Empty for a server, which keeps the records in its own tables.
     const std::filesystem::path database = db.path();
     if (database.empty())
         return {};
@@ -223,6 +225,9 @@ std::filesystem::path undoLogFile(const CustomerDatabase &db)
 DatabaseFault openUndoLog(CustomerDatabase &db)
 {
     auto hold = db.lock();
+    // A server's undo tables are part of its layout (ServerSchema).
+    if (db.server())
+        return DatabaseFault::None;
     if (!db.handle())
         return DatabaseFault::Other;
     if (attached(db))
@@ -240,8 +245,10 @@ DatabaseFault openUndoLog(CustomerDatabase &db)
 
 std::vector<UndoPoint> listUndoPoints(CustomerDatabase &db)
 {
-    std::vector<UndoPoint> points;
     auto hold = db.lock();
+    if (db.server())
+        return ServerUndo::listPoints(db);
+    std::vector<UndoPoint> points;
     if (!db.handle() || !attached(db))
         return points;
     Statement query(db, std::string(kPointColumns) + " ORDER BY id");
@@ -252,6 +259,8 @@ std::vector<UndoPoint> listUndoPoints(CustomerDatabase &db)
 
 UndoResult revertNewestUndoPoint(CustomerDatabase &db, std::int64_t pointId, const std::string &time)
 {
+    if (db.server())
+        return ServerUndo::revertNewest(db, pointId, time);
     Transaction transaction(db, nullptr, Transaction::Start::Immediate);
     if (!transaction.active())
         return {UndoResult::Outcome::Failed, transaction.fault(), 0};

@@ -2,6 +2,7 @@
 
 #include "store/FileIo.h"
 #include "support/TempFolder.h"
+#include "support/TestServer.h"
 
 #include <cstdlib>
 #include <sys/wait.h>
@@ -24,9 +25,12 @@ std::string shellQuoted(const std::filesystem::path &path)
 CliRun runCliCommand(const std::filesystem::path &home, const std::string &arguments, const std::string &shellPrefix)
 {
     const TempFolder scratch;
+    // A folder whose test database is on the server: the program is told so, as a seller tells it.
+    const std::string server = serverOfHome(home);
+    const std::string database = server.empty() ? "" : " --database " + shellQuoted(server);
     const std::string command = shellPrefix + shellQuoted(std::string(KELVANE_CLI_PATH)) + " --home " +
-                                shellQuoted(home) + " " + arguments + " >" + shellQuoted(scratch.path() / "out") +
-                                " 2>" + shellQuoted(scratch.path() / "err");
+                                shellQuoted(home) + database + " " + arguments + " >" +
+                                shellQuoted(scratch.path() / "out") + " 2>" + shellQuoted(scratch.path() / "err");
     const int status = std::system(command.c_str());
     CliRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -9,8 +9,19 @@ namespace kelvane::test {
 TestApp::TestApp()
 {
     state.paths = AppPaths{folder.path()};
+    if (!testServer().empty()) {
+        server = std::make_unique<TestServerDatabase>();
+        state.databaseServer = server->address();
+        rememberServerHome(folder.path(), server->address());
+    }
     if (!openDatabaseAtStart(state, host))
         throw std::runtime_error("test database did not open");
+}
+
+TestApp::~TestApp()
+{
+    forgetServerHome(folder.path());
+    state.database.close();
 }
 
 std::int64_t TestApp::addCustomer(const std::string &ww, const std::string &qq, const std::string &tel,

@@ -1,20 +1,25 @@
-// A customer database in a fresh folder, opened as the program opens it at start.
+// A customer database in a fresh folder, opened as the program opens it at start: the file data/data.vorn,
+// or, when the tests run against the test server, a new database there (see TestServer).
 #pragma once
 
 #include "state/AppState.h"
 #include "support/ScriptedHost.h"
 #include "support/TempFolder.h"
+#include "support/TestServer.h"
 
+#include <memory>
 #include <string>
 
 namespace kelvane::test {
 
 struct TestApp {
     TempFolder folder;
+    std::unique_ptr<TestServerDatabase> server; // outlives the connection state holds
     AppState state;
     ScriptedHost host;
 
     TestApp();
+    ~TestApp();
     CustomerDatabase &db() { return state.database; }
 
     // Inserts a customer and gives its id.

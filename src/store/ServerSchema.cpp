@@ -1,0 +1,224 @@
+#include "store/ServerSchema.h"
+
+#include "store/CustomerDatabase.h"
+#include "store/ServerConnection.h"
+#include "store/Statement.h"
+
+#include <libpq-fe.h>
+
+#include <string>
+
+namespace kelvane {
+
+namespace {
+
+// Held while a program sets up or checks the layout, so that two programs starting at once do not both
+// set it up.
+constexpr int kSchemaLock = 3;
+
+std::string lockArguments(int key)
+{
+    return std::to_string(kAdvisoryLockClass) + ", " + std::to_string(key);
+}
+
+// The id default of a table: the highest id plus one, noted for lastInsertRowId(). VOLATILE, so that each
+// row of a statement that adds several sees the rows added before it.
+std::string idFunction(const char *name, const char *table, int lock)
+{
+    return std::string("CREATE FUNCTION ") + name +
+           "() RETURNS bigint LANGUAGE plpgsql VOLATILE AS $$\n"
+           "DECLARE next_id bigint;\n"
+           "BEGIN\n"
+           "  PERFORM pg_advisory_xact_lock(" +
+           lockArguments(lock) +
+           ");\n"
+           "  SELECT coalesce(max(id), 0) + 1 INTO next_id FROM " +
+           table +
+           ";\n"
+           "  PERFORM set_config('kelvane.last_insert_id', next_id::text, false);\n"
+           "  RETURN next_id;\n"
+           "END $$";
+}
+
+constexpr const char *kCustomerColumns = "id, qq, ww, zfb, tel, xm, yn, bs, wx";
+constexpr const char *kOrderColumns = "id, dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh, ww";
+
+// A row of a transition table as a value of its table's row type.
+std::string rowOf(const char *alias, const char *table, const char *columns)
+{
+    std::string fields;
+    const std::string list = columns;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find(", ", start);
+        if (end == std::string::npos)
+            end = list.size();
+        fields += (fields.empty() ? "" : ", ") + std::string(alias) + "." + list.substr(start, end - start);
+        start = end + 2;
+    }
+    return "ROW(" + fields + ")::" + table;
+}
+
+// Copies the rows a statement changed into the table's undo table while a transaction records a change
+// (kelvane.undo_target = "POINT:BATCH"); one step number per statement keeps their order. A row updated
+// to the values it had is no change. kelvane.undo_recorded tells the program that the batch recorded rows.
+std::string recordFunction(const char *name, const char *table, const char *columns, const char *undoTable)
+{
+    const std::string insert = std::string("INSERT INTO ") + undoTable + " (point, batch, step, id, old_row, new_row) ";
+    const std::string added = rowOf("n", table, columns), removed = rowOf("o", table, columns);
+    return std::string("CREATE FUNCTION ") + name +
+           "() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+           "DECLARE\n"
+           "  target text := current_setting('kelvane.undo_target', true);\n"
+           "  point_id bigint;\n"
+           "  batch_id bigint;\n"
+           "  step_id bigint;\n"
+           "BEGIN\n"
+           "  IF target IS NULL OR target = '' THEN RETURN NULL; END IF;\n"
+           "  point_id := split_part(target, ':', 1)::bigint;\n"
+           "  batch_id := split_part(target, ':', 2)::bigint;\n"
+           "  step_id := nextval('kelvane_undo_step');\n"
+           "  IF TG_OP = 'INSERT' THEN\n    " +
+           insert + "SELECT point_id, batch_id, step_id, n.id, NULL, " + added +
+           " FROM added n;\n"
+           "  ELSIF TG_OP = 'DELETE' THEN\n    " +
+           insert + "SELECT point_id, batch_id, step_id, o.id, " + removed +
+           ", NULL FROM removed o;\n"
+           "  ELSE\n    " +
+           insert + "SELECT point_id, batch_id, step_id, n.id, " + removed + ", " + added +
+           " FROM removed o JOIN added n ON n.id = o.id WHERE " + removed + " IS DISTINCT FROM " + added +
+           ";\n"
+           "  END IF;\n"
+           "  IF FOUND THEN PERFORM set_config('kelvane.undo_recorded', target, true); END IF;\n"
+           "  RETURN NULL;\n"
+           "END $$";
+}
+
+std::string recordTriggers(const char *table, const char *function)
+{
+    const std::string on = std::string(" ON ") + table;
+    const std::string run = std::string(" FOR EACH STATEMENT EXECUTE FUNCTION ") + function + "()";
+    const std::string name = std::string(table) + "_undo_";
+    return "CREATE TRIGGER " + name + "added AFTER INSERT" + on + " REFERENCING NEW TABLE AS added" + run +
+           ";\nCREATE TRIGGER " + name + "changed AFTER UPDATE" + on +
+           " REFERENCING OLD TABLE AS removed NEW TABLE AS added" + run + ";\nCREATE TRIGGER " + name +
+           "removed AFTER DELETE" + on + " REFERENCING OLD TABLE AS removed" + run;
+}
+
+std::string notifyTrigger(const char *table)
+{
+    return std::string("CREATE TRIGGER ") + table + "_notify AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + table +
+           " FOR EACH STATEMENT EXECUTE FUNCTION kelvane_notify_change()";
+}
+
+// The layout, in the order it is made. The columns are those of TemplateDatabase, in the same order.
+std::string schemaStatements()
+{
+    const std::string text = " text COLLATE \"C\"";
+    std::string sql;
+    auto add = [&](const std::string &statement) { sql += statement + ";\n"; };
+    add(idFunction("kelvane_new_order_id", "vexa_com", kOrderIdLock));
+    add(idFunction("kelvane_new_customer_id", "main_vexa", kCustomerIdLock));
+    add("CREATE TABLE vexa_com (id bigint PRIMARY KEY DEFAULT kelvane_new_order_id(), dm" + text + ", ddh" + text +
+        ", dz" + text + ", cz" + text + ", qqqq double precision, addtime" + text + ", spsx" + text + ", wl" + text +
+        ", kddh" + text + ", ww" + text + ")");
+    add("CREATE TABLE main_vexa (id bigint PRIMARY KEY DEFAULT kelvane_new_customer_id(), qq" + text + ", ww" + text +
+        ", zfb" + text + ", tel" + text + ", xm" + text + ", yn" + text + ", bs" + text + ", wx" + text + ")");
+    add("CREATE FUNCTION kelvane_notify_change() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+        "BEGIN PERFORM pg_notify('kelvane_changed', ''); RETURN NULL; END $$");
+    add(notifyTrigger("vexa_com"));
+    add(notifyTrigger("main_vexa"));
+    add("CREATE TABLE kelvane_undo_point (id bigint PRIMARY KEY, label text NOT NULL, time text NOT NULL, "
+        "undone_time text)");
+    add("CREATE SEQUENCE kelvane_undo_point_id");
+    add("CREATE SEQUENCE kelvane_undo_step");
+    add("CREATE TABLE kelvane_undo_customer (point bigint NOT NULL, batch bigint NOT NULL, step bigint NOT NULL, "
+        "id bigint NOT NULL, old_row main_vexa, new_row main_vexa)");
+    add("CREATE TABLE kelvane_undo_order (point bigint NOT NULL, batch bigint NOT NULL, step bigint NOT NULL, "
+        "id bigint NOT NULL, old_row vexa_com, new_row vexa_com)");
+    add(recordFunction("kelvane_record_customers", "main_vexa", kCustomerColumns, "kelvane_undo_customer"));
+    add(recordFunction("kelvane_record_orders", "vexa_com", kOrderColumns, "kelvane_undo_order"));
+    add(recordTriggers("main_vexa", "kelvane_record_customers"));
+    add(recordTriggers("vexa_com", "kelvane_record_orders"));
+    add("CREATE TABLE kelvane_schema (program text PRIMARY KEY, version integer NOT NULL)");
+    add("INSERT INTO kelvane_schema VALUES ('kelvane', " + std::to_string(kServerSchemaVersion) + ")");
+    return sql;
+}
+
+// The first value of a query's first row, or nothing; `failed` set when the query failed.
+std::string firstValue(ServerConnection &server, const std::string &sql, bool &failed)
+{
+    ServerResult result = server.run(sql);
+    if (!result) {
+        failed = true;
+        return {};
+    }
+    if (PQntuples(result.get()) == 0 || PQgetisnull(result.get(), 0, 0))
+        return {};
+    return PQgetvalue(result.get(), 0, 0);
+}
+
+std::string refusal(const std::string &what, ServerConnection &server)
+{
+    return what + "\n" + server.lastError();
+}
+
+// Empty when the database holds this program's layout (made now if it held none); else the message. Runs
+// inside a transaction that holds the layout's lock.
+std::string checkOrCreate(ServerConnection &server)
+{
+    bool failed = false;
+    const std::string made = firstValue(server, "SELECT to_regclass('kelvane_schema') IS NOT NULL", failed);
+    if (failed)
+        return refusal("无法读取数据库服务器上的表：", server);
+    if (made != "t") {
+        const std::string tables = firstValue(server,
+                                              "SELECT count(*) FROM pg_tables WHERE schemaname = current_schema() AND "
+                                              "tablename IN ('main_vexa', 'vexa_com')",
+                                              failed);
+        if (failed)
+            return refusal("无法读取数据库服务器上的表：", server);
+        if (tables != "0")
+            return "数据库服务器上的这个数据库已有 main_vexa 或 vexa_com 表，但不是本程序建立的，无法使用。"
+                   "请另建一个空的数据库。";
+        if (!server.run(schemaStatements()))
+            return refusal(server.fault() == DatabaseFault::NoPermission
+                               ? "数据库服务器上的客户数据库还没有建立，当前登录没有建立表的权限。"
+                                 "请用数据库的所有者登录一次，由本程序建立。"
+                               : "无法在数据库服务器上建立客户数据库：",
+                           server);
+        return {};
+    }
+    const std::string version =
+        firstValue(server, "SELECT version FROM kelvane_schema WHERE program = 'kelvane'", failed);
+    if (failed)
+        return refusal("无法读取数据库服务器上客户数据库的版本：", server);
+    const int found = version.empty() ? 0 : std::stoi(version);
+    if (found == kServerSchemaVersion)
+        return {};
+    if (found > kServerSchemaVersion)
+        return "数据库服务器上的客户数据库由较新版本的 Kelvane 建立（格式版本 " + std::to_string(found) +
+               "，本程序只认识版本 " + std::to_string(kServerSchemaVersion) + "）。请先升级本程序再连接。";
+    return "数据库服务器上的客户数据库由较旧版本的 Kelvane 建立（格式版本 " + std::to_string(found) +
+           "，本程序需要版本 " + std::to_string(kServerSchemaVersion) + "），本程序无法转换它。";
+}
+
+} // namespace
+
+std::string prepareServerSchema(CustomerDatabase &db)
+{
+    const auto guard = db.lock();
+    ServerConnection *server = db.server();
+    if (!server)
+        return "没有连接数据库服务器。";
+    if (!server->run("BEGIN; SELECT pg_advisory_xact_lock(" + lockArguments(kSchemaLock) + ")"))
+        return refusal("无法读取数据库服务器上的表：", *server);
+    std::string message = checkOrCreate(*server);
+    if (message.empty() && !server->run("COMMIT"))
+        message = refusal("无法在数据库服务器上建立客户数据库：", *server);
+    if (!message.empty())
+        server->run("ROLLBACK");
+    return message;
+}
+
+} // namespace kelvane

@@ -1,0 +1,89 @@
+#include "support/TestServer.h"
+
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace kelvane::test {
+
+namespace {
+
+// Runs one statement on the test server's maintenance database; throws when it fails, which fails the test.
+void runOnServer(const std::string &sql)
+{
+    PGconn *conn = PQconnectdb(testServer().c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const std::string reason = PQerrorMessage(conn);
+        PQfinish(conn);
+        throw std::runtime_error("the test server cannot be reached (run the tests through scripts/test or "
+                                 "ctest, which start it): " +
+                                 reason);
+    }
+    PGresult *result = PQexec(conn, sql.c_str());
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    const std::string reason = ok ? "" : PQresultErrorMessage(result);
+    PQclear(result);
+    PQfinish(conn);
+    if (!ok)
+        throw std::runtime_error(sql + ": " + reason);
+}
+
+std::mutex homesMutex;
+std::map<std::filesystem::path, std::string> &homes()
+{
+    static std::map<std::filesystem::path, std::string> table;
+    return table;
+}
+
+} // namespace
+
+std::string testServer()
+{
+    const char *value = std::getenv("KELVANE_TEST_SERVER");
+    return value ? value : "";
+}
+
+TestServerDatabase::TestServerDatabase()
+{
+    static std::atomic<int> counter{0};
+    name_ = "kelvane_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    runOnServer("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    runOnServer("CREATE DATABASE " + name_ + " ENCODING 'UTF8' STRATEGY FILE_COPY");
+    address_ = testServer() + " dbname=" + name_;
+}
+
+TestServerDatabase::~TestServerDatabase()
+{
+    try {
+        runOnServer("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    } catch (const std::exception &) {
+        // The cluster goes at the end of the run in any case.
+    }
+}
+
+void rememberServerHome(const std::filesystem::path &home, const std::string &address)
+{
+    std::lock_guard guard(homesMutex);
+    homes()[home] = address;
+}
+
+void forgetServerHome(const std::filesystem::path &home)
+{
+    std::lock_guard guard(homesMutex);
+    homes().erase(home);
+}
+
+std::string serverOfHome(const std::filesystem::path &home)
+{
+    std::lock_guard guard(homesMutex);
+    const auto found = homes().find(home);
+    return found == homes().end() ? std::string() : found->second;
+}
+
+} // namespace kelvane::test

@@ -1,0 +1,41 @@
+// The PostgreSQL server the tests run against when KELVANE_TEST_SERVER names one: the second fixture of
+// the core's tests, which ctest registers twice (see tests/CMakeLists.txt and scripts/test-server). Each
+// test then gets a database of its own on that server, dropped when the test ends.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace kelvane::test {
+
+// The maintenance connection string of the test server; empty when the tests run against the file.
+std::string testServer();
+
+// Skips the test when it runs against the server: for what only the file has (its bytes, its folder,
+// SQLite's own faults).
+#define SKIP_ON_SERVER(why)                                                                                            \
+    if (!::kelvane::test::testServer().empty())                                                                        \
+    GTEST_SKIP() << "the server has no " << why
+
+// A new empty database on the test server, dropped when this goes.
+class TestServerDatabase {
+public:
+    TestServerDatabase();
+    ~TestServerDatabase();
+    TestServerDatabase(const TestServerDatabase &) = delete;
+    TestServerDatabase &operator=(const TestServerDatabase &) = delete;
+
+    // The connection string of the database.
+    const std::string &address() const { return address_; }
+
+private:
+    std::string name_;
+    std::string address_;
+};
+
+// A data folder whose program works on a server database: kelvane-cli run on it is given that database.
+void rememberServerHome(const std::filesystem::path &home, const std::string &address);
+void forgetServerHome(const std::filesystem::path &home);
+std::string serverOfHome(const std::filesystem::path &home);
+
+} // namespace kelvane::test
