@@ -33,5 +33,7 @@ int runWriteTemplateCommand(CliContext &context);
 int applyListArguments(CliContext &context, const std::vector<std::string> &args);
 int runStatsCommand(CliContext &context);
 int runUndoImportCommand(CliContext &context);
+int runCopyToServerCommand(CliContext &context);
+int runCopyFromServerCommand(CliContext &context);
 
 } // namespace kelvane

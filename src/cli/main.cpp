@@ -21,7 +21,8 @@ const char *const kUsage = "用法：kelvane-cli [--home DIR] [--database CONN] 
                            "  template customer|qq DIR\n"
                            "  stats --field dz|dm --count orders|customers [--succeeded FROM TO] [--failed]\n"
                            "        [--export FILE] KEYWORDFILE\n"
-                           "  undo-import\n";
+                           "  undo-import\n"
+                           "  copy-to-server CONN | copy-from-server FILE\n";
 
 using Command = std::function<int(CliContext &)>;
 
@@ -39,6 +40,8 @@ const std::map<std::string, Command> &commands()
         {"template", runWriteTemplateCommand},
         {"stats", runStatsCommand},
         {"undo-import", runUndoImportCommand},
+        {"copy-to-server", runCopyToServerCommand},
+        {"copy-from-server", runCopyFromServerCommand},
     };
     return table;
 }
@@ -79,7 +82,9 @@ int main(int argc, char **argv)
     AppState state;
     state.paths =
         home ? AppPaths{*home} : AppPaths::resolve(executableFolder(argv[0]), AppPaths::defaultUserDataFolder());
-    state.databaseServer = chosenDatabaseServer(state.paths, database);
+    // copy-to-server reads the local register, whatever server the settings name.
+    if (args[0] != "copy-to-server")
+        state.databaseServer = chosenDatabaseServer(state.paths, database);
     CliHost host;
     if (!openDatabaseAtStart(state, host))
         return kExitFailed;

@@ -3,6 +3,7 @@
 #include "state/AppState.h"
 #include "state/Host.h"
 #include "store/FileIo.h"
+#include "store/RegisterCopy.h"
 #include "store/ReplacingFile.h"
 #include "text/LocalTime.h"
 
@@ -57,7 +58,6 @@ void removeStaleTemporaries(const std::filesystem::path &folder)
 // is readable by its owner alone: it holds every customer.
 BackupResult copyFile(const std::filesystem::path &source, const std::filesystem::path &target)
 {
-    removeStaleTemporaries(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path());
     ReplacingFile out(target, NewFileAccess::Private);
     if (!out.copyFrom(source) || !out.commit())
         return {false, "无法写入文件：" + FileIo::pathToUtf8(target)};
@@ -98,23 +98,15 @@ std::string todayText()
 
 BackupResult copyDatabaseTo(AppState &state, const std::filesystem::path &target)
 {
-    const std::filesystem::path source = state.paths.databaseFile();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(source, error))
-        return {false, "找不到数据库文件：" + FileIo::pathToUtf8(source)};
+    removeStaleTemporaries(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path());
+    // The register as a file: data.vorn held unchanged while it is copied, or a server's snapshot.
+    const RegisterFile source(state.database, state.paths.databaseFile(), target);
+    if (!source.ok())
+        return {false, source.error()};
     // Replacing the live file would leave the open connection writing to a deleted one.
-    if (isSameFile(source, target))
+    if (isSameFile(source.file(), target))
         return {false, "不能备份到数据库文件本身，请另选一个文件名。"};
-
-    // The transaction holds the connection (no statement of this program runs) and, once it has
-    // read, SQLite's shared lock on the file (no other program can write it). It cannot begin
-    // while this thread is inside a transaction whose changes may be half in the file.
-    Transaction reading(state.database);
-    if (state.database.isOpen()) {
-        if (!reading.active() || !state.database.execute("SELECT count(*) FROM sqlite_master"))
-            return {false, "数据库正忙，请稍后再试。"};
-    }
-    return copyFile(source, target);
+    return copyFile(source.file(), target);
 }
 
 bool backupDatabase(AppState &state, Host &host, const std::string &day)

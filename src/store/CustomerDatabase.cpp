@@ -117,7 +117,7 @@ const SqlDialect &CustomerDatabase::dialect() const
 ServerConnection *CustomerDatabase::server()
 {
     Lock guard = lock();
-    if (server_ && !server_->connected() && !serverTransaction_)
+    if (server_ && !serverTransaction_ && !server_->stillConnected())
         server_->reconnect();
     return server_.get();
 }

@@ -17,9 +17,14 @@ constexpr const char *kChangedChannel = "kelvane_changed";
 // statement of their own) they are all given back and prepared again when used.
 constexpr std::size_t kPreparedKept = 1000;
 
+// libpq's message without the blanks that end it and the tabs that indent its hint lines.
 std::string trimmedMessage(const char *message)
 {
-    std::string text = message ? message : "";
+    std::string text;
+    for (const char *c = message ? message : ""; *c; ++c) {
+        if (*c != '\t')
+            text += *c;
+    }
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
     return text;
@@ -96,6 +101,19 @@ bool ServerConnection::setUpSession()
 bool ServerConnection::connected() const
 {
     return conn_ && PQstatus(conn_) == CONNECTION_OK;
+}
+
+bool ServerConnection::stillConnected()
+{
+    if (!connected())
+        return false;
+    // A server that ends a session says why and then closes it: the first read takes the message, the
+    // second finds the end.
+    for (int read = 0; read < 2 && connected(); ++read) {
+        PQconsumeInput(conn_);
+        countNotifications();
+    }
+    return connected();
 }
 
 bool ServerConnection::reconnect()
@@ -199,42 +217,54 @@ ServerResult ServerConnection::run(const std::string &sql)
     return result;
 }
 
-bool ServerConnection::copyIn(const std::string &copySql, std::string_view rows)
+bool ServerConnection::copyIn(const std::string &copySql,
+                              const std::function<bool(std::string &rows, bool &failed)> &next)
 {
     ServerResult start(PQexec(conn_, copySql.c_str()));
-    if (!start || PQresultStatus(start.get()) != PGRES_COPY_IN)
-        return takeResult(start.get()) && false;
-    // Sent in pieces, so that libpq does not need a second copy of a large batch.
-    constexpr std::size_t kPiece = 1u << 20;
-    bool sent = true;
-    for (std::size_t at = 0; sent && at < rows.size(); at += kPiece) {
-        const std::string_view piece = rows.substr(at, kPiece);
-        sent = PQputCopyData(conn_, piece.data(), static_cast<int>(piece.size())) == 1;
+    if (!start || PQresultStatus(start.get()) != PGRES_COPY_IN) {
+        if (takeResult(start.get()))
+            failed("not a COPY FROM STDIN: " + copySql, "XX000");
+        return false;
     }
-    if (PQputCopyEnd(conn_, sent ? nullptr : "the program stopped sending") != 1)
-        sent = false;
+    std::string rows;
+    bool sent = true, abandoned = false;
+    while (sent) {
+        rows.clear();
+        const bool more = next(rows, abandoned);
+        if (abandoned)
+            break;
+        if (!rows.empty())
+            sent = PQputCopyData(conn_, rows.data(), static_cast<int>(rows.size())) == 1;
+        if (!more)
+            break;
+    }
+    const bool ended = PQputCopyEnd(conn_, sent && !abandoned ? nullptr : "the program stopped the copy") == 1;
     bool ok = true;
     while (pg_result *raw = PQgetResult(conn_)) {
         ServerResult result(raw);
         ok = takeResult(result.get()) && ok;
     }
-    if (!sent && ok)
+    if ((!sent || !ended) && ok)
         failed(trimmedMessage(PQerrorMessage(conn_)), "");
-    return sent && ok;
+    return sent && ended && ok && !abandoned;
 }
 
 std::int64_t ServerConnection::othersCommits()
 {
-    if (!connected())
-        return othersCommits_;
-    PQconsumeInput(conn_);
+    if (connected())
+        PQconsumeInput(conn_);
+    countNotifications();
+    return othersCommits_;
+}
+
+void ServerConnection::countNotifications()
+{
     const int own = PQbackendPID(conn_);
     while (PGnotify *notification = PQnotifies(conn_)) {
         if (notification->be_pid != own)
             ++othersCommits_;
         PQfreemem(notification);
     }
-    return othersCommits_;
 }
 
 } // namespace kelvane

@@ -5,6 +5,7 @@
 #include "store/DatabaseFault.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,12 +50,17 @@ public:
     ServerResult runPrepared(const std::string &name, const ServerValues &values);
     // Runs statements without values; nullptr when one failed.
     ServerResult run(const std::string &sql);
-    // Sends `rows` (COPY's text format) with the COPY ... FROM STDIN statement `copySql`.
-    bool copyIn(const std::string &copySql, std::string_view rows);
+    // Runs the COPY ... FROM STDIN statement `copySql`, sending what `next` writes (rows in COPY's text
+    // format, see ServerCopy) until it gives false; a `next` that fails sets `failed` and the copy is
+    // abandoned. False when the server refused the rows or the copy was abandoned.
+    bool copyIn(const std::string &copySql, const std::function<bool(std::string &rows, bool &failed)> &next);
 
     // Changes whenever the session's prepared statements are gone (a new session after a lost connection).
     std::uint64_t epoch() const { return epoch_; }
     bool connected() const;
+    // Reads what the server sent meanwhile (notifications, or that it ended the session) and tells whether
+    // the session is still there: a restarted server is noticed before a statement is sent to it.
+    bool stillConnected();
     // After a lost connection: a new session with the same settings. False while the server is away.
     bool reconnect();
 
@@ -83,6 +89,7 @@ private:
     // Records the result of a statement; false when it failed.
     bool takeResult(pg_result *result);
     void failed(const std::string &message, const std::string &state);
+    void countNotifications();
 
     pg_conn *conn_ = nullptr;
     std::map<std::string, PreparedStatement, std::less<>> prepared_;

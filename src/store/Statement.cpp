@@ -80,14 +80,11 @@ template <typename Values> bool Statement::bindValues(const Values &values)
             return false;
         int index = 1;
         for (const auto &value : values) {
-            const SqlRef ref = std::visit(
-                [](const auto &v) -> SqlRef {
-                    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
-                        return std::string_view(v);
-                    else
-                        return v;
-                },
-                value);
+            SqlRef ref;
+            if constexpr (std::is_same_v<typename Values::value_type, SqlValue>)
+                ref = refOf(value);
+            else
+                ref = value;
             if (!server_->bind(index++, ref))
                 return false;
         }

@@ -104,6 +104,7 @@ TEST(UndoLog, aLargeChangeIsTakenBackWhole)
 
 TEST(UndoLog, aDamagedRecordIsRefusedAndChangesNothing)
 {
+    SKIP_ON_SERVER("undo records in a file of their own that a disk can damage");
     TestApp app;
     app.addCustomer("a", "100");
     ChangeRecord record("黑白名单", "2026-12-16 08:00:00");

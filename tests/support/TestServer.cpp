@@ -14,10 +14,13 @@ namespace kelvane::test {
 
 namespace {
 
-// Runs one statement on the test server's maintenance database; throws when it fails, which fails the test.
-void runOnServer(const std::string &sql)
+// Runs one statement on a database of the test server (its maintenance database unless told); throws when
+// it fails, which fails the test.
+void runOnServer(const std::string &sql, const std::string &address = testServer())
 {
-    PGconn *conn = PQconnectdb(testServer().c_str());
+    PGconn *conn = PQconnectdb(address.c_str());
+    PQsetNoticeProcessor(
+        conn, [](void *, const char *) {}, nullptr);
     if (PQstatus(conn) != CONNECTION_OK) {
         const std::string reason = PQerrorMessage(conn);
         PQfinish(conn);
@@ -26,7 +29,7 @@ void runOnServer(const std::string &sql)
                                  reason);
     }
     PGresult *result = PQexec(conn, sql.c_str());
-    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
     const std::string reason = ok ? "" : PQresultErrorMessage(result);
     PQclear(result);
     PQfinish(conn);
@@ -65,6 +68,18 @@ TestServerDatabase::~TestServerDatabase()
     } catch (const std::exception &) {
         // The cluster goes at the end of the run in any case.
     }
+}
+
+void TestServerDatabase::endSessions() const
+{
+    // Each session is waited for until it has gone, so that its program has been told.
+    runOnServer("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = '" + name_ +
+                "' AND pid <> pg_backend_pid()");
+}
+
+void TestServerDatabase::run(const std::string &sql) const
+{
+    runOnServer(sql, address_);
 }
 
 void rememberServerHome(const std::filesystem::path &home, const std::string &address)

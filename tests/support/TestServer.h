@@ -17,6 +17,11 @@ std::string testServer();
     if (!::kelvane::test::testServer().empty())                                                                        \
     GTEST_SKIP() << "the server has no " << why
 
+// Skips the test unless it runs against the server: for what only a server has.
+#define SKIP_WITHOUT_SERVER()                                                                                          \
+    if (::kelvane::test::testServer().empty())                                                                         \
+    GTEST_SKIP() << "runs against the test server"
+
 // A new empty database on the test server, dropped when this goes.
 class TestServerDatabase {
 public:
@@ -27,6 +32,12 @@ public:
 
     // The connection string of the database.
     const std::string &address() const { return address_; }
+    const std::string &name() const { return name_; }
+
+    // Ends every session on the database, as a server restart or a cut cable ends the program's.
+    void endSessions() const;
+    // Runs one statement on the database as the test server's superuser; throws when it fails.
+    void run(const std::string &sql) const;
 
 private:
     std::string name_;

@@ -1,0 +1,257 @@
+#include "store/RegisterCopy.h"
+
+#include "store/CustomerDatabase.h"
+#include "store/FileIo.h"
+#include "store/ServerAddress.h"
+#include "store/ServerConnection.h"
+#include "store/ServerCopy.h"
+#include "store/ServerSchema.h"
+#include "store/Statement.h"
+#include "store/TemplateDatabase.h"
+
+#include <atomic>
+#include <limits>
+#include <optional>
+#include <random>
+
+namespace kelvane {
+
+namespace {
+
+// The columns of each table in the template's order; the first is the id, the amount is a number.
+struct CopiedTable {
+    const char *table;
+    const char *columns;
+    int count;
+    int amount; // the column of a real number, -1 for none
+};
+
+constexpr CopiedTable kTables[] = {
+    {"main_vexa", "id, qq, ww, zfb, tel, xm, yn, bs, wx", 9, -1},
+    {"vexa_com", "id, dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh, ww", 11, 5},
+};
+
+// Rows read from the server per query: the snapshot is read in pages of ids.
+constexpr int kPageRows = 20000;
+
+std::string placeholders(int count)
+{
+    std::string list;
+    for (int i = 0; i < count; ++i)
+        list += i == 0 ? "?" : ", ?";
+    return list;
+}
+
+// One column of the current row as it is to be written elsewhere: the id and the amount as numbers, the
+// rest as texts (as SQLite gives any stored value as text), NULL kept.
+SqlValue valueOf(const Statement &row, const CopiedTable &table, int column)
+{
+    if (row.isNull(column))
+        return nullptr;
+    if (column == 0)
+        return row.integer(column);
+    if (column == table.amount)
+        return row.real(column);
+    return row.text(column);
+}
+
+std::filesystem::path scratchFile(const std::filesystem::path &near)
+{
+    static std::atomic<int> counter{0};
+    std::random_device random;
+    std::filesystem::path file = near;
+    file += "." + std::to_string(random()) + "-" + std::to_string(counter++) + ".vorn.part";
+    return file;
+}
+
+// Copies one table of the server's snapshot into the open file `out`, page by page of ids.
+bool copyTableToFile(CustomerDatabase &server, CustomerDatabase &out, const CopiedTable &table)
+{
+    Statement page(server, std::string("SELECT ") + table.columns + " FROM " + table.table +
+                               " WHERE id > ? ORDER BY id LIMIT " + std::to_string(kPageRows));
+    Statement insert(out, std::string("INSERT INTO ") + table.table + " (" + table.columns + ") VALUES (" +
+                              placeholders(table.count) + ")");
+    if (!page.ok() || !insert.ok())
+        return false;
+    std::int64_t last = std::numeric_limits<std::int64_t>::min();
+    while (true) {
+        if (!page.bind({last}))
+            return false;
+        int rows = 0;
+        Statement::Step step = page.step();
+        for (; step == Statement::Step::Row; step = page.step(), ++rows) {
+            SqlParams values;
+            for (int column = 0; column < table.count; ++column)
+                values.push_back(valueOf(page, table, column));
+            last = page.integer(0);
+            if (!insert.run(values))
+                return false;
+        }
+        if (step != Statement::Step::Done)
+            return false;
+        if (rows < kPageRows)
+            return true;
+    }
+}
+
+std::optional<std::int64_t> countRows(CustomerDatabase &db, const char *table)
+{
+    Statement count(db, std::string("SELECT count(*) FROM ") + table);
+    if (count.step() != Statement::Step::Row)
+        return std::nullopt;
+    return count.integer(0);
+}
+
+// Sends every row of one table of the file to the server with COPY.
+bool copyTableToServer(CustomerDatabase &local, ServerConnection &server, const CopiedTable &table)
+{
+    Statement rows(local, std::string("SELECT ") + table.columns + " FROM " + table.table + " ORDER BY id");
+    if (!rows.ok())
+        return false;
+    bool readFailed = false;
+    const bool copied = server.copyIn(std::string("COPY ") + table.table + " (" + table.columns + ") FROM STDIN",
+                                      [&](std::string &chunk, bool &failed) {
+                                          constexpr std::size_t kChunkBytes = 1u << 20;
+                                          while (chunk.size() < kChunkBytes) {
+                                              const Statement::Step step = rows.step();
+                                              if (step == Statement::Step::Done)
+                                                  return false;
+                                              if (step == Statement::Step::Error) {
+                                                  failed = readFailed = true;
+                                                  return false;
+                                              }
+                                              for (int column = 0; column < table.count; ++column) {
+                                                  const SqlValue value = valueOf(rows, table, column);
+                                                  if (!appendCopyValue(chunk, refOf(value), column == 0)) {
+                                                      failed = true;
+                                                      return false;
+                                                  }
+                                              }
+                                              endCopyRow(chunk);
+                                          }
+                                          return true;
+                                      });
+    return copied && !readFailed;
+}
+
+} // namespace
+
+RegisterFile::RegisterFile(CustomerDatabase &db, const std::filesystem::path &dataFile,
+                           const std::filesystem::path &scratch)
+{
+    if (db.server()) {
+        writeFromServer(db, scratch);
+        return;
+    }
+    file_ = dataFile;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file_, error)) {
+        error_ = "找不到数据库文件：" + FileIo::pathToUtf8(file_);
+        return;
+    }
+    if (!db.isOpen())
+        return;
+    // The transaction holds the connection (no statement of this program runs) and, once it has read,
+    // SQLite's shared lock on the file (no other program can write it). It cannot begin while this thread
+    // is inside a transaction whose changes may be half in the file.
+    reading_ = std::make_unique<Transaction>(db);
+    if (!reading_->active() || !db.execute("SELECT count(*) FROM sqlite_master"))
+        error_ = "数据库正忙，请稍后再试。";
+}
+
+RegisterFile::~RegisterFile()
+{
+    reading_.reset();
+    if (written_) {
+        std::error_code ignored;
+        std::filesystem::remove(file_, ignored);
+    }
+}
+
+void RegisterFile::writeFromServer(CustomerDatabase &db, const std::filesystem::path &scratch)
+{
+    file_ = scratchFile(scratch);
+    written_ = true;
+    if (!TemplateDatabase::writeIfMissing(file_)) {
+        error_ = "无法写入文件：" + FileIo::pathToUtf8(file_);
+        return;
+    }
+    CustomerDatabase out;
+    if (!out.open(file_)) {
+        error_ = "无法写入文件：" + FileIo::pathToUtf8(file_);
+        return;
+    }
+    // One snapshot for both tables: what other programs commit meanwhile is in neither.
+    Transaction snapshot(db);
+    Transaction writing(out);
+    const bool read = snapshot.active() && db.execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY") &&
+                      writing.active() && copyTableToFile(db, out, kTables[0]) && copyTableToFile(db, out, kTables[1]);
+    if (!read) {
+        const DatabaseFault fault = db.fault() != DatabaseFault::None ? db.fault() : out.fault();
+        error_ = faultMessage(fault == DatabaseFault::None ? DatabaseFault::Other : fault);
+        return;
+    }
+    if (!writing.commit() || !out.close()) {
+        error_ = "无法写入文件：" + FileIo::pathToUtf8(file_);
+        return;
+    }
+    snapshot.commit();
+}
+
+ServerCopyResult copyRegisterToServer(CustomerDatabase &local, const std::string &address)
+{
+    ServerCopyResult result;
+    CustomerDatabase target;
+    if (!target.openServer(address)) {
+        result.message =
+            "无法连接数据库服务器：" + target.connectError() + "\n（连接：" + ServerAddress(address).shown() + "）";
+        return result;
+    }
+    if (const std::string refused = prepareServerSchema(target); !refused.empty()) {
+        result.message = refused;
+        return result;
+    }
+    Transaction reading(local);
+    Transaction writing(target);
+    const auto customers = countRows(local, "main_vexa"), orders = countRows(local, "vexa_com");
+    const auto heldCustomers = countRows(target, "main_vexa"), heldOrders = countRows(target, "vexa_com");
+    if (!reading.active() || !customers || !orders) {
+        result.message = "无法读取本机的客户数据库：" +
+                         faultMessage(local.fault() == DatabaseFault::None ? DatabaseFault::Other : local.fault());
+        return result;
+    }
+    if (!writing.active() || !heldCustomers || !heldOrders) {
+        result.message = "无法读取数据库服务器上的客户数据库：" + target.lastError();
+        return result;
+    }
+    if (*heldCustomers > 0 || *heldOrders > 0) {
+        result.message = "数据库服务器上的这个数据库已有 " + std::to_string(*heldCustomers) + " 个客户、" +
+                         std::to_string(*heldOrders) +
+                         " 个订单：只能复制到没有数据的数据库，什么都没有复制。请另建一个空的数据库。";
+        return result;
+    }
+    ServerConnection *server = target.server();
+    for (const CopiedTable &table : kTables) {
+        if (!server || !copyTableToServer(local, *server, table)) {
+            result.message = "复制到数据库服务器失败，服务器上什么都没有保存：" +
+                             (target.lastError().empty() ? std::string("本机的数据中有服务器不能保存的文字（NUL 字符）")
+                                                         : target.lastError());
+            return result;
+        }
+    }
+    if (countRows(target, "main_vexa") != customers || countRows(target, "vexa_com") != orders || !writing.commit()) {
+        result.message = "复制到数据库服务器失败，服务器上什么都没有保存：" + target.lastError();
+        return result;
+    }
+    // The planner's figures of the filled tables, for the first queries.
+    target.execute("ANALYZE main_vexa");
+    target.execute("ANALYZE vexa_com");
+    result.ok = true;
+    result.customers = *customers;
+    result.orders = *orders;
+    result.message = "已把本机的 " + std::to_string(*customers) + " 个客户、" + std::to_string(*orders) +
+                     " 个订单复制到数据库服务器（" + ServerAddress(address).shown() + "）。";
+    return result;
+}
+
+} // namespace kelvane
