@@ -117,7 +117,9 @@ std::optional<ChangeRecord> recordBeforeChange(AppState &state, Host &host, cons
             return std::nullopt;
         return ChangeRecord();
     }
-    if (const auto available = freeDiskBytes(state)) {
+    // Records kept on this machine need room on its disk; a server keeps them itself.
+    const auto available = undoLogFile(state.database).empty() ? std::nullopt : freeDiskBytes(state);
+    if (available) {
         if (const auto problem = recordRoomProblem(*available, changeBytes)) {
             host.notice(*problem);
             return std::nullopt;

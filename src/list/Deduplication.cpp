@@ -18,9 +18,9 @@ struct DuplicateRule {
 // duplicates is read once instead of being rebuilt by the delete.
 constexpr DuplicateRule kRules[] = {
     {"SELECT 1 FROM main_vexa GROUP BY ww HAVING count(*) > 1 LIMIT 1",
-     "DELETE FROM main_vexa WHERE rowid NOT IN(SELECT MAX(rowid) rowid FROM main_vexa GROUP BY ww)"},
+     "DELETE FROM main_vexa WHERE id NOT IN(SELECT MAX(id) FROM main_vexa GROUP BY ww)"},
     {"SELECT 1 FROM vexa_com GROUP BY ddh HAVING count(*) > 1 LIMIT 1",
-     "DELETE FROM vexa_com WHERE rowid NOT IN(SELECT MAX(rowid) rowid FROM vexa_com GROUP BY ddh)"},
+     "DELETE FROM vexa_com WHERE id NOT IN(SELECT MAX(id) FROM vexa_com GROUP BY ddh)"},
 };
 
 enum class CheckResult { NoDuplicates, Duplicates, Failed };

@@ -71,7 +71,7 @@ struct ListQuery {
     bool repeatBuyers = false;
 };
 
-inline constexpr const char *kSearchValuesTable = "temp.list_search_values";
+inline constexpr const char *kSearchValuesTable = "list_search_values";
 
 // The query for the customers the list shows, in list order. `maxParameters` is the
 // connection's limit on bound values.

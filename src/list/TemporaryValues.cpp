@@ -4,6 +4,9 @@
 #include "store/CustomerDatabase.h"
 #include "store/Statement.h"
 
+#include <string_view>
+#include <unordered_set>
+
 namespace kelvane {
 
 bool storeTemporaryValues(CustomerDatabase &db, DeduplicationMark &mark, const std::string &table,
@@ -16,11 +19,13 @@ bool storeTemporaryValues(CustomerDatabase &db, DeduplicationMark &mark, const s
     if (!db.execute("CREATE TEMP TABLE IF NOT EXISTS " + table + " (v TEXT PRIMARY KEY)") ||
         !db.execute("DELETE FROM " + table))
         return false;
-    Statement insert(db, "INSERT OR IGNORE INTO " + table + " (v) VALUES (?)");
+    Statement insert(db, "INSERT INTO " + table + " (v) VALUES (?)");
     if (!insert.ok())
         return false;
+    // Each value once: the key refuses a repeated one.
+    std::unordered_set<std::string_view> stored;
     for (const auto &value : values) {
-        if (!insert.run({value}))
+        if (stored.insert(value).second && !insert.run({value}))
             return false;
     }
     if (!transaction.commit())

@@ -12,7 +12,7 @@ namespace kelvane {
 
 namespace {
 
-constexpr const char *kValuesTable = "temp.unmatched_search_values";
+constexpr const char *kValuesTable = "unmatched_search_values";
 
 // The distinct values in the order of their first line.
 std::vector<std::string> distinctInOrder(std::vector<std::string> values)

@@ -7,6 +7,8 @@
 #include "store/TemplateDatabase.h"
 #include "store/UndoLog.h"
 
+#include <filesystem>
+
 namespace kelvane {
 
 namespace {
@@ -23,6 +25,10 @@ bool openServerDatabase(AppState &state, Host &host)
         host.notice(refused);
         return false;
     }
+    // The register is on the server; the seller's own files (keywords, failure lists) stay in the data
+    // folder on this machine, made here as the database file's copy makes it for the local register.
+    std::error_code ignored;
+    std::filesystem::create_directories(state.paths.dataFolder(), ignored);
     return true;
 }
 

@@ -232,7 +232,9 @@ int CustomerDatabase::maxParameters() const
 {
     Lock guard = lock();
     if (server_)
-        return 65535; // the protocol counts a statement's values in 16 bits
+        // libpq reads the description of a prepared statement's parameters (4 bytes each) only up to
+        // 30,000 bytes and loses the connection's step beyond; larger value lists go through a table.
+        return 7000;
     return db_ ? sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 0;
 }
 

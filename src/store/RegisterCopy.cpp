@@ -171,6 +171,11 @@ RegisterFile::~RegisterFile()
 void RegisterFile::writeFromServer(CustomerDatabase &db, const std::filesystem::path &scratch)
 {
     file_ = scratchFile(scratch);
+    std::error_code error;
+    if (!std::filesystem::is_directory(scratch.parent_path().empty() ? "." : scratch.parent_path(), error)) {
+        error_ = "无法写入文件：" + FileIo::pathToUtf8(scratch) + "（文件夹不存在）";
+        return;
+    }
     written_ = true;
     if (!TemplateDatabase::writeIfMissing(file_)) {
         error_ = "无法写入文件：" + FileIo::pathToUtf8(file_);

@@ -92,7 +92,7 @@ bool ServerConnection::setUpSession()
     }
     // Amounts come back with all their digits; a lock another session holds is waited for a while, as
     // the file waits for another program, and then reported as busy.
-    if (!run("SET extra_float_digits = 1; SET lock_timeout = '5s'; LISTEN " + std::string(kChangedChannel)))
+    if (!run("SET extra_float_digits = 1; SET lock_timeout = '2s'; LISTEN " + std::string(kChangedChannel)))
         return false;
     clearFault();
     return true;

@@ -124,6 +124,11 @@ std::string schemaStatements()
         ", kddh" + text + ", ww" + text + ")");
     add("CREATE TABLE main_vexa (id bigint PRIMARY KEY DEFAULT kelvane_new_customer_id(), qq" + text + ", ww" + text +
         ", zfb" + text + ", tel" + text + ", xm" + text + ", yn" + text + ", bs" + text + ", wx" + text + ")");
+    // SQLite's typeof() for the values of these columns, which the program's statements ask for.
+    add("CREATE FUNCTION typeof(value anyelement) RETURNS text LANGUAGE sql IMMUTABLE AS $$\n"
+        "SELECT CASE WHEN value IS NULL THEN 'null' WHEN pg_typeof(value) IN ('bigint'::regtype, "
+        "'integer'::regtype) THEN 'integer' WHEN pg_typeof(value) = 'double precision'::regtype THEN 'real' "
+        "ELSE 'text' END $$");
     add("CREATE FUNCTION kelvane_notify_change() RETURNS trigger LANGUAGE plpgsql AS $$\n"
         "BEGIN PERFORM pg_notify('kelvane_changed', ''); RETURN NULL; END $$");
     add(notifyTrigger("vexa_com"));

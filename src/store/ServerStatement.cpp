@@ -24,6 +24,17 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+bool isPragma(std::string_view sql)
+{
+    const std::size_t start = sql.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos || sql.size() - start < 6)
+        return false;
+    std::string word(sql.substr(start, 6));
+    for (char &c : word)
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return word == "PRAGMA";
+}
+
 // An integer as SQLite reads one from a text: leading blanks, a sign and the digits that follow, the
 // rest ignored; beyond the range of 64 bits, the nearest end of it.
 std::int64_t integerOfText(std::string_view text)
@@ -153,6 +164,27 @@ bool isNullSafeComparison(std::string_view sql, std::size_t at)
     return next < sql.size() && sql[next] == '?';
 }
 
+// True for the word LIKE followed by a placeholder.
+bool isPatternMatch(std::string_view sql, std::size_t at)
+{
+    if (!isWordAt(sql, at, "LIKE"))
+        return false;
+    const std::size_t next = skipBlanks(sql, at + 4);
+    return next < sql.size() && sql[next] == '?';
+}
+
+// True for the word ASC or DESC (of an ORDER BY) that says nothing of where NULL goes.
+bool isSortDirection(std::string_view sql, std::size_t at, std::size_t &length)
+{
+    if (isWordAt(sql, at, "ASC"))
+        length = 3;
+    else if (isWordAt(sql, at, "DESC"))
+        length = 4;
+    else
+        return false;
+    return !isWordAt(sql, skipBlanks(sql, at + length), "NULLS");
+}
+
 } // namespace
 
 std::string serverPlaceholders(std::string_view sql, int &parameters)
@@ -193,6 +225,25 @@ std::string serverPlaceholders(std::string_view sql, int &parameters)
             const bool negated = isWordAt(sql, skipBlanks(sql, at + 2), "NOT");
             out += negated ? "IS DISTINCT FROM" : "IS NOT DISTINCT FROM";
             at = negated ? skipBlanks(sql, at + 2) + 3 : at + 2;
+        } else if ((c == 'L' || c == 'l') && isPatternMatch(sql, at)) {
+            // SQLite's LIKE: "%" and "_" are wildcards, no character escapes another, and ASCII letters
+            // alone match without regard to case, as ILIKE does in the columns' "C" collation (see
+            // ServerSchema). The pattern is the placeholder that follows.
+            const std::size_t placeholder = skipBlanks(sql, at + 4);
+            std::size_t end = placeholder + 1;
+            while (end < sql.size() && isDigit(sql[end]))
+                ++end;
+            const int number = end > placeholder + 1
+                                   ? std::atoi(std::string(sql.substr(placeholder + 1, end - placeholder - 1)).c_str())
+                                   : parameters + 1;
+            parameters = std::max(parameters, number);
+            out += "ILIKE $" + std::to_string(number) + " ESCAPE ''";
+            at = end;
+        } else if (std::size_t length = 0;
+                   (c == 'A' || c == 'a' || c == 'D' || c == 'd') && isSortDirection(sql, at, length)) {
+            // SQLite sorts NULL before every value; the server, after them unless told.
+            out += length == 3 ? "ASC NULLS FIRST" : "DESC NULLS LAST";
+            at += length;
         } else if (c == '?') {
             std::size_t end = at + 1;
             while (end < sql.size() && isDigit(sql[end]))
@@ -214,6 +265,14 @@ std::string serverPlaceholders(std::string_view sql, int &parameters)
 
 ServerStatement::ServerStatement(CustomerDatabase &db, std::string_view sql) : db_(db)
 {
+    // A PRAGMA tunes SQLite's own workings (its page cache, its data version), which the server has not:
+    // it is answered here, runs and gives no row, and never reaches the server, where its error would end
+    // the transaction under way.
+    if (isPragma(sql)) {
+        pragma_ = true;
+        ok_ = true;
+        return;
+    }
     sql_ = serverPlaceholders(sql, parameters_);
     values_.texts.resize(static_cast<std::size_t>(parameters_));
     values_.null.assign(static_cast<std::size_t>(parameters_), true);
@@ -260,6 +319,8 @@ ServerStatement::Step ServerStatement::step()
 {
     if (!ok_)
         return Step::Error;
+    if (pragma_)
+        return Step::Done;
     if (row_ < 0) {
         ServerConnection *connection = nullptr;
         if (!ready(connection))

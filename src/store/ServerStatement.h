@@ -16,9 +16,9 @@ namespace kelvane {
 
 class CustomerDatabase;
 
-// The text with "?" and "?N" placeholders written as "$N", and SQLite's "IS ?" written as the server's
-// "IS NOT DISTINCT FROM $N" (quotes, identifiers and comments left alone); `parameters` receives the
-// highest number.
+// The text in the server's words for what SQLite means by it (quotes, identifiers and comments left
+// alone): "?" and "?N" placeholders written as "$N", "IS ?" as "IS NOT DISTINCT FROM $N", "LIKE ?" as
+// "ILIKE $N ESCAPE ''" and ASC / DESC with NULL first / last; `parameters` receives the highest number.
 std::string serverPlaceholders(std::string_view sql, int &parameters);
 
 class ServerStatement {
@@ -52,6 +52,7 @@ private:
     std::string sql_;
     int parameters_ = 0;
     bool ok_ = false;
+    bool pragma_ = false;
     std::string name_;
     std::uint64_t epoch_ = 0;
     std::shared_ptr<const pg_result> description_; // the columns, known from the preparation
