@@ -19,6 +19,7 @@ CliRun runBackup(const std::filesystem::path &home, std::vector<std::string> arg
 
 TEST(BackupCommand, copiesTheDatabaseAndReportsOnStandardError)
 {
+    SKIP_ON_SERVER("database file to copy byte for byte");
     TestApp app;
     app.addCustomer("buyer");
     app.db().close();

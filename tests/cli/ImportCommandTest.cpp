@@ -98,6 +98,7 @@ TEST(ImportCommand, refusalsAndUsageErrorsGiveTheirExitCodes)
 
 TEST(ImportCommand, fullDiskStopsWithTheCauseAndExitOneAndALaterImportCompletes)
 {
+    SKIP_ON_SERVER("disk of this machine to fill");
     TestApp app;
     app.db().close();
     const auto home = app.folder.path();
@@ -128,6 +129,7 @@ TEST(ImportCommand, fullDiskStopsWithTheCauseAndExitOneAndALaterImportCompletes)
 
 TEST(ImportCommand, infoListAndImportSayTheDatabaseIsBusyUnderAnotherProgramsLock)
 {
+    SKIP_ON_SERVER("SQLite's lock of the database file");
     TestApp app;
     app.addCustomer("甲");
     CustomerDatabase other;
@@ -191,6 +193,7 @@ std::vector<std::string> tableText(const std::filesystem::path &database, const 
 
 TEST(ImportCommand, killedAtAnyMomentLeavesASoundFileAndAReimportReachesTheCleanState)
 {
+    SKIP_ON_SERVER("database file to leave half written");
     TempFolder reports;
     std::string report = "\"订单编号\",\"买家会员名\",\"买家支付宝账号\",\"联系手机\",\"收货人姓名\",\"收货地址\"\r\n";
     for (int i = 0; i < 30000; ++i)
@@ -257,6 +260,7 @@ bool pointCommitted(const std::filesystem::path &log)
 // exactly the rows from before it, or finds nothing to undo when nothing was committed.
 TEST(ImportCommand, anImportKilledAtAnyMomentIsUndoneToTheRowsBeforeIt)
 {
+    SKIP_ON_SERVER("database file to leave half written");
     TempFolder reports;
     std::string report = "\"订单编号\",\"买家会员名\",\"买家支付宝账号\",\"联系手机\",\"收货人姓名\"\r\n";
     for (int i = 0; i < 60000; ++i)

@@ -118,6 +118,7 @@ TEST(ListCommandFile, unmatchedPrintsTheLinesThatFoundNobody)
 
 TEST(ListCommandFile, controlCharactersAreWrittenAsHexEscapes)
 {
+    SKIP_ON_SERVER("NUL character inside a text, which the server's texts cannot hold");
     TestApp app;
     app.addCustomer("eve", "1", "", "", std::string("\x1B[2J\x07|\x7F|\0|\xC2\x9B|\xC2\xA0|中", 19));
     const CliRun run = runCli(app.folder, {});

@@ -1,5 +1,6 @@
 #include "customers/BulkCommands.h"
 #include "store/Statement.h"
+#include "support/DatabaseFaults.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,7 @@ void failChangesOf(TestApp &app, const std::string &account, const std::string &
 {
     for (const char *event : {"UPDATE", "DELETE"}) {
         const std::string name = std::string("refuse_") + event;
-        ASSERT_TRUE(app.db().execute("CREATE TRIGGER " + name + " BEFORE " + event + " ON main_vexa WHEN old.ww='" +
-                                     account + "' BEGIN SELECT RAISE(" + raise + ", 'refused'); END"));
+        ASSERT_TRUE(refuseChanges(app.db(), name, event, "main_vexa", "old.ww='" + account + "'", raise));
     }
 }
 
@@ -183,9 +183,7 @@ TEST(DeleteCustomers, aCustomerWhoseOrdersCannotBeDeletedKeepsItselfAndItsOrders
         app.addOrder("bad", "B2");
         app.addOrder("last", "L1");
         // The customer's own delete succeeds; the delete of its orders that follows it fails.
-        ASSERT_TRUE(app.db().execute("CREATE TRIGGER refuse_orders BEFORE DELETE ON vexa_com WHEN old.ww='bad' "
-                                     "BEGIN SELECT RAISE(" +
-                                     raise + ", 'refused'); END"));
+        ASSERT_TRUE(refuseChanges(app.db(), "refuse_orders", "DELETE", "vexa_com", "old.ww='bad'", raise));
 
         EXPECT_TRUE(deleteCustomers(app.state, app.host, storedCustomers(app)));
 
@@ -221,7 +219,7 @@ TEST(BulkCommands, aDatabaseThatRefusesEveryWriteReportsEachCustomer)
     TestApp app;
     app.addCustomer("a");
     app.addCustomer("b");
-    ASSERT_TRUE(app.db().execute("PRAGMA query_only=1"));
+    ASSERT_TRUE(refuseWrites(app.db(), true));
 
     writeBatchRemark(app.state, app.host, storedCustomers(app), "x");
 

@@ -1,5 +1,6 @@
 #include "customers/CustomerEditor.h"
 #include "store/Statement.h"
+#include "support/DatabaseFaults.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -280,13 +281,12 @@ TEST(CustomerEditor, failedSaveSaysSoAndStoresNothing)
     app.addOrder("buyer", "D1", 1, "2024-01-01", "地址");
     const EditorStart start = openModify(app, id, "buyer");
     // The order change fails after the customer change went through: both must be undone.
-    ASSERT_TRUE(
-        app.db().execute("CREATE TRIGGER refuse BEFORE UPDATE ON vexa_com BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    ASSERT_TRUE(refuseChanges(app.db(), "refuse", "UPDATE", "vexa_com"));
     EditorForm form = formFor("renamed");
     form.address = "新地址";
 
     EXPECT_FALSE(saveCustomer(app.db(), app.host, start.session, form));
-    ASSERT_TRUE(app.db().execute("PRAGMA query_only=1"));
+    ASSERT_TRUE(refuseWrites(app.db(), true));
     EXPECT_FALSE(saveCustomer(app.db(), app.host, addSession(), formFor("new buyer")));
 
     EXPECT_EQ(app.host.messageTexts(),

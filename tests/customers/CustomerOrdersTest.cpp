@@ -1,5 +1,6 @@
 #include "customers/CustomerOrders.h"
 #include "customers/LinkSettings.h"
+#include "support/DatabaseFaults.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -209,7 +210,7 @@ TEST(CustomerOrders, failedDeleteSaysSoAndKeepsTheList)
     app.addOrder("buyer", "D1", 1);
     CustomerOrders orders(app.state, app.host, buyer("buyer"));
     ASSERT_TRUE(orders.refill());
-    ASSERT_TRUE(app.db().execute("PRAGMA query_only=1"));
+    ASSERT_TRUE(refuseWrites(app.db(), true));
 
     EXPECT_FALSE(orders.deleteOrder(0));
 
@@ -235,7 +236,7 @@ TEST(CustomerOrders, failedQueryIsReportedAndLeavesTheListEmpty)
 {
     TestApp app;
     app.addOrder("buyer", "D1", 1);
-    ASSERT_TRUE(app.db().execute("DROP TABLE vexa_com"));
+    ASSERT_TRUE(dropTable(app.db(), "vexa_com"));
     CustomerOrders orders(app.state, app.host, buyer("buyer"));
 
     EXPECT_FALSE(orders.refill());

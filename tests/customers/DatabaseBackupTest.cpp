@@ -1,6 +1,8 @@
 #include "customers/DatabaseBackup.h"
 #include "store/FileIo.h"
 #include "store/RecordSet.h"
+#include "store/Statement.h"
+#include "store/TemplateDatabase.h"
 #include "support/FileMode.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestDatabase.h"
@@ -26,6 +28,47 @@ std::string bytesOf(const std::filesystem::path &file)
     return FileIo::readAll(file).value_or("<unreadable>");
 }
 
+// Every row of both tables, in id order, one line per row.
+std::string rowsOf(CustomerDatabase &db)
+{
+    std::string rows;
+    for (const char *table : {"main_vexa", "vexa_com"}) {
+        Statement query(db, std::string("SELECT * FROM ") + table + " ORDER BY id");
+        while (query.step() == Statement::Step::Row) {
+            rows += table;
+            for (int i = 0; i < query.columnCount(); ++i)
+                rows += "|" + (query.isNull(i) ? std::string("NULL") : query.text(i));
+            rows += "\n";
+        }
+    }
+    return rows;
+}
+
+// What a backup of the register must hold: the file's bytes; a server's rows in the template's tables.
+std::string registerContent(TestApp &app)
+{
+    if (!app.server)
+        return bytesOf(app.state.paths.databaseFile());
+    return std::string("1024|") + TemplateDatabase::kOrdersTable + "|" + TemplateDatabase::kCustomersTable + "\n" +
+           rowsOf(app.db());
+}
+
+// What a backup file holds, in the same terms.
+std::string backupContent(TestApp &app, const std::filesystem::path &file)
+{
+    if (!app.server)
+        return bytesOf(file);
+    CustomerDatabase backup;
+    if (!backup.open(file))
+        return "<no database>";
+    Statement pageSize(backup, "PRAGMA page_size");
+    Statement tables(backup, "SELECT sql FROM sqlite_master WHERE type='table' ORDER BY rowid");
+    std::string content = pageSize.step() == Statement::Step::Row ? pageSize.text(0) : "?";
+    while (tables.step() == Statement::Step::Row)
+        content += "|" + tables.text(0);
+    return content + "\n" + rowsOf(backup);
+}
+
 } // namespace
 
 TEST(DatabaseBackup, firstBackupCreatesTheFolderAndCopiesTheFileExactly)
@@ -46,7 +89,7 @@ TEST(DatabaseBackup, firstBackupCreatesTheFolderAndCopiesTheFileExactly)
     EXPECT_EQ(request.initialFolder, backupFolderOf(app));
     EXPECT_EQ(request.initialName, "客户信息管理_2026-12-15");
     EXPECT_TRUE(std::filesystem::is_directory(backupFolderOf(app)));
-    EXPECT_EQ(bytesOf(target), bytesOf(app.state.paths.databaseFile()));
+    EXPECT_EQ(backupContent(app, target), registerContent(app));
     ASSERT_EQ(app.host.messages().size(), 1u);
     EXPECT_EQ(app.host.messages()[0].text, "数据库备份成功！！！");
     EXPECT_EQ(app.host.messages()[0].caption, "恭喜");
@@ -92,7 +135,7 @@ TEST(DatabaseBackup, aBackupElsewhereNeedsNoBackupFolderAndClearsLeftoversOfKill
 
     EXPECT_TRUE(backupDatabase(app.state, app.host, "2026-12-15"));
 
-    EXPECT_EQ(bytesOf(elsewhere / "b.vorn"), bytesOf(app.state.paths.databaseFile()));
+    EXPECT_EQ(backupContent(app, elsewhere / "b.vorn"), registerContent(app));
     EXPECT_FALSE(std::filesystem::exists(elsewhere / "killed.vorn.part"));
     EXPECT_TRUE(std::filesystem::exists(elsewhere / "notes.txt.part"));
 
@@ -111,7 +154,7 @@ TEST(DatabaseBackup, existingBackupIsReplaced)
     app.addCustomer("new buyer");
     app.host.chooseNext(target);
     EXPECT_TRUE(backupDatabase(app.state, app.host, "2026-12-15"));
-    EXPECT_EQ(bytesOf(target), bytesOf(app.state.paths.databaseFile()));
+    EXPECT_EQ(backupContent(app, target), registerContent(app));
 }
 
 // A backup holds every customer: a new one is its owner's alone, one it replaces keeps its mode, and a link
@@ -134,12 +177,12 @@ TEST(DatabaseBackup, aNewBackupIsPrivateAReplacedOneKeepsItsModeAndALinkIsWritte
         EXPECT_TRUE(backupDatabase(app.state, app.host, "2026-12-15")) << target;
     }
 
-    const std::string database = bytesOf(app.state.paths.databaseFile());
-    EXPECT_EQ(bytesOf(fresh), database);
+    const std::string database = registerContent(app);
+    EXPECT_EQ(backupContent(app, fresh), database);
     EXPECT_EQ(modeOf(fresh), 0600u);
-    EXPECT_EQ(bytesOf(kept), database);
+    EXPECT_EQ(backupContent(app, kept), database);
     EXPECT_EQ(modeOf(kept), 0640u);
-    EXPECT_EQ(bytesOf(linked), database);
+    EXPECT_EQ(backupContent(app, linked), database);
     EXPECT_TRUE(std::filesystem::is_symlink(app.folder.path() / "link.vorn"));
 }
 
@@ -149,28 +192,31 @@ TEST(DatabaseBackup, failedCopyShowsWhyAndChangesNothing)
         const char *name;
         std::function<std::filesystem::path(TestApp &)> prepare;
         const char *reasonStart;
+        bool fileOnly; // about data.vorn, which a server has not
     };
     const std::vector<Case> cases = {
         {"missing folder", [](TestApp &app) { return app.folder.path() / "no such folder" / "b.vorn"; },
-         "数据库备份失败！\r\n无法写入文件："},
+         "数据库备份失败！\r\n无法写入文件：", false},
         {"target is a folder",
          [](TestApp &app) {
              std::filesystem::create_directories(app.folder.path() / "taken.vorn");
              return app.folder.path() / "taken.vorn";
          },
-         "数据库备份失败！\r\n无法写入文件："},
+         "数据库备份失败！\r\n无法写入文件：", false},
         {"the database itself", [](TestApp &app) { return app.state.paths.databaseFile(); },
-         "数据库备份失败！\r\n不能备份到数据库文件本身"},
+         "数据库备份失败！\r\n不能备份到数据库文件本身", true},
         {"missing database file",
          [](TestApp &app) {
              std::filesystem::remove(app.state.paths.databaseFile());
              return app.folder.path() / "b.vorn";
          },
-         "数据库备份失败！\r\n找不到数据库文件："},
+         "数据库备份失败！\r\n找不到数据库文件：", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TestApp app;
+        if (c.fileOnly && app.server)
+            continue;
         app.addCustomer("buyer");
         const std::filesystem::path target = c.prepare(app);
         app.host.chooseNext(target);

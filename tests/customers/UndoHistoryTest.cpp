@@ -5,6 +5,7 @@
 #include "store/FileIo.h"
 #include "store/Statement.h"
 #include "support/FullDiskVfs.h"
+#include "support/OtherProgram.h"
 #include "support/TestDatabase.h"
 #include "text/GbkCodec.h"
 
@@ -198,11 +199,10 @@ TEST(UndoHistory, aChangeThatStoresNothingTakesNoUndoPoint)
     import(app, ImportKind::OrderReport, "orders.csv");
     import(app, ImportKind::OrderReport, "orders.csv");
     {
-        CustomerDatabase other;
-        ASSERT_TRUE(other.open(app.state.paths.databaseFile()));
-        ASSERT_TRUE(other.execute("BEGIN IMMEDIATE"));
+        OtherProgram other(app);
+        ASSERT_TRUE(other.holdWrites());
         EXPECT_TRUE(importOrderReport(app.state, app.host, writeReport(app.folder.path(), "o.csv", 0, 1)).anyFailed);
-        other.execute("ROLLBACK");
+        other.rollback();
     }
     deleteCustomers(app.state, app.host, {});
     EXPECT_EQ(labels(app), std::vector<std::string>{"导入订单报表"});
@@ -267,15 +267,14 @@ TEST(UndoHistory, anotherProgramHoldingTheDatabaseMakesTheUndoRefuseAndItsRowSta
     app.addCustomer("alice");
     import(app, ImportKind::OrderReport, "orders.csv");
     const std::string imported = storedRows(app.db());
-    CustomerDatabase other;
-    ASSERT_TRUE(other.open(app.state.paths.databaseFile()));
-    ASSERT_TRUE(other.execute("BEGIN IMMEDIATE"));
-    ASSERT_TRUE(other.execute("INSERT INTO main_vexa (ww) VALUES ('shell')"));
+    OtherProgram other(app);
+    ASSERT_TRUE(other.holdWrites());
+    ASSERT_TRUE(other.db().execute("INSERT INTO main_vexa (ww) VALUES ('shell')"));
 
     EXPECT_FALSE(undoLastImport(app.state, app.host));
 
     EXPECT_EQ(app.host.messageTexts().back(), "数据库正被其他程序使用，请关闭其他程序后重试！");
-    ASSERT_TRUE(other.execute("COMMIT"));
+    ASSERT_TRUE(other.commit());
     EXPECT_EQ(accounts(app).back(), "shell");
     EXPECT_EQ(labels(app), std::vector<std::string>{"导入订单报表"});
     // Once the other program is done, the undo takes back the import alone.
@@ -288,9 +287,7 @@ TEST(UndoHistory, twoImportsAtOnceGetAPointEach)
 {
     TestApp first;
     TestApp second;
-    second.db().close();
-    second.state.paths = first.state.paths;
-    ASSERT_TRUE(openDatabaseAtStart(second.state, second.host));
+    second.openDatabaseOf(first);
     const auto a = writeReport(first.folder.path(), "a.csv", 0, 20);
     const auto b = writeReport(first.folder.path(), "b.csv", 100, 20);
 
@@ -322,6 +319,7 @@ TEST(UndoHistory, twoImportsAtOnceGetAPointEach)
 
 TEST(UndoHistory, aDiskTooFullForTheRecordKeepsTheChangeFromStarting)
 {
+    SKIP_ON_SERVER("undo records on this machine's disk");
     constexpr std::uintmax_t MB = 1u << 20;
     // Twice the change, and room for the journals.
     EXPECT_EQ(recordRoomProblem(100 * MB, 30 * MB), std::nullopt);
@@ -357,6 +355,7 @@ TEST(UndoHistory, aDiskTooFullForTheRecordKeepsTheChangeFromStarting)
 // brings back the database exactly as it was.
 TEST(UndoHistory, aDiskThatFillsDuringAnImportLeavesEveryCommittedBatchUndoable)
 {
+    SKIP_ON_SERVER("disk of this machine to fill");
     TestApp app;
     app.addCustomer("alice");
     const std::string before = storedRows(app.db());
@@ -381,6 +380,7 @@ TEST(UndoHistory, aDiskThatFillsDuringAnImportLeavesEveryCommittedBatchUndoable)
 
 TEST(UndoHistory, anUnwritableRecordIsAskedAboutBeforeTheChangeGoesOnWithoutIt)
 {
+    SKIP_ON_SERVER("file of undo records on this machine");
     // A folder where the records' file should be, and a file that is not a database.
     const std::pair<const char *, std::function<void(const std::filesystem::path &)>> damages[] = {
         {"folder", [](const std::filesystem::path &file) { std::filesystem::create_directories(file / "x"); }},
@@ -416,6 +416,7 @@ TEST(UndoHistory, anUnwritableRecordIsAskedAboutBeforeTheChangeGoesOnWithoutIt)
 
 TEST(UndoHistory, theRecordsAreAFileOfTheirOwnForItsOwnerAlone)
 {
+    SKIP_ON_SERVER("file of undo records on this machine");
     TestApp app;
     import(app, ImportKind::OrderReport, "orders.csv");
 

@@ -254,8 +254,12 @@ TEST(CustomerTableExport, scanningAllOrdersPicksWhatTheQueryPicks)
     ASSERT_TRUE(writeCustomerTable(app.db(), app.host, fill.rows, looked, SIZE_MAX));
 
     EXPECT_EQ(gbkFileText(scanned), gbkFileText(looked));
+    // The file keeps a number as a number, newer than any text; the server's text column keeps the text
+    // of the number, and "9999.5" comes after "20240101".
+    const std::string numericTime =
+        app.server ? "3,,数字,,,,,-,,,C2,,,,9999.5,,,\r\n" : "3,,数字,,,,,-,,,C1,,,,20240101,,,\r\n";
     EXPECT_EQ(gbkFileText(scanned), std::string(kHeaderLine) + "1,,没有订单,,,,,-,,,,,,,,,,\r\n" +
-                                        "2,,,,,,,-,,,D1,,,1,2024-05-05,,,\r\n" +
-                                        "3,,数字,,,,,-,,,C1,,,,20240101,,,\r\n" + "4,,无时间,,,,,-,,,B2,,,2,,,,\r\n" +
+                                        "2,,,,,,,-,,,D1,,,1,2024-05-05,,,\r\n" + numericTime +
+                                        "4,,无时间,,,,,-,,,B2,,,2,,,,\r\n" +
                                         "5,,同时,,,,,-,,,A2,,,2,2024-01-01 10:00:00,,,\r\n");
 }

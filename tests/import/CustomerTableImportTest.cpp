@@ -3,6 +3,7 @@
 #include "export/CustomerTableExport.h"
 #include "import/RunImport.h"
 #include "store/Indexes.h"
+#include "support/DatabaseFaults.h"
 #include "support/FileMode.h"
 #include "support/TestDatabase.h"
 
@@ -259,6 +260,7 @@ TEST(CustomerTableImport, refusedWhileAnotherImportRuns)
 
 TEST(CustomerTableImport, databaseFailingMidwayKeepsCommittedBatchesAndStoresNothingTwice)
 {
+    SKIP_ON_SERVER("switch to read-only between two rows of a batch");
     TestApp app;
     std::string body;
     for (int i = 0; i < 10; ++i)
@@ -275,7 +277,7 @@ TEST(CustomerTableImport, databaseFailingMidwayKeepsCommittedBatchesAndStoresNot
                                       "添加成功：6个，失败：4个。更新成功：0个，失败：0个。"));
     EXPECT_EQ(app.state.importRunning.text(), "关");
 
-    ASSERT_TRUE(app.db().execute("PRAGMA query_only=0"));
+    ASSERT_TRUE(refuseWrites(app.db(), false));
     ScriptedHost healthy;
     const ImportOutcome second = importCustomerTable(app.state, healthy, file, batchesOf3);
 
@@ -378,6 +380,7 @@ TEST(CustomerTableImport, manyRepeatedKeysStoreTheSameIntoEmptyAndFilledFolders)
 // A changed line is written, an unchanged one is not, and both count as updated.
 TEST(CustomerTableImport, secondImportOverwritesOnlyWhatChanged)
 {
+    SKIP_ON_SERVER("temporary triggers of SQLite to count the rows written");
     TestApp app;
     importText(app, "1,1,甲,,,,,-,,店,D1,址,,1,,,,\r\n2,2,乙,,,,,-,,店,D2,址,,2,,,,\r\n");
     // Counts every row written to the two tables (the connection's own count takes in the undo record too).
@@ -405,6 +408,7 @@ TEST(CustomerTableImport, secondImportOverwritesOnlyWhatChanged)
 // later import into the still empty folder stores everything.
 TEST(CustomerTableImport, failedFirstBatchLeavesTheIndexes)
 {
+    SKIP_ON_SERVER("switch to read-only between two rows of a batch");
     TestApp app;
     std::string body;
     for (int i = 0; i < 5; ++i)
@@ -418,7 +422,7 @@ TEST(CustomerTableImport, failedFirstBatchLeavesTheIndexes)
     EXPECT_EQ(app.count("main_vexa"), 0);
     EXPECT_FALSE(indexesMissing(app.db()));
 
-    ASSERT_TRUE(app.db().execute("PRAGMA query_only=0"));
+    ASSERT_TRUE(refuseWrites(app.db(), false));
     ScriptedHost healthy;
     const ImportOutcome stored = importCustomerTable(app.state, healthy, file);
 

@@ -4,6 +4,7 @@
 #include "store/CustomerDatabase.h"
 #include "store/FileIo.h"
 #include "store/Statement.h"
+#include "support/DatabaseFaults.h"
 #include "support/ScriptedHost.h"
 #include "text/GbkCodec.h"
 
@@ -50,7 +51,7 @@ public:
     {
         ScriptedHost::setProgress(done, total);
         if (done == rows_)
-            db_.execute("PRAGMA query_only=1");
+            refuseWrites(db_, true);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "import/ItemReportImport.h"
 #include "ImportTestSupport.h"
 #include "import/RunImport.h"
+#include "support/DatabaseFaults.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,7 @@ TEST(ItemReportImport, otherFilesAreRefused)
 
 TEST(ItemReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
 {
+    SKIP_ON_SERVER("switch to read-only between two rows of a batch");
     TestApp app;
     std::string report = "\"订单编号\",\"商品属性\"\r\n";
     for (int order = 0; order < 30; ++order) {
@@ -172,7 +174,7 @@ TEST(ItemReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice
               std::vector<std::string>{"10"});
     EXPECT_EQ(storedRows(app.db(), "SELECT count(*) FROM vexa_com WHERE spsx IS NULL"), std::vector<std::string>{"20"});
 
-    ASSERT_TRUE(app.db().execute("PRAGMA query_only=0"));
+    ASSERT_TRUE(refuseWrites(app.db(), false));
     ScriptedHost healthy;
     const ImportOutcome second = importItemReport(app.state, healthy, file, batchesOf10);
 

@@ -3,6 +3,7 @@
 #include "import/RunImport.h"
 #include "list/ListFill.h"
 #include "store/Indexes.h"
+#include "support/DatabaseFaults.h"
 #include "support/FullDiskVfs.h"
 #include "support/TestDatabase.h"
 
@@ -242,13 +243,13 @@ TEST(OrderReportImport, aRowWhoseCellsDoNotLineUpWithTheHeaderIsFailedAndListedA
 
 TEST(OrderReportImport, failureListIsWrittenAsGbkAfterEveryImport)
 {
+    SKIP_ON_SERVER("statement that fails alone: a refused row ends the server's whole transaction");
     TestApp app;
     importOrders(app, importFixture("orders.csv"));
     EXPECT_EQ(failureFile(app), "淘宝账号\t支付宝\t手机\t姓名\r\n");
 
     // Every customer insert fails for a record of its own; the orders are still stored.
-    ASSERT_TRUE(app.db().execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main_vexa "
-                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_TRUE(refuseChanges(app.db(), "refuse", "INSERT", "main_vexa"));
     const auto file = writeGbkFile(app.folder.path(), "o.csv",
                                    header() + orderRow("8", "甲") + orderRow("9", "甲") + orderRow("10", "乙"));
     const ImportOutcome outcome = importOrders(app, file);
@@ -262,9 +263,9 @@ TEST(OrderReportImport, failureListIsWrittenAsGbkAfterEveryImport)
 
 TEST(OrderReportImport, oneFailingOrderDoesNotStopTheOthers)
 {
+    SKIP_ON_SERVER("statement that fails alone: a refused row ends the server's whole transaction");
     TestApp app;
-    ASSERT_TRUE(app.db().execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON vexa_com WHEN NEW.ddh = '2' "
-                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_TRUE(refuseChanges(app.db(), "refuse", "INSERT", "vexa_com", "new.ddh = '2'"));
     const auto file = writeGbkFile(app.folder.path(), "o.csv",
                                    header() + orderRow("1", "a") + orderRow("2", "b") + orderRow("3", "c"));
 
@@ -320,7 +321,7 @@ public:
             return;
         failing_ = true;
         if (fault_ == Fault::ReadOnly) {
-            db_.execute("PRAGMA query_only=1");
+            refuseWrites(db_, true);
             return;
         }
         reader_.open(db_.path());
@@ -332,7 +333,7 @@ public:
     {
         reader_.execute("COMMIT");
         reader_.close();
-        db_.execute("PRAGMA query_only=0");
+        refuseWrites(db_, false);
     }
 
 private:
@@ -347,6 +348,7 @@ private:
 
 TEST(OrderReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
 {
+    SKIP_ON_SERVER("switch to read-only between two rows of a batch");
     for (const auto fault : {FailingHost::Fault::ReadOnly, FailingHost::Fault::LockedByReader}) {
         TestApp app;
         app.addCustomer("老客户", "777");
@@ -410,6 +412,7 @@ private:
 // once, at its end.
 TEST(OrderReportImport, aBatchEndsAtItsRowLimitOrItsTimeLimit)
 {
+    SKIP_ON_SERVER("SQLite's count of the transactions it commits");
     struct Case {
         bool tablesEmpty;
         BatchLimits limits;
@@ -457,6 +460,7 @@ std::vector<std::string> unpairedRows(CustomerDatabase &db)
 
 TEST(OrderReportImport, fullDiskStopsWithAMessageAndLeavesASoundDatabaseThatALaterImportCompletes)
 {
+    SKIP_ON_SERVER("disk of this machine to fill");
     // The disk fills while a batch commits, while the rows are stored one by one, and at once.
     for (const std::int64_t freeBytes : {0, 3000, 60000, 200000}) {
         TestApp app;
@@ -494,6 +498,7 @@ TEST(OrderReportImport, fullDiskStopsWithAMessageAndLeavesASoundDatabaseThatALat
 
 TEST(OrderReportImport, databaseHeldByAnotherProgramStopsWithTheBusyMessage)
 {
+    SKIP_ON_SERVER("SQLite's lock of the database file");
     TestApp app;
     app.addCustomer("老客户");
     const auto file = writeGbkFile(app.folder.path(), "o.csv", header() + orderRow("1", "a") + orderRow("2", "b"));

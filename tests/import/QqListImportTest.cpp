@@ -1,6 +1,7 @@
 #include "import/QqListImport.h"
 #include "ImportTestSupport.h"
 #include "import/RunImport.h"
+#include "support/DatabaseFaults.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,7 @@ TEST(QqListImport, pairsOfOnePhoneCountInTheOrderOfTheFile)
 
 TEST(QqListImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
 {
+    SKIP_ON_SERVER("switch to read-only between two rows of a batch");
     TestApp app;
     std::string list;
     for (int i = 0; i < 30; ++i) {
@@ -156,7 +158,7 @@ TEST(QqListImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
               std::vector<std::string>{"【QQ号】已成功导入：20个，失败：10个，不存在的手机及重复：0个。"});
     EXPECT_EQ(storedRows(app.db(), "SELECT count(*) FROM main_vexa WHERE qq<>''"), std::vector<std::string>{"20"});
 
-    ASSERT_TRUE(app.db().execute("PRAGMA query_only=0"));
+    ASSERT_TRUE(refuseWrites(app.db(), false));
     ScriptedHost healthy;
     const ImportOutcome second = importQqList(app.state, healthy, file, batchesOf10);
 

@@ -236,15 +236,19 @@ TEST(ListFill, duplicateAccountsAndOrderNumbersKeepTheNewestRow)
         qqs.push_back(row.qq);
     EXPECT_EQ(qqs, (std::vector<std::string>{"7", "5", "3", "2"}));
     EXPECT_EQ(app.count("main_vexa"), 4);
-    auto orders = app.db().openRecordSet("SELECT group_concat(qqqq, ',') FROM (SELECT qqqq FROM vexa_com ORDER BY id)");
-    ASSERT_TRUE(orders && orders->next());
-    EXPECT_EQ(orders->text(1), "2.0,3.0,5.0");
+    auto orders = app.db().openRecordSet("SELECT qqqq FROM vexa_com ORDER BY id");
+    ASSERT_TRUE(orders);
+    std::string amounts;
+    while (orders->next())
+        amounts += (amounts.empty() ? "" : ",") + orders->text(1);
+    EXPECT_EQ(amounts, "2.0,3.0,5.0");
 }
 
 // Each way a duplicate can arrive after a fill: through this connection, through another
 // program's connection, and while the database was closed and opened again.
 TEST(ListFill, duplicatesStoredAfterAFillAreRemovedByTheNext)
 {
+    SKIP_ON_SERVER("another SQLite connection to the database file");
     for (const char *arrival : {"this connection", "another program", "while closed"}) {
         TestApp app;
         const std::string file = app.state.paths.databaseFile().string();
@@ -284,6 +288,7 @@ TEST(ListFill, duplicatesStoredAfterAFillAreRemovedByTheNext)
 
 TEST(ListFill, aDeleteRefusedWhileAnotherProgramReadsIsTriedAgainByTheNextFill)
 {
+    SKIP_ON_SERVER("SQLite's shared lock of a reader");
     TestApp app;
     app.addCustomer("alice", "1");
     app.addCustomer("alice", "2");
@@ -474,8 +479,11 @@ TEST(ListFill, advancedSearchOfManyLinesFindsTheSameCustomers)
     TestApp app;
     addShopData(app);
     // Each line is compared with nine fields: the larger paste needs more values than one statement binds.
-    const int limit = sqlite3_limit(app.db().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
-    ASSERT_LT(9 * 10000, limit * 4);
+    const int limit = app.db().maxParameters();
+    // On the server a statement binds fewer values: there the two larger pastes go through the table.
+    if (!app.server) {
+        ASSERT_LT(9 * 10000, limit * 4);
+    }
     for (const int lines : {1000, 10000, limit + 100}) {
         const ListFillResult result = fillWith(app, "高级搜索", pastedPhones(lines));
         ASSERT_TRUE(result.ok) << lines;
@@ -488,6 +496,7 @@ TEST(ListFill, advancedSearchOfManyLinesFindsTheSameCustomers)
 
 TEST(ListFill, damagedDatabaseShowsRecordSetMessageAndKeepsTheQuery)
 {
+    SKIP_ON_SERVER("database file to damage");
     TestApp app;
     addShopData(app);
     const auto file = app.state.paths.databaseFile();
@@ -515,6 +524,7 @@ TEST(ListFill, damagedDatabaseShowsRecordSetMessageAndKeepsTheQuery)
 
 TEST(ListFill, databaseLockedByAnotherProgramShowsRecordSetMessage)
 {
+    SKIP_ON_SERVER("SQLite's exclusive lock of the file");
     TestApp app;
     addShopData(app);
     sqlite3 *other = nullptr;

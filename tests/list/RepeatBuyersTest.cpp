@@ -9,6 +9,7 @@
 #include "list/ListFill.h"
 #include "list/ListSearch.h"
 #include "store/FileIo.h"
+#include "support/OtherProgram.h"
 #include "text/GbkCodec.h"
 
 #include <gtest/gtest.h>
@@ -101,26 +102,25 @@ void deleteOrderOfDave(TestApp &app)
     EXPECT_TRUE(orders.deleteOrder(0));
 }
 
-void addOrderOfCarolWith(const std::filesystem::path &file)
+void addOrderOfCarolWith(TestApp &app)
 {
-    CustomerDatabase other;
-    ASSERT_TRUE(other.open(file));
-    EXPECT_TRUE(other.execute("INSERT INTO vexa_com (ww, ddh, qqqq) VALUES ('carol', 'C2', 10)"));
+    OtherProgram other(app);
+    ASSERT_TRUE(other.opened());
+    EXPECT_TRUE(other.db().execute("INSERT INTO vexa_com (ww, ddh, qqqq) VALUES ('carol', 'C2', 10)"));
 }
 
 void addOrderOfCarolElsewhere(TestApp &app)
 {
-    addOrderOfCarolWith(app.db().path());
+    addOrderOfCarolWith(app);
 }
 
 // The program's connection closed while another program adds an order, then opened again: a new
 // connection starts its own change counts from the beginning.
 void addOrderOfCarolWhileClosed(TestApp &app)
 {
-    const auto file = app.db().path();
     ASSERT_TRUE(app.db().close());
-    addOrderOfCarolWith(file);
-    ASSERT_TRUE(app.db().open(file));
+    addOrderOfCarolWith(app);
+    app.openDatabaseOf(app);
 }
 
 // A search whose lines go through temporary tables, then the import.

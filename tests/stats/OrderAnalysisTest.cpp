@@ -1,5 +1,6 @@
 #include "stats/OrderAnalysis.h"
 #include "store/Statement.h"
+#include "support/OtherProgram.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -218,14 +219,12 @@ TEST(OrderAnalysis, aDatabaseLockedByAnotherProgramIsReportedAndLeftUnchanged)
 {
     TestApp app;
     app.addOrder("a", "1", 0, "", "河北");
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open(app.state.paths.databaseFile().string().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    OtherProgram other(app);
+    ASSERT_TRUE(other.holdEverything());
 
     const AnalysisResult result = runAnalysis(app.db(), app.host, request("河北"));
 
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.rollback();
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(app.host.messageTexts(), (std::vector<std::string>{"记录集没打开！"}));
     EXPECT_EQ(app.host.lastStatus(0), "分析失败！");

@@ -97,10 +97,8 @@ TEST(CustomerDatabase, deduplicationKeepsHighestIdPerAccountAndOrderNumber)
     app.addOrder("a", "D1", 1);
     const auto newestD1 = app.addOrder("a", "D1", 2);
     app.addOrder("b", "D2", 3);
-    ASSERT_TRUE(app.db().execute(
-        "DELETE FROM main_vexa WHERE rowid NOT IN(SELECT MAX(rowid) rowid FROM main_vexa GROUP BY ww)"));
-    ASSERT_TRUE(app.db().execute(
-        "DELETE FROM vexa_com WHERE rowid NOT IN(SELECT MAX(rowid) rowid FROM vexa_com GROUP BY ddh)"));
+    ASSERT_TRUE(app.db().execute("DELETE FROM main_vexa WHERE id NOT IN(SELECT MAX(id) FROM main_vexa GROUP BY ww)"));
+    ASSERT_TRUE(app.db().execute("DELETE FROM vexa_com WHERE id NOT IN(SELECT MAX(id) FROM vexa_com GROUP BY ddh)"));
     EXPECT_EQ(app.count("main_vexa"), 2);
     EXPECT_EQ(firstText(app.db(), "SELECT id FROM main_vexa WHERE ww='a'"), std::to_string(newestA));
     EXPECT_EQ(app.count("vexa_com"), 2);

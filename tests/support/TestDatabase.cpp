@@ -24,6 +24,15 @@ TestApp::~TestApp()
     state.database.close();
 }
 
+void TestApp::openDatabaseOf(TestApp &other)
+{
+    state.database.close();
+    state.paths = other.state.paths;
+    state.databaseServer = other.state.databaseServer;
+    if (!openDatabaseAtStart(state, host))
+        throw std::runtime_error("the other test database did not open");
+}
+
 std::int64_t TestApp::addCustomer(const std::string &ww, const std::string &qq, const std::string &tel,
                                   const std::string &yn, const std::string &bs)
 {

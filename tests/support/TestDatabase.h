@@ -20,6 +20,9 @@ struct TestApp {
 
     TestApp();
     ~TestApp();
+
+    // Works from now on on the database of `other`, as a second program on it would.
+    void openDatabaseOf(TestApp &other);
     CustomerDatabase &db() { return state.database; }
 
     // Inserts a customer and gives its id.

@@ -1,0 +1,27 @@
+// Faults a test puts into the database, on the file and on the server alike: a change refused by a
+// trigger, a database that refuses every write, a table that is gone.
+#pragma once
+
+#include "store/CustomerDatabase.h"
+
+#include <string>
+
+namespace kelvane::test {
+
+// Makes `event` ("INSERT", "UPDATE" or "DELETE") on `table` fail for the rows where `when` holds (an SQL
+// condition over old./new. columns; every row when empty). `raise` is how SQLite fails the statement
+// (ABORT undoes the statement, ROLLBACK ends the whole transaction, FAIL keeps what the statement did so
+// far); on the server each ends the statement and the transaction with it. False when it cannot be made.
+bool refuseChanges(CustomerDatabase &db, const std::string &name, const std::string &event, const std::string &table,
+                   const std::string &when = {}, const std::string &raise = "ABORT");
+
+// Makes the database refuse every write from now on (or take them again), as a read-only file or a login
+// without the right to write does.
+bool refuseWrites(CustomerDatabase &db, bool refuse);
+// What the database then says.
+DatabaseFault refusedWritesFault();
+
+// Removes a table, and on the server whatever depends on it.
+bool dropTable(CustomerDatabase &db, const std::string &table);
+
+} // namespace kelvane::test
