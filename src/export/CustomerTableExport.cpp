@@ -79,16 +79,10 @@ bool writeCustomerTable(CustomerDatabase &db, Host &host, const std::vector<Cust
 
 CurrentTableExport exportCurrentTable(AppState &state, Host &host, const std::filesystem::path &file)
 {
-    {
-        std::lock_guard guard(state.sharedMutex);
-        state.listQuery.exportPending = true;
-    }
     CurrentTableExport result;
     result.fill = ListFill(state, host);
     if (!result.fill.ok)
         return result; // "记录集没打开！" has been shown
-    // Written from this fill's rows even if a fill of another thread took the request over: they are the
-    // rows of the same query.
     result.written = writeCustomerTable(state.database, host, result.fill.rows, file);
     return result;
 }

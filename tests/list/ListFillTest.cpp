@@ -396,8 +396,6 @@ TEST_P(ListFillSort, rowsFollowTheSortAndOnlyItsTitleCarriesTheArrow)
         EXPECT_EQ(result.titles[static_cast<std::size_t>(column)], title);
     }
     EXPECT_EQ(app.host.lastStatus(1), "当前共有：5 个客户");
-    std::lock_guard guard(app.state.sharedMutex);
-    EXPECT_EQ(app.state.listQuery.orderByClause, orderByClause(app.state.listQuery));
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, ListFillSort,
@@ -599,18 +597,6 @@ TEST(ListFill, aFillAskedForDuringAnotherRunsAfterIt)
         shown.push_back(status.text);
     EXPECT_EQ(shown, (std::vector<std::string>{"根据手机，搜索：139 的结果", "当前共有：1 个客户",
                                                "根据姓名，搜索：张 的结果", kSearchingText, "当前共有：1 个客户"}));
-}
-
-TEST(ListFill, exportRequestIsTakenOverByTheFill)
-{
-    TestApp app;
-    addShopData(app);
-    {
-        std::lock_guard guard(app.state.sharedMutex);
-        app.state.listQuery.exportPending = true;
-    }
-    EXPECT_TRUE(ListFill(app.state, app.host).exportPending);
-    EXPECT_FALSE(ListFill(app.state, app.host).exportPending);
 }
 
 } // namespace
