@@ -203,7 +203,7 @@ std::optional<CustomerTable> loadTable(Host &host, const std::filesystem::path &
         return std::nullopt;
     };
     host.setStatusText(kStatusLeft, kReadingText);
-    std::optional<ImportText> text = ReadImportTextAsUtf8(file, ImportKind::CustomerTable);
+    std::optional<ImportText> text = readImportTextAsUtf8(file, ImportKind::CustomerTable);
     if (!text)
         return refuse(kUnreadableFileMessage);
     if (!text->hasMarker)
