@@ -8,9 +8,9 @@
 // of other buyers and orders (kelvane-gen orders --rows 100000 --seed 2). The database is opened once as
 // the program opens it at start, which adds the lookup indexes; every run then starts from a copy of that
 // file. Each round (3 unless told):
-// - our import as the seller waits for it, the automatic snapshot of the database included;
-// - our import without the snapshot (its folder cannot be made; the question whether to go on is answered
-//   yes), which is the work the shell does;
+// - our import as the seller waits for it, its undo record included;
+// - our import without the undo record (a folder stands where the undo log belongs; the question whether to
+//   go on is answered yes), which is the work the shell does;
 // - the shell on another copy: the report (as UTF-8) staged with `.import` into a temporary table, then in
 //   one transaction one INSERT ... SELECT ... WHERE NOT EXISTS ... GROUP BY for the customers and one for the
 //   orders (kShellBulkInsert), with the shell's default settings.
@@ -36,7 +36,7 @@ using namespace kelvane::bench;
 
 namespace {
 
-// Answers yes to going on without a snapshot.
+// Answers yes to going on without the undo record.
 class GoOnHost : public QuietHost {
 public:
     MessageResult message(const std::string &, int, const std::string &) override { return MessageResult::Yes; }
@@ -77,14 +77,14 @@ struct Ours {
 };
 
 Ours importIntoCopy(const std::filesystem::path &folder, const std::filesystem::path &filled,
-                    const std::filesystem::path &report, bool snapshot)
+                    const std::filesystem::path &report, bool undoRecord)
 {
     GoOnHost host;
     AppState state;
     if (!openCopy(state, host, folder, filled))
         return {};
-    if (!snapshot)
-        FileIo::writeAll(state.paths.backupFolder(), "a file where the snapshots' folder belongs");
+    if (!undoRecord)
+        std::filesystem::create_directories(folder / "data" / "undo.vorn" / "in-the-way");
     Ours ours;
     ours.cost = measure([&] { importOrderReport(state, host, report); }, false);
     ours.counts = countsOf(state.database);
@@ -128,16 +128,16 @@ int main(int argc, char **argv)
         !FileIo::writeAll(script, ".import --csv --schema temp " + quoted(reportCsv) + " staged\n" + kShellBulkInsert))
         return 1;
 
-    Comparison withSnapshot{"import with snapshot", "shell bulk insert"};
-    Comparison withoutSnapshot{"import without snapshot", "shell bulk insert"};
+    Comparison withRecord{"import with undo record", "shell bulk insert"};
+    Comparison withoutRecord{"import without record", "shell bulk insert"};
     std::string oursCounts, shellCounts;
     for (int round = 0; round < rounds; ++round) {
-        const Ours snapshot = importIntoCopy(work / "ours", filled, report, true);
+        const Ours recorded = importIntoCopy(work / "ours", filled, report, true);
         const Ours plain = importIntoCopy(work / "ours", filled, report, false);
         std::filesystem::copy_file(filled, shellCopy, std::filesystem::copy_options::overwrite_existing);
         const Cost shell = measure([&] { run("sqlite3 " + quoted(shellCopy) + " < " + quoted(script)); }, true);
-        withSnapshot.add(snapshot.cost, shell);
-        withoutSnapshot.add(plain.cost, shell);
+        withRecord.add(recorded.cost, shell);
+        withoutRecord.add(plain.cost, shell);
         oursCounts = plain.counts;
     }
     {
@@ -146,8 +146,8 @@ int main(int argc, char **argv)
             shellCounts = countsOf(db);
     }
     std::printf("best of %d rounds\n", rounds);
-    withSnapshot.print();
-    withoutSnapshot.print();
+    withRecord.print();
+    withoutRecord.print();
     std::printf("afterwards: ours %s; shell %s%s\n", oursCounts.c_str(), shellCounts.c_str(),
                 oursCounts == shellCounts ? "" : "  (they differ!)");
     std::filesystem::remove_all(work);

@@ -1,5 +1,7 @@
 #include "cli/CliHost.h"
 
+#include "cli/TerminalText.h"
+
 #include <iostream>
 
 namespace kelvane {
@@ -8,12 +10,15 @@ MessageResult CliHost::message(const std::string &text, int style, const std::st
 {
     std::lock_guard guard(mutex_);
     ++messages_;
-    std::cerr << text << '\n';
+    std::cerr << terminalMessage(text) << '\n';
+    // Nobody is there to answer: the answer given is said, so that no question passes unnoticed.
     switch (style & MessageStyle::ButtonMask) {
     case MessageStyle::YesNo:
     case MessageStyle::YesNoCancel:
+        std::cerr << (questionAnswer_ ? "（命令行自动回答：是）\n" : "（命令行自动回答：否）\n");
         return questionAnswer_ ? MessageResult::Yes : MessageResult::No;
     case MessageStyle::OkCancel:
+        std::cerr << (questionAnswer_ ? "（命令行自动回答：确定）\n" : "（命令行自动回答：取消）\n");
         return questionAnswer_ ? MessageResult::Ok : MessageResult::Cancel;
     default:
         return MessageResult::Ok;
@@ -41,7 +46,7 @@ void CliHost::setClipboardText(const std::string &text)
 bool CliHost::openWithShell(const std::string &target)
 {
     std::lock_guard guard(mutex_);
-    std::cout << target << '\n';
+    std::cout << terminalLine(target) << '\n';
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "export/CustomerTableFormat.h"
 #include "import/CustomerTable.h"
+#include "import/FailedCustomers.h"
 #include "import/ImportFile.h"
 #include "import/ReportLoader.h"
 #include "import/RowWriter.h"
@@ -71,10 +72,11 @@ constexpr RecordStatements::Sql kOrderSql = {
     "kddh IS ?8 AND ww IS ?9)",
 };
 
-// Rows are customers; every row counts its customer, and its order when it has an order number. A stored
-// row that already holds the line's values counts as updated without being written again: a file imported
-// a second time then costs one look-up per record, not a rewrite of every page of both tables and their
-// indexes. The look-up itself tells whether the record is stored and whether it differs.
+// Rows are customers; every row counts its customer, and its order when it has one. A damaged line stores
+// nothing and counts both as failed adds; its customer goes to the failure list, as do those whose statement
+// failed. A stored row that already holds the line's values counts as updated without being written again: a
+// file imported a second time then costs one look-up per record, not a rewrite of every page of both tables
+// and their indexes. The look-up itself tells whether the record is stored and whether it differs.
 class TableRows : public RowStore {
 public:
     TableRows(CustomerDatabase &db, Host &host, const CustomerTable &table)
@@ -86,15 +88,22 @@ public:
 
     RowWrite storeRow(std::size_t row) override
     {
-        table_.readRow(table_.rowCount() - 1 - row, fields_);
+        if (!readLine(table_.rowCount() - 1 - row)) {
+            // Nothing of a damaged line is stored: its shifted fields would overwrite a good customer.
+            failLine();
+            showRunning();
+            return RowWrite::Done;
+        }
         const RowWrite customerWrite = storeCustomer();
+        if (customerWrite != RowWrite::Done)
+            failed_.push_back(customerOfLine());
         if (customerWrite == RowWrite::DatabaseFailed) {
-            if (!value(Ddh).empty())
+            if (hasOrder())
                 ++orders_.counts.addFailed;
             showRunning();
             return customerWrite;
         }
-        const RowWrite orderWrite = value(Ddh).empty() ? RowWrite::Done : storeOrder();
+        const RowWrite orderWrite = hasOrder() ? storeOrder() : RowWrite::Done;
         showRunning();
         return customerWrite == RowWrite::Done ? orderWrite : customerWrite;
     }
@@ -103,28 +112,29 @@ public:
     {
         customers_.kept = customers_.counts;
         orders_.kept = orders_.counts;
+        keptFailures_ = failed_.size();
     }
 
     void restoreCounts() override
     {
         customers_.counts = customers_.kept;
         orders_.counts = orders_.kept;
+        failed_.resize(keptFailures_);
     }
 
     // Rows never tried count as failed adds.
     void failRemaining(std::size_t row) override
     {
         for (; row < rowCount(); ++row) {
-            table_.readRow(rowCount() - 1 - row, fields_);
-            ++customers_.counts.addFailed;
-            if (!value(Ddh).empty())
-                ++orders_.counts.addFailed;
+            readLine(rowCount() - 1 - row);
+            failLine();
         }
         showRunning();
     }
 
     const TableImportCounts &customers() const { return customers_.counts; }
     const TableImportCounts &orders() const { return orders_.counts; }
+    const std::vector<FailedCustomer> &failedCustomers() const { return failed_; }
 
     void showRunning()
     {
@@ -133,15 +143,44 @@ public:
     }
 
 private:
+    // Reads a line of the file; false when it is damaged (more fields than the header, an amount that is
+    // no number).
+    bool readLine(std::size_t line)
+    {
+        const bool whole = table_.readRow(line, fields_);
+        return readAmountField(value(Amount), amount_) && whole;
+    }
+
     std::string_view value(Field field) const { return fieldValue(fields_[field]); }
+
+    // Fields 10 to 18 hold an order when any of them has a value: an order whose number is empty is kept as
+    // the order report import keeps it, under the empty number. A customer without orders has them all empty.
+    bool hasOrder() const
+    {
+        for (int field = Dm; field <= Kddh; ++field) {
+            if (!value(static_cast<Field>(field)).empty())
+                return true;
+        }
+        return false;
+    }
+
+    FailedCustomer customerOfLine() const
+    {
+        return {std::string(value(Ww)), std::string(value(Zfb)), std::string(value(Tel)), std::string(value(Xm))};
+    }
+
+    // Counts the line read last as failed without storing anything of it, and lists its customer.
+    void failLine()
+    {
+        ++customers_.counts.addFailed;
+        if (hasOrder())
+            ++orders_.counts.addFailed;
+        failed_.push_back(customerOfLine());
+    }
 
     std::string_view blacklistValue() const { return value(Yn) == kBlacklistedMark ? "true" : "false"; }
 
-    SqlRef amount() const
-    {
-        const auto number = amountOfField(value(Amount));
-        return number ? SqlRef(*number) : SqlRef(nullptr);
-    }
+    SqlRef amount() const { return amount_ ? SqlRef(*amount_) : SqlRef(nullptr); }
 
     RowWrite storeCustomer()
     {
@@ -191,7 +230,10 @@ private:
     const CustomerTable &table_;
     RecordStatements customers_, orders_;
     std::vector<std::string> fields_;
+    std::optional<double> amount_;
     std::string addtime_;
+    std::vector<FailedCustomer> failed_;
+    std::size_t keptFailures_ = 0;
 };
 
 // The table, or nothing after the message that says why not.
@@ -208,6 +250,7 @@ std::optional<CustomerTable> loadTable(Host &host, const std::filesystem::path &
         return refuse(kUnreadableFileMessage);
     if (!text->hasMarker)
         return refuse(importKindInfo(ImportKind::CustomerTable).wrongFileMessage);
+    tellReplacedCharacters(host, *text);
     CustomerTable table(std::move(text->utf8));
     if (!table.wellFormed())
         return refuse(kInvalidReportMessage);
@@ -248,11 +291,12 @@ ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesy
     if (!table)
         return outcome;
     ImportRunningState::Hold running(state.importRunning);
-    if (!readyToStore(state, host, ImportKind::CustomerTable, running))
+    auto record = readyToStore(state, host, ImportKind::CustomerTable, running, file);
+    if (!record)
         return outcome;
     TableRows rows(state.database, host, *table);
     rows.showRunning();
-    const DatabaseFault fault = storeRows(state.database, host, rows, limits);
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record);
     running.release();
 
     outcome.result = ImportOutcome::Result::Finished;
@@ -262,6 +306,8 @@ ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesy
                             rows.orders().updateFailed >
                         0;
     reportDatabaseFault(host, fault, outcome);
+    if (!writeFailedCustomers(host, state.paths.programFolder, rows.failedCustomers()))
+        outcome.anyFailed = true;
     requestRefillKeepingStatus(state, host);
     return outcome;
 }
