@@ -61,12 +61,16 @@ std::string countsOf(CustomerDatabase &db)
     return std::to_string(count.integer(0)) + " customers, " + std::to_string(count.integer(1)) + " orders";
 }
 
-// A data folder holding a copy of the filled database, opened as at start.
-bool openCopy(AppState &state, Host &host, const std::filesystem::path &folder, const std::filesystem::path &filled)
+// A data folder holding a copy of the filled database, opened as at start; without the undo log, a folder
+// stands where it belongs.
+bool openCopy(AppState &state, Host &host, const std::filesystem::path &folder, const std::filesystem::path &filled,
+              bool undoLog = true)
 {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "data");
     std::filesystem::copy_file(filled, folder / "data" / "data.vorn");
+    if (!undoLog)
+        std::filesystem::create_directories(folder / "data" / "undo.vorn" / "in-the-way");
     state.paths = AppPaths{folder};
     return openDatabaseAtStart(state, host);
 }
@@ -81,10 +85,8 @@ Ours importIntoCopy(const std::filesystem::path &folder, const std::filesystem::
 {
     GoOnHost host;
     AppState state;
-    if (!openCopy(state, host, folder, filled))
+    if (!openCopy(state, host, folder, filled, undoRecord))
         return {};
-    if (!undoRecord)
-        std::filesystem::create_directories(folder / "data" / "undo.vorn" / "in-the-way");
     Ours ours;
     ours.cost = measure([&] { importOrderReport(state, host, report); }, false);
     ours.counts = countsOf(state.database);
