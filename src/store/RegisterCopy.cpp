@@ -60,7 +60,11 @@ std::filesystem::path scratchFile(const std::filesystem::path &near)
     static std::atomic<int> counter{0};
     std::random_device random;
     std::filesystem::path file = near;
-    file += "." + std::to_string(random()) + "-" + std::to_string(counter++) + ".vorn.part";
+    std::string suffix = ".";
+    suffix += std::to_string(random());
+    suffix += "-";
+    suffix += std::to_string(counter++);
+    file += suffix + ".vorn.part";
     return file;
 }
 

@@ -184,7 +184,8 @@ PreparedStatement ServerConnection::prepare(const std::string &sql, int paramete
         prepared_.clear();
         ++epoch_;
     }
-    const std::string name = "k" + std::to_string(++nextName_);
+    std::string name = "k";
+    name += std::to_string(++nextName_);
     ServerResult result(PQprepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr));
     if (!takeResult(result.get()))
         return {};
