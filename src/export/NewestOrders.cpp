@@ -13,7 +13,7 @@ std::string newestOrdersQuery(const std::string &ordersRead)
 {
     return "SELECT ww, dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh FROM vexa_com JOIN (SELECT id AS newest, "
            "ROW_NUMBER() OVER (PARTITION BY ww ORDER BY addtime DESC, id DESC) AS n FROM " +
-           ordersRead + ") ON id = newest WHERE n = 1";
+           ordersRead + ") AS ranked ON id = newest WHERE n = 1";
 }
 
 std::string placeholders(std::size_t count)

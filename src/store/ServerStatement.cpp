@@ -244,6 +244,11 @@ std::string serverPlaceholders(std::string_view sql, int &parameters)
             // SQLite sorts NULL before every value; the server, after them unless told.
             out += length == 3 ? "ASC NULLS FIRST" : "DESC NULLS LAST";
             at += length;
+        } else if ((c == 'N' || c == 'n') && isWordAt(sql, at, "NOT") &&
+                   isWordAt(sql, skipBlanks(sql, at + 3), "INDEXED")) {
+            // SQLite's "NOT INDEXED" tells its planner to read the whole table; the server's planner
+            // chooses for itself.
+            at = skipBlanks(sql, at + 3) + 7;
         } else if (c == '?') {
             std::size_t end = at + 1;
             while (end < sql.size() && isDigit(sql[end]))

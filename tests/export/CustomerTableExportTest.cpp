@@ -268,6 +268,7 @@ TEST(CustomerTableExport, scanningAllOrdersPicksWhatTheQueryPicks)
 // A few customers' newest orders are read from their own orders, not from every order of the register.
 TEST(CustomerTableExport, fewCustomersReadOnlyTheirOwnOrders)
 {
+    SKIP_ON_SERVER("count of the steps SQLite's statements take");
     TestApp app;
     app.addCustomer("甲");
     app.addOrder("甲", "A1", 1, "2024-01-01 10:00:00");

@@ -522,6 +522,7 @@ TEST(OrderReportImport, databaseHeldByAnotherProgramStopsWithTheBusyMessage)
 // that was rolled back.
 TEST(OrderReportImport, theConnectionGetsItsPageCacheBackAfterTheImport)
 {
+    SKIP_ON_SERVER("page cache of SQLite's own");
     for (const std::int64_t readOnlyFromRow : {std::int64_t{-1}, std::int64_t{2}}) {
         TestApp app;
         ASSERT_TRUE(app.db().execute("PRAGMA cache_size=-3000"));

@@ -498,7 +498,7 @@ TEST(ListFill, aSecondLongAdvancedSearchListsOnlyItsOwnMatches)
 {
     TestApp app;
     addShopData(app);
-    const int limit = sqlite3_limit(app.db().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    const int limit = app.db().maxParameters();
     std::string unknownPhones;
     for (int i = 0; i < limit; ++i)
         unknownPhones += "170" + std::to_string(10000000 + i) + "\r\n";
@@ -515,6 +515,7 @@ TEST(ListFill, aSecondLongAdvancedSearchListsOnlyItsOwnMatches)
 // advanced search wrote its values into temporary tables; a change of the data makes the next fill look.
 TEST(ListFill, aRefillOfUnchangedDataSkipsTheDuplicateCheck)
 {
+    SKIP_ON_SERVER("count of the steps SQLite's statements take");
     TestApp app;
     addShopData(app);
     {
