@@ -146,9 +146,7 @@ void MainWindow::buildMenus()
                 continue;
             }
             const QString text = qs(item);
-            QAction *action = menu->addAction(text);
-            menuActions_[text] = action;
-            connect(action, &QAction::triggered, this, [this, text] { runMenuCommand(text); });
+            menuActions_[text] = menu->addAction(text);
         }
         return menu;
     };
@@ -161,7 +159,6 @@ void MainWindow::buildMenus()
     importExport->addSeparator();
     const QString undo = qs("撤销上次导入");
     menuActions_[undo] = importExport->addAction(undo);
-    connect(menuActions_[undo], &QAction::triggered, this, [this, undo] { runMenuCommand(undo); });
     QMenu *view = addMenu("查看状态", {"所有客户", "所有黑名单", "所有白名单", "回头客"});
     addMenu("批量复制菜单", {"批量复制手机号", "批量复制淘宝账号", "批量复制支付宝账号", "批量复制QQ号",
                              "批量复制微信账号", "批量复制姓名"});
@@ -210,7 +207,6 @@ void MainWindow::addToolbarButton(const QString &text, int icon)
 {
     QAction *action = toolbar_->addAction(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)), text);
     action->setToolTip(toolbarTip(text));
-    connect(action, &QAction::triggered, this, [this, text] { runToolbarCommand(text); });
 }
 
 void MainWindow::addToolbarMenuButton(const QString &text, const QString &menuName, int icon)
@@ -391,7 +387,7 @@ void MainWindow::buildCustomerList()
     // The Delete key deletes the selected customers as the toolbar button does, question included.
     auto *deleteKey = new QShortcut(QKeySequence::Delete, customerList_);
     deleteKey->setContext(Qt::WidgetShortcut);
-    connect(deleteKey, &QShortcut::activated, this, [this] { runToolbarCommand(qs("删除客户")); });
+    connect(deleteKey, &QShortcut::activated, this, [this] { toolbarAction(qs("删除客户"))->trigger(); });
     customerList_->setColumnHidden(0, true);
 }
 
@@ -415,13 +411,19 @@ void MainWindow::buildStatusBar()
     bar->addPermanentWidget(progress_);
 }
 
-QToolButton *MainWindow::toolbarButton(const QString &text) const
+QAction *MainWindow::toolbarAction(const QString &text) const
 {
     for (QAction *action : toolbar_->actions()) {
         if (!action->isSeparator() && action->text() == text)
-            return qobject_cast<QToolButton *>(toolbar_->widgetForAction(action));
+            return action;
     }
     return nullptr;
+}
+
+QToolButton *MainWindow::toolbarButton(const QString &text) const
+{
+    QAction *action = toolbarAction(text);
+    return action ? qobject_cast<QToolButton *>(toolbar_->widgetForAction(action)) : nullptr;
 }
 
 QMenu *MainWindow::menu(const QString &name) const
@@ -436,14 +438,32 @@ QAction *MainWindow::menuAction(const QString &itemText) const
     return found == menuActions_.end() ? nullptr : found->second;
 }
 
+// A command registered under a text no control carries would leave that control dead without a word: the
+// program stops at once instead, so that the mistake cannot get past the first start or any window test.
+static void requireControl(const QAction *action, const char *kind, const QString &text)
+{
+    if (!action)
+        qFatal("MainWindow: no %s \"%s\"", kind, qPrintable(text));
+}
+
 void MainWindow::setToolbarCommand(const QString &buttonText, std::function<void()> command)
 {
-    toolbarCommands_[buttonText] = std::move(command);
+    QAction *action = toolbarAction(buttonText);
+    requireControl(action, "toolbar button", buttonText);
+    // A later command for the same button replaces the earlier one.
+    disconnect(action, &QAction::triggered, this, nullptr);
+    connect(action, &QAction::triggered, this, [this, command = std::move(command)] {
+        if (!refuseWhileImporting())
+            command();
+    });
 }
 
 void MainWindow::setMenuCommand(const QString &itemText, std::function<void()> command)
 {
-    menuCommands_[itemText] = std::move(command);
+    QAction *action = menuAction(itemText);
+    requireControl(action, "menu item", itemText);
+    disconnect(action, &QAction::triggered, this, nullptr);
+    connect(action, &QAction::triggered, this, std::move(command));
 }
 
 void MainWindow::startWorker(std::function<void()> routine)
@@ -454,22 +474,6 @@ void MainWindow::startWorker(std::function<void()> routine)
 bool MainWindow::refuseWhileImporting()
 {
     return kelvane::refuseWhileImporting(state_.importRunning, host());
-}
-
-void MainWindow::runToolbarCommand(const QString &text)
-{
-    if (refuseWhileImporting())
-        return;
-    const auto found = toolbarCommands_.find(text);
-    if (found != toolbarCommands_.end() && found->second)
-        found->second();
-}
-
-void MainWindow::runMenuCommand(const QString &text)
-{
-    const auto found = menuCommands_.find(text);
-    if (found != menuCommands_.end() && found->second)
-        found->second();
 }
 
 std::vector<kelvane::CustomerRow> MainWindow::selectedRows() const

@@ -8,6 +8,8 @@
 //   buttons ("联系客户", "导入导出", "查看状态", "批量复制") run the guard and then open their menu.
 // - setMenuCommand(itemText, command): what a menu item does; item texts are unique across the four menus.
 //   menuAction(itemText) gives the item itself (the view items of "查看状态" are checkable and exclusive).
+//   A text that names no button or item stops the program with a fatal error: a mistyped name never
+//   leaves a control silently dead. A later command for the same control replaces the earlier one.
 // - menu(name): the pop-up menus "联系客户", "导入导出菜单", "查看状态", "批量复制菜单" (a right-click on the
 //   list shows the same "联系客户" object).
 // - customerList(), customerListModel(), selectedRows(), currentRow(): the list and its rows.
@@ -75,8 +77,9 @@ public:
     bool refuseWhileImporting();
 
     QToolBar *toolbar() const { return toolbar_; }
-    // The toolbar button with this text, or nullptr.
+    // The toolbar button with this text and its action, or nullptr.
     QToolButton *toolbarButton(const QString &text) const;
+    QAction *toolbarAction(const QString &text) const;
     QMenu *menu(const QString &name) const;
     QAction *menuAction(const QString &itemText) const;
 
@@ -119,8 +122,6 @@ private:
     void buildStatusBar();
     void addToolbarButton(const QString &text, int icon);
     void addToolbarMenuButton(const QString &text, const QString &menuName, int icon);
-    void runToolbarCommand(const QString &text);
-    void runMenuCommand(const QString &text);
     void fitOuterSize();
     void startUp();
     std::vector<QPushButton *> searchBarButtonsOutOfSight() const;
@@ -135,8 +136,6 @@ private:
     QToolBar *toolbar_ = nullptr;
     std::map<QString, QMenu *> menus_;
     std::map<QString, QAction *> menuActions_;
-    std::map<QString, std::function<void()>> toolbarCommands_;
-    std::map<QString, std::function<void()>> menuCommands_;
 
     QComboBox *fieldSelector_ = nullptr;
     QLineEdit *keywordBox_ = nullptr;

@@ -132,6 +132,37 @@ TEST_F(MainWindowCommandsTest, menuItemRunsItsCommand)
     EXPECT_TRUE(app.host.messages().empty());
 }
 
+TEST_F(MainWindowCommandsTest, aLaterCommandForTheSameControlReplacesTheEarlierOne)
+{
+    std::vector<std::string> ran;
+    window.setMenuCommand(q("导入订单报表"), [&ran] { ran.push_back("first"); });
+    window.setMenuCommand(q("导入订单报表"), [&ran] { ran.push_back("second"); });
+    window.setToolbarCommand(q("添加客户"), [&ran] { ran.push_back("first button"); });
+    window.setToolbarCommand(q("添加客户"), [&ran] { ran.push_back("second button"); });
+    window.menuAction(q("导入订单报表"))->trigger();
+    QTest::mouseClick(window.toolbarButton(q("添加客户")), Qt::LeftButton);
+    EXPECT_EQ(ran, (std::vector<std::string>{"second", "second button"}));
+}
+
+// A mistyped name must not leave a control dead without a word: the program stops at the registration.
+TEST(MainWindowCommandsDeathTest, aCommandForAControlThatDoesNotExistStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto registerUnder = [](bool menu, const char *text) {
+        TestApp app;
+        MainWindow window(app.state, &app.host);
+        if (menu)
+            window.setMenuCommand(q(text), [] {});
+        else
+            window.setToolbarCommand(q(text), [] {});
+    };
+    EXPECT_DEATH(registerUnder(true, "导出当前客户表"), "no menu item");
+    EXPECT_DEATH(registerUnder(false, "添加顾客"), "no toolbar button");
+    // The items and buttons as they are named register without a word.
+    registerUnder(true, "导出当前的客户表");
+    registerUnder(false, "添加客户");
+}
+
 TEST_F(MainWindowCommandsTest, selectedRowsComeInListOrderAndCurrentRowFollowsFocus)
 {
     std::vector<CustomerRow> rows;
