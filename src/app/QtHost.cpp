@@ -1,6 +1,7 @@
 #include "app/QtHost.h"
 
 #include "app/CustomerListModel.h"
+#include "app/DesktopOpener.h"
 #include "app/ListPlace.h"
 #include "list/ListFill.h"
 #include "state/AppState.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -181,21 +181,25 @@ bool QtHost::closing() const
     return closing_;
 }
 
+void QtHost::showOnUiThread(const std::function<void()> &show)
+{
+    if (!onUiThread()) {
+        assertMayWaitForUiThread();
+        QMetaObject::invokeMethod(
+            this, [this, &show] { showOnUiThread(show); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    if (!closing())
+        show();
+}
+
 kelvane::MessageResult QtHost::message(const std::string &text, int style, const std::string &caption)
 {
-    const QString qtext = QString::fromStdString(text);
-    const QString qcaption = QString::fromStdString(kelvane::effectiveCaption(caption));
-    if (onUiThread())
-        return closing() ? unshownResult(style) : showMessage(qtext, style, qcaption);
-    assertMayWaitForUiThread();
     MessageResult result = unshownResult(style);
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            if (!closing())
-                result = showMessage(qtext, style, qcaption);
-        },
-        Qt::BlockingQueuedConnection);
+    showOnUiThread([&] {
+        result = showMessage(QString::fromStdString(text), style,
+                             QString::fromStdString(kelvane::effectiveCaption(caption)));
+    });
     return result;
 }
 
@@ -218,33 +222,18 @@ kelvane::MessageResult QtHost::showMessage(const QString &text, int style, const
 
 std::optional<std::filesystem::path> QtHost::openFileDialog(const kelvane::FileDialogRequest &request)
 {
-    if (onUiThread())
-        return closing() ? std::nullopt : showFileDialog(request, false);
-    assertMayWaitForUiThread();
-    std::optional<std::filesystem::path> chosen;
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            if (!closing())
-                chosen = showFileDialog(request, false);
-        },
-        Qt::BlockingQueuedConnection);
-    return chosen;
+    return fileDialog(request, false);
 }
 
 std::optional<std::filesystem::path> QtHost::saveFileDialog(const kelvane::FileDialogRequest &request)
 {
-    if (onUiThread())
-        return closing() ? std::nullopt : showFileDialog(request, true);
-    assertMayWaitForUiThread();
+    return fileDialog(request, true);
+}
+
+std::optional<std::filesystem::path> QtHost::fileDialog(const kelvane::FileDialogRequest &request, bool save)
+{
     std::optional<std::filesystem::path> chosen;
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            if (!closing())
-                chosen = showFileDialog(request, true);
-        },
-        Qt::BlockingQueuedConnection);
+    showOnUiThread([&] { chosen = showFileDialog(request, save); });
     return chosen;
 }
 
@@ -289,20 +278,12 @@ void QtHost::setClipboardText(const std::string &text)
 
 bool QtHost::openWithShell(const std::string &target)
 {
-    const QString qtarget = QString::fromStdString(target);
-    if (onUiThread())
-        return openNow(qtarget);
-    assertMayWaitForUiThread();
     bool opened = false;
-    QMetaObject::invokeMethod(
-        this, [&] { opened = openNow(qtarget); }, Qt::BlockingQueuedConnection);
+    showOnUiThread([&] {
+        const QUrl url = urlForTarget(QString::fromStdString(target));
+        opened = url.isValid() && openWithDesktop(url);
+    });
     return opened;
-}
-
-bool QtHost::openNow(const QString &target)
-{
-    const QUrl url = urlForTarget(target);
-    return url.isValid() && QDesktopServices::openUrl(url);
 }
 
 void QtHost::setStatusText(int part, const std::string &text)

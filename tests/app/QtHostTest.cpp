@@ -5,6 +5,7 @@
 #include "app/CustomerListModel.h"
 #include "app/QtHost.h"
 #include "store/FileIo.h"
+#include "support/TempFolder.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -22,6 +24,8 @@
 #include <QWidget>
 
 #include <atomic>
+#include <csignal>
+#include <string>
 #include <thread>
 
 namespace kelvane::test {
@@ -164,6 +168,67 @@ TEST(QtHostShell, targetsOpenAsUrlsOrLocalDocuments)
     for (const auto &[target, expected] : cases)
         EXPECT_EQ(s(urlForTarget(q(target.c_str())).toString()), expected) << target;
     EXPECT_FALSE(urlForTarget(QString()).isValid());
+}
+
+// A stand-in for the desktop's xdg-open, first on PATH while it lives; it runs `body` as a shell script.
+class StandInOpener {
+public:
+    explicit StandInOpener(const std::string &body) : path_(qgetenv("PATH"))
+    {
+        const auto script = folder_.path() / "xdg-open";
+        FileIo::writeAll(script, "#!/bin/sh\n" + body + "\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        qputenv("PATH", QByteArray::fromStdString(folder_.path().string()) + ":" + path_);
+    }
+    ~StandInOpener() { qputenv("PATH", path_); }
+    StandInOpener(const StandInOpener &) = delete;
+    StandInOpener &operator=(const StandInOpener &) = delete;
+
+    std::filesystem::path file(const char *name) const { return folder_.path() / name; }
+
+private:
+    TempFolder folder_;
+    QByteArray path_;
+};
+
+std::string trimmedText(const std::filesystem::path &file)
+{
+    return QString::fromStdString(FileIo::readAll(file).value_or("")).trimmed().toStdString();
+}
+
+TEST_F(QtHostTest, aLinkCountsAsOpenedOnlyWhenTheDesktopsOpenerSaysSo)
+{
+    const std::string link = "https://kelvane.example/help?page=导入";
+    struct Case {
+        const char *script; // $1 is the link, $0 the script; it may write files beside itself
+        bool opened;
+    };
+    const Case cases[] = {
+        {"echo \"$1\" > \"$(dirname \"$0\")/got\"; exit 0", true},
+        // xdg-open's own answers when it finds no program, or the program fails.
+        {"echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", false},
+        {"exit 4", false},
+    };
+    for (const Case &c : cases) {
+        StandInOpener opener(c.script);
+        EXPECT_EQ(host.openWithShell(link), c.opened) << c.script;
+        if (c.opened) {
+            EXPECT_EQ(trimmedText(opener.file("got")), "https://kelvane.example/help?page=%E5%AF%BC%E5%85%A5");
+        }
+    }
+}
+
+TEST_F(QtHostTest, anOpenerThatKeepsRunningCountsAsOpenedAndIsLeftRunning)
+{
+    // As xdg-open does when it runs the browser itself: it ends when the browser does.
+    StandInOpener opener("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 30");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(onWorker([&] { return host.openWithShell("https://kelvane.example/"); }));
+    EXPECT_LT(clock.elapsed(), 5000);
+    const pid_t browser = static_cast<pid_t>(std::stol(trimmedText(opener.file("pid"))));
+    EXPECT_EQ(::kill(browser, 0), 0) << "the opener was stopped";
+    ::kill(browser, SIGTERM);
 }
 
 TEST_F(QtHostTest, fileDialogFromWorkerOffersFilterFolderAndNameAndGivesTheChosenPath)
