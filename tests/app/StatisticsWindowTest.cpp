@@ -356,6 +356,24 @@ TEST_F(StatisticsWindowTest, anAnalysisFillsTheListTheChartAndTheStatusBar)
     EXPECT_GE(window->chart()->valueAxis()->max(), 2);
 }
 
+TEST_F(StatisticsWindowTest, ordersThatCannotBeReadAreReportedAndThePreviousResultStays)
+{
+    app.addOrder("a", "1", 0, "", "河北省石家庄市");
+    auto window = open();
+    window->keywordBox()->setPlainText(q("河北"));
+    analyse(*window);
+    ASSERT_TRUE(app.db().execute("DROP TABLE vexa_com"));
+
+    analyse(*window);
+
+    EXPECT_EQ(s(window->statusText(0)), "分析失败！");
+    ASSERT_EQ(app.host.messages().size(), 1u);
+    EXPECT_EQ(app.host.messages()[0].text, "记录集没打开！");
+    EXPECT_EQ(app.host.messages()[0].caption, "提示");
+    EXPECT_EQ(shownRows(*window), (std::vector<std::vector<std::string>>{{"1", "河北", "1", "100.00%"}}));
+    EXPECT_TRUE(window->startButton()->isEnabled());
+}
+
 TEST_F(StatisticsWindowTest, narrowBarsHaveTheirKeywordWrittenTopToBottom)
 {
     auto window = open();
