@@ -103,6 +103,16 @@ MessageResult unshownResult(int style)
     }
 }
 
+// A text with bold marks as the rich text a box shows: everything else stays as written, line breaks too.
+QString richTextOfBoldMarks(const QString &text)
+{
+    QString rich = text.toHtmlEscaped();
+    rich.replace(QStringLiteral("&lt;b&gt;"), QStringLiteral("<b>"))
+        .replace(QStringLiteral("&lt;/b&gt;"), QStringLiteral("</b>"));
+    rich.replace(QStringLiteral("\r\n"), QStringLiteral("<br>")).replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return rich;
+}
+
 QString toQString(const std::filesystem::path &path)
 {
     return QString::fromStdString(kelvane::FileIo::pathToUtf8(path));
@@ -205,7 +215,11 @@ kelvane::MessageResult QtHost::message(const std::string &text, int style, const
 
 kelvane::MessageResult QtHost::showMessage(const QString &text, int style, const QString &caption)
 {
-    QMessageBox box(iconFor(style), caption, text, buttonsFor(style), dialogParent());
+    QMessageBox box(iconFor(style), caption, QString(), buttonsFor(style), dialogParent());
+    // A text from the data (an account, a file name) that looks like markup is shown as written.
+    const bool bold = style & MessageStyle::BoldMarks;
+    box.setTextFormat(bold ? Qt::RichText : Qt::PlainText);
+    box.setText(bold ? richTextOfBoldMarks(text) : text);
     // Task-modal and system-modal boxes both block every window of the program.
     box.setWindowModality(Qt::ApplicationModal);
     if (style & MessageStyle::DefaultButton2) {

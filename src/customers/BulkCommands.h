@@ -32,6 +32,9 @@ inline constexpr std::array<CopyFieldItem, 6> kCopyFieldItems = {{
 // The rows are the selected list rows in ascending order, with the values the list shows.
 // Each command gives false when it did nothing (no selection, or the user said no).
 
+// The questions of both commands default to 否; over this many customers they show the number in bold.
+inline constexpr std::size_t kLargeSelection = 1000;
+
 // Asks, flips each customer's flag, then refills the list.
 bool invertBlacklist(AppState &state, Host &host, const std::vector<CustomerRow> &selected);
 

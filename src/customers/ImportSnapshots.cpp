@@ -143,7 +143,8 @@ bool snapshotBeforeChange(AppState &state, Host &host, const std::string &label)
         return true;
     return host.message("无法在「" + label + "」之前保存数据库快照：" + *problem +
                             "。\r\n\r\n不保存快照继续吗？继续后将不能撤销这次操作。",
-                        MessageStyle::YesNo | MessageStyle::IconWarning, kNoticeCaption) == MessageResult::Yes;
+                        MessageStyle::YesNo | MessageStyle::IconWarning | MessageStyle::DefaultButton2,
+                        kNoticeCaption) == MessageResult::Yes;
 }
 
 namespace {
@@ -192,7 +193,7 @@ bool undoLastImport(AppState &state, Host &host)
         return false;
     }
     const Snapshot last = snapshots.back();
-    if (!host.ask(undoQuestionText(last)))
+    if (!host.confirmDestructive(undoQuestionText(last)))
         return false;
     if (const auto problem = takeSnapshot(state, kUndoImportItem, std::chrono::system_clock::now())) {
         host.notice("撤销失败！\r\n无法保存现在的数据：" + *problem);

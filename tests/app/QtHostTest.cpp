@@ -143,6 +143,36 @@ TEST_F(QtHostTest, aDestructiveQuestionHasNoAsItsDefaultButton)
     }
 }
 
+TEST_F(QtHostTest, boldMarksShowAsBoldAndAnyOtherTextAsWritten)
+{
+    struct Case {
+        std::string text;
+        int extraStyle;
+        Qt::TextFormat format;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"是否转置选择好的这<b>196000</b>个黑名单设置？", Style::BoldMarks, Qt::RichText,
+         q("是否转置选择好的这<b>196000</b>个黑名单设置？")},
+        {"删除<b>1001</b>个客户 <i>&\r\n第二行", Style::BoldMarks, Qt::RichText,
+         q("删除<b>1001</b>个客户 &lt;i&gt;&amp;<br>第二行")},
+        // Without the flag, an account that looks like markup is shown as it is.
+        {"设置<b>x</b>失败，请稍候再重试！", 0, Qt::PlainText, q("设置<b>x</b>失败，请稍候再重试！")},
+    };
+    for (const Case &c : cases) {
+        Qt::TextFormat format = Qt::AutoText;
+        QString shown;
+        const auto answering = onNextModal<QMessageBox>([&](QMessageBox *box) {
+            format = box->textFormat();
+            shown = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        host.message(c.text, Style::YesNo | Style::DefaultButton2 | c.extraStyle, "lumora提醒您：");
+        EXPECT_EQ(format, c.format) << c.text;
+        EXPECT_EQ(shown, c.shown) << c.text;
+    }
+}
+
 TEST(QtHostNameFilters, descriptionBarPatternBecomesQtFilters)
 {
     const std::vector<std::pair<std::string, QStringList>> cases = {

@@ -75,6 +75,7 @@ TEST(ImportSnapshots, undoAsksNamingTheImportRestoresAndCanItselfBeUndone)
     EXPECT_EQ(app.host.messages()[0].text, "确定要撤销「导入订单报表」（" + taken.time +
                                                "）吗？\r\n\r\n数据库将回到这次操作之前的样子；现在的数据会先另存为"
                                                "一个快照，撤销之后还可以再撤销回来。");
+    EXPECT_TRUE(app.host.messages()[0].style & MessageStyle::DefaultButton2); // Enter does not undo
     EXPECT_EQ(app.host.messages()[1].text, "已撤销「导入订单报表」（" + taken.time + "）。");
     EXPECT_TRUE(app.state.database.isOpen());
     EXPECT_EQ(accounts(app), std::vector<std::string>{"alice"});
@@ -142,6 +143,7 @@ TEST(ImportSnapshots, withoutRoomForASnapshotTheImportGoesOnOnlyAfterAQuestion)
     EXPECT_EQ(app.host.messages()[0].text, "无法在「导入订单报表」之前保存数据库快照：无法创建文件夹：" +
                                                FileIo::pathToUtf8(backupFolderOf(app)) +
                                                "。\r\n\r\n不保存快照继续吗？继续后将不能撤销这次操作。");
+    EXPECT_TRUE(app.host.messages()[0].style & MessageStyle::DefaultButton2);
     EXPECT_EQ(accounts(app), std::vector<std::string>{"alice"});
 
     app.host.answerNext(MessageResult::Yes);

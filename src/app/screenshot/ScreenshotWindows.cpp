@@ -12,6 +12,7 @@
 #include "stats/KeywordFiles.h"
 #include "store/Statement.h"
 
+#include "customers/BulkCommands.h"
 #include "customers/DatabaseBackup.h"
 #include "state/Host.h"
 
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTimer>
 
 #include "customers/ImportSnapshots.h"
@@ -110,9 +112,12 @@ QWidget *backupDialog(MainWindow &mainWindow)
         [&mainWindow] { kelvane::backupDatabase(mainWindow.state(), mainWindow.host(), kelvane::todayText()); });
 }
 
+// "黑白名单" over every customer of the list, as Ctrl+A selects them; the picture is taken before any answer.
 QWidget *questionBox(MainWindow &mainWindow)
 {
-    return modalDialog([&mainWindow] { mainWindow.host().ask("您确定要删除选择好的这3个客户吗？"); });
+    mainWindow.customerList()->selectAll();
+    return modalDialog(
+        [&mainWindow] { kelvane::invertBlacklist(mainWindow.state(), mainWindow.host(), mainWindow.selectedRows()); });
 }
 
 // The remark window as it opens over every customer of the list.
