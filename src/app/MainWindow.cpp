@@ -476,24 +476,23 @@ bool MainWindow::refuseWhileImporting()
     return kelvane::refuseWhileImporting(state_.importRunning, host());
 }
 
-std::vector<kelvane::CustomerRow> MainWindow::selectedRows() const
+ListSelection MainWindow::selection() const
 {
     // Read from the selection's ranges: QItemSelectionModel::selectedRows() tests every cell of every
     // row, which takes a noticeable moment on a selection of 100,000 customers.
     std::vector<int> rowNumbers;
     for (const QItemSelectionRange &range : customerList_->selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
+        for (int row = range.top(); row <= range.bottom() && row < listModel_->rowCount(); ++row)
             rowNumbers.push_back(row);
     }
     std::sort(rowNumbers.begin(), rowNumbers.end());
     rowNumbers.erase(std::unique(rowNumbers.begin(), rowNumbers.end()), rowNumbers.end());
-    std::vector<kelvane::CustomerRow> rows;
-    rows.reserve(rowNumbers.size());
-    for (const int row : rowNumbers) {
-        if (row < listModel_->rowCount())
-            rows.push_back(listModel_->rowAt(row));
-    }
-    return rows;
+    return ListSelection(listModel_->sharedRows(), std::move(rowNumbers));
+}
+
+std::vector<kelvane::CustomerRow> MainWindow::selectedRows() const
+{
+    return selection().rows();
 }
 
 std::optional<kelvane::CustomerRow> MainWindow::currentRow() const

@@ -12,7 +12,8 @@
 //   leaves a control silently dead. A later command for the same control replaces the earlier one.
 // - menu(name): the pop-up menus "联系客户", "导入导出菜单", "查看状态", "批量复制菜单" (a right-click on the
 //   list shows the same "联系客户" object).
-// - customerList(), customerListModel(), selectedRows(), currentRow(): the list and its rows.
+// - customerList(), customerListModel(), selectedRows(), currentRow(): the list and its rows; selection()
+//   takes the selected rows in a moment, to be copied by a worker.
 // - fieldSelector(), keywordBox(), dateFromBox(), dateToBox(), searchButton(), advancedSearchButton(),
 //   dateSearchButton(), supportButton(), qqGroupButton(): the search bar.
 // - host().requestListFill(): refills the list off the UI thread; listFilled() tells when rows are in.
@@ -22,6 +23,7 @@
 // answers and recorded messages, with the real list fills and status bar.
 #pragma once
 
+#include "app/ListSelection.h"
 #include "list/CustomerRow.h"
 
 #include <QMainWindow>
@@ -87,6 +89,7 @@ public:
     CustomerListModel *customerListModel() const { return listModel_; }
     // The selected rows in list order.
     std::vector<kelvane::CustomerRow> selectedRows() const;
+    ListSelection selection() const;
     // The row that has the focus, if any.
     std::optional<kelvane::CustomerRow> currentRow() const;
 
