@@ -23,6 +23,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -33,6 +36,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QValueAxis>
@@ -383,6 +387,73 @@ TEST_F(StatisticsWindowTest, narrowBarsHaveTheirKeywordWrittenTopToBottom)
     ASSERT_EQ(labels.size(), 34);
     EXPECT_EQ(labels[4], q("黑\n龙\n江"));
     EXPECT_EQ(labels[31], q("内\n蒙\n古"));
+}
+
+// Every text the chart draws: bar values, axis labels, keywords.
+QStringList drawnTexts(AnalysisChartView &chart)
+{
+    QStringList texts;
+    for (QGraphicsItem *item : chart.scene()->items()) {
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+            texts.append(text->toPlainText());
+        else if (auto *simple = dynamic_cast<QGraphicsSimpleTextItem *>(item); simple && simple->isVisible())
+            texts.append(simple->text());
+    }
+    return texts;
+}
+
+TEST(AnalysisChart, largeCountsAreWrittenAsPlainIntegersOnRoundSteps)
+{
+    AnalysisChartView chart;
+    chart.resize(728, 400);
+    chart.show();
+    chart.showRows({{1, "浙江", 1000000, "76.92%"}, {2, "江苏", 250000, "19.23%"}, {3, "上海", 50000, "3.85%"}});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    settle(100);
+
+    const QStringList texts = drawnTexts(chart);
+    for (const char *value : {"1000000", "250000", "50000"})
+        EXPECT_TRUE(texts.contains(q(value))) << value << " " << s(texts.join(' '));
+    // The value axis counts in round steps up to a little above the largest bar.
+    for (const char *step : {"0", "500000", "1000000", "1500000"})
+        EXPECT_TRUE(texts.contains(q(step))) << step;
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.contains(QLatin1Char('e'))) << s(text);
+}
+
+// The values stand upright over wide bars, also after a result whose narrow bars had them written upwards.
+TEST(AnalysisChart, valuesOverWideBarsAreWrittenAcrossAfterNarrowOnes)
+{
+    AnalysisChartView chart;
+    chart.resize(728, 400);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    std::vector<AnalysisResultRow> narrow;
+    for (int i = 0; i < 34; ++i)
+        narrow.push_back({i + 1, "省" + std::to_string(i), 100000 + i, "1%"});
+    chart.showRows(narrow);
+    settle(50);
+    const std::vector<AnalysisResultRow> wide = {{1, "浙江", 1000000, "80%"}, {2, "江苏", 250000, "20%"}};
+    // "250000" is no step of the value axis: only the bar's own label writes it.
+    const auto labelAngles = [&chart] {
+        std::vector<qreal> angles;
+        for (QGraphicsItem *item : chart.scene()->items()) {
+            auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+            if (text && text->isVisible() && text->toPlainText() == q("250000"))
+                angles.push_back(text->rotation());
+        }
+        return angles;
+    };
+    chart.showRows(wide);
+    settle(50);
+    EXPECT_EQ(labelAngles(), std::vector<qreal>{0});
+    // Narrowed, then widened again with the same result.
+    chart.resize(150, 400);
+    settle(50);
+    EXPECT_EQ(labelAngles(), std::vector<qreal>{-90});
+    chart.resize(728, 400);
+    settle(50);
+    EXPECT_EQ(labelAngles(), std::vector<qreal>{0});
 }
 
 TEST_F(StatisticsWindowTest, anEmptyListIsRefusedAndThePreviousResultStays)
