@@ -2,6 +2,7 @@
 
 #include "app/AnalysisChartView.h"
 #include "app/AnalysisResultModel.h"
+#include "app/WindowPlacement.h"
 #include "state/AppState.h"
 #include "state/Host.h"
 #include "stats/AnalysisExport.h"
@@ -52,8 +53,9 @@ StatisticsWindow::StatisticsWindow(kelvane::AppState &state, kelvane::Host &host
     buildPanel();
     buildResults();
     buildStatusBar();
-    move(50, 50);
     resize(kWidth, kHeight);
+    // Over the main window, as every other window of the program opens, at its designed size.
+    centreOverParent(*this);
     loadKeywords();
 }
 

@@ -2,8 +2,10 @@
 // chart, the export and copy of the selected rows, and the main window's "数据统计".
 #include "AppTestSupport.h"
 
+#include "app/AdvancedSearchWindow.h"
 #include "app/AnalysisChartView.h"
 #include "app/AnalysisResultModel.h"
+#include "app/Commands.h"
 #include "app/MainWindow.h"
 #include "app/StatisticsCommands.h"
 #include "app/StatisticsWindow.h"
@@ -34,6 +36,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -561,6 +564,45 @@ TEST(StatisticsCommand, dataStatisticsOpensTheWindowOnce)
         window.toolbarButton(q("数据统计"))->click();
         EXPECT_EQ(statisticsWindows().size(), 1u);
     }
+}
+
+// 数据统计 and 高级搜索 open over the main window wherever it is, wholly on the screen.
+TEST(SecondaryWindows, openCentredOverTheMainWindow)
+{
+    TestApp app;
+    MainWindow window(app.state, &app.host);
+    connectAllCommands(window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect screen = window.screen()->availableGeometry();
+    window.resize(std::min(700, screen.width() - 60), std::min(500, screen.height() - 60));
+    window.move(screen.center() - window.rect().center());
+    // On each axis: centred over the main window, or, when the window is larger than the screen that way,
+    // from the screen's edge, so that its caption stays reachable.
+    const auto expectOverMainWindow = [&](QWidget *opened, const char *name) {
+        ASSERT_NE(opened, nullptr) << name;
+        const QRect frame = opened->frameGeometry();
+        const QPoint offset = frame.center() - window.frameGeometry().center();
+        if (frame.width() <= screen.width())
+            EXPECT_LE(std::abs(offset.x()), 20) << name;
+        else
+            EXPECT_EQ(frame.left(), screen.left()) << name;
+        if (frame.height() <= screen.height())
+            EXPECT_LE(std::abs(offset.y()), 20) << name;
+        else
+            EXPECT_EQ(frame.top(), screen.top()) << name;
+    };
+
+    window.toolbarButton(q("数据统计"))->click();
+    expectOverMainWindow(window.findChild<StatisticsWindow *>(), "数据统计");
+    QWidget *search = nullptr;
+    const auto closing = onNextModal<AdvancedSearchWindow>([&](AdvancedSearchWindow *dialog) {
+        search = dialog;
+        expectOverMainWindow(dialog, "高级搜索");
+        dialog->reject();
+    });
+    window.advancedSearchButton()->click();
+    EXPECT_NE(search, nullptr);
 }
 
 } // namespace
