@@ -4,11 +4,13 @@
 #include "app/QtHost.h"
 #include "app/StatusLabel.h"
 #include "app/ToolbarMenuButton.h"
+#include "list/ListFill.h"
 #include "state/AppState.h"
 #include "state/Host.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -115,6 +118,11 @@ MainWindow::MainWindow(kelvane::AppState &state, kelvane::Host *host, QWidget *p
     if (externalHost_)
         qtHost_->setFillHost(*externalHost_);
     connect(qtHost_, &QtHost::listFilled, this, &MainWindow::listFilled);
+    connect(qtHost_, &QtHost::listFilled, this, [this] {
+        listShown_ = true;
+        showListCount();
+    });
+    connect(qtHost_, &QtHost::statusShown, this, &MainWindow::showListCount);
 
     move(kLeft, kTop);
     resize(kOuterWidth, kOuterHeight);
@@ -396,13 +404,18 @@ void MainWindow::buildStatusBar()
     QStatusBar *bar = statusBar();
     bar->setObjectName(qs("状态条1"));
     auto *part0 = new StatusLabel(qs("欢迎使用《Kelvane》"), bar);
-    part0->setDesignedWidth(kStatusPart0Width);
     statusParts_[0] = part0;
     statusParts_[1] = new StatusLabel(qs("合理维护客户，轻松提升销量！"), bar);
     // Long texts are cut at the edge instead of widening the window.
     statusParts_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    part0->setDesignedWidth(kStatusPart0Width, statusParts_[1]);
     bar->addWidget(statusParts_[0]);
     bar->addWidget(statusParts_[1], 1);
+    // The count of the list, while a command's result takes part 1.
+    listCount_ = new QLabel(bar);
+    listCount_->setObjectName(QStringLiteral("listCount"));
+    listCount_->hide();
+    bar->addPermanentWidget(listCount_);
     progress_ = new QProgressBar(bar);
     // Narrow, beside the counts: the running texts keep most of part 1, and it goes when the work ends.
     progress_->setFixedWidth(120);
@@ -473,6 +486,19 @@ void MainWindow::startWorker(std::function<void()> routine)
 
 bool MainWindow::refuseWhileImporting()
 {
+    if (!state_.importRunning.isRunning())
+        return false;
+    // The notice would go on saying something no longer true: it closes itself once the import has ended.
+    QTimer watch;
+    watch.setInterval(100);
+    connect(&watch, &QTimer::timeout, this, [this] {
+        if (state_.importRunning.isRunning())
+            return;
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->text() == qs(kelvane::kImportBusyMessage))
+            box->button(QMessageBox::Ok)->click();
+    });
+    watch.start();
     return kelvane::refuseWhileImporting(state_.importRunning, host());
 }
 
@@ -501,6 +527,17 @@ std::optional<kelvane::CustomerRow> MainWindow::currentRow() const
     if (!current.isValid() || current.row() >= listModel_->rowCount())
         return std::nullopt;
     return listModel_->rowAt(current.row());
+}
+
+void MainWindow::showListCount()
+{
+    // Part 1 says how many customers the list holds until a command's result (an import's counts, a
+    // remark's result) takes its place: the count then stays in sight beside it. Long work shows its
+    // progress bar there instead.
+    const int rows = listModel_->rowCount();
+    const QString count = QString::fromStdString(kelvane::listCountText(static_cast<std::size_t>(rows)));
+    listCount_->setText(qs("共 %1 个客户").arg(rows));
+    listCount_->setVisible(listShown_ && !progress_->isVisible() && statusParts_[1]->text() != count);
 }
 
 QString MainWindow::statusText(int part) const

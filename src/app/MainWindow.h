@@ -107,6 +107,8 @@ public:
 
     QString statusText(int part) const;
     QProgressBar *progressBar() const { return progress_; }
+    // The list's count beside part 1, shown while part 1 holds something else.
+    QLabel *listCountPart() const { return listCount_; }
 
 signals:
     // A finished fill's rows are in the list.
@@ -130,6 +132,7 @@ private:
     std::vector<QPushButton *> searchBarButtonsOutOfSight() const;
     void fillSearchBarMore(QMenu &more);
     void layOutSearchBar();
+    void showListCount();
 
     kelvane::AppState &state_;
     kelvane::Host *externalHost_;
@@ -156,5 +159,7 @@ private:
     QTableView *customerList_ = nullptr;
     CustomerListModel *listModel_ = nullptr;
     std::array<QLabel *, 2> statusParts_{};
+    QLabel *listCount_ = nullptr;
     QProgressBar *progress_ = nullptr;
+    bool listShown_ = false;
 };

@@ -378,6 +378,7 @@ void QtHost::showStatus(int part, const QString &text)
 {
     if (QLabel *label = view_.statusParts[static_cast<std::size_t>(part)])
         label->setText(text);
+    emit statusShown();
 }
 
 void QtHost::showProgress(std::int64_t done, std::int64_t total)
@@ -387,6 +388,7 @@ void QtHost::showProgress(std::int64_t done, std::int64_t total)
         return;
     if (total <= 0) {
         bar->hide();
+        emit statusShown();
         return;
     }
     // QProgressBar counts in int; scale large totals down to keep the ratio.
@@ -395,6 +397,7 @@ void QtHost::showProgress(std::int64_t done, std::int64_t total)
     bar->setRange(0, static_cast<int>(total / scale));
     bar->setValue(static_cast<int>(std::clamp<std::int64_t>(done, 0, total) / scale));
     bar->show();
+    emit statusShown();
 }
 
 void QtHost::requestListFill()

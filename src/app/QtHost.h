@@ -81,6 +81,8 @@ public:
 signals:
     // A finished fill's rows and titles are in the list model.
     void listFilled();
+    // A status text or the progress has just been shown.
+    void statusShown();
 
 private:
     bool onUiThread() const;

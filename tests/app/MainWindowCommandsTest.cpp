@@ -4,14 +4,17 @@
 
 #include "app/CustomerListModel.h"
 #include "app/MainWindow.h"
+#include "app/QtHost.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -81,6 +84,33 @@ TEST_F(MainWindowCommandsTest, everyToolbarButtonRefusesWhileImportRuns)
         EXPECT_EQ(shown.text, kBusy);
         EXPECT_EQ(shown.caption, "lumora提醒您：");
     }
+}
+
+// With the program's own message box: the notice goes by itself when the import ends.
+TEST(MainWindowBusyNotice, closesItselfOnceTheImportHasEnded)
+{
+    TestApp app;
+    MainWindow window(app.state);
+    int runs = 0;
+    window.setToolbarCommand(q("添加客户"), [&runs] { ++runs; });
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.qtHost().isListFillIdle() && app.db().isOpen(); }));
+    ASSERT_TRUE(app.state.importRunning.tryStart());
+
+    QString shown;
+    QElapsedTimer sinceEnd;
+    const auto ending = onNextModal<QMessageBox>([&](QMessageBox *box) {
+        shown = box->text();
+        app.state.importRunning.finish();
+        sinceEnd.start();
+        // A box that stayed would be closed here, late, so that the test ends all the same.
+        QTimer::singleShot(3000, box, [box] { box->reject(); });
+    });
+    QTest::mouseClick(window.toolbarButton(q("添加客户")), Qt::LeftButton); // returns when the box has closed
+
+    EXPECT_EQ(shown, q(kBusy));
+    EXPECT_LT(sinceEnd.elapsed(), 1000);
+    EXPECT_EQ(runs, 0);
 }
 
 TEST_F(MainWindowCommandsTest, dropDownMenusStayClosedFromTheKeyboardTooWhileImportRuns)

@@ -382,8 +382,10 @@ TEST_F(QtHostTest, requestsDuringAFillCollapseIntoOneMoreFillThatShowsTheLatestD
     }
     ASSERT_TRUE(waitUntil([&] { return host.isListFillIdle(); }));
     std::vector<std::string> counts;
-    for (const auto &status : fillHost.statusTexts())
-        counts.push_back(status.text);
+    for (const auto &status : fillHost.statusTexts()) {
+        if (status.part == 1)
+            counts.push_back(status.text);
+    }
     EXPECT_EQ(counts, (std::vector<std::string>{"当前共有：2 个客户", "当前共有：2 个客户"}));
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(s(model.index(0, 3).data().toString()), "bob");
