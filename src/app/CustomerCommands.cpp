@@ -52,6 +52,9 @@ void openOrders(MainWindow &window, const LinkSettings &links)
         return;
     auto *orders = new CustomerOrdersWindow(window.state(), window.host(), *customer, links, &window);
     orders->show();
+    // The seller goes on in the new window: it takes the keyboard at once, its order list first.
+    orders->raise();
+    orders->activateWindow();
 }
 
 using SelectionCommand = bool (*)(kelvane::AppState &, kelvane::Host &, const std::vector<kelvane::CustomerRow> &);

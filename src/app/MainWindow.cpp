@@ -573,6 +573,8 @@ void MainWindow::startUp()
         close();
         return;
     }
+    // Reading a large list takes a moment: the status bar says so until the count is in.
+    host().setStatusText(1, kelvane::kReadingListText);
     // Building the indexes of a large database new to this program takes seconds: the window stays drawn
     // and answering meanwhile, and the first fill follows them.
     kelvane::AppState &state = state_;

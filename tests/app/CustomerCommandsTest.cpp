@@ -190,6 +190,8 @@ TEST_F(CustomerCommandsTest, ordersWindowOpensForTheCurrentRowAndOnDoubleClick)
     }));
     EXPECT_EQ(s(orders->windowTitle()), "second 的详细交易情况");
     EXPECT_EQ(s(orders->statusText()), "总交易金额为： 8 元，共产生了：1 笔交易。");
+    // It takes the keyboard: the arrow keys move through its orders at once.
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == orders->orderList(); }, 3000));
     delete orders;
 
     auto *view = window.customerList();
