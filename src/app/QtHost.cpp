@@ -2,6 +2,7 @@
 
 #include "app/CustomerListModel.h"
 #include "app/DesktopOpener.h"
+#include "app/FileListTexts.h"
 #include "app/ListPlace.h"
 #include "list/ListFill.h"
 #include "state/AppState.h"
@@ -14,12 +15,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QThread>
+#include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
@@ -33,6 +37,10 @@ namespace MessageStyle = kelvane::MessageStyle;
 
 // Status texts from workers show at most this often.
 constexpr int kFlushIntervalMs = 50;
+
+// The file dialogs: wide enough for a report's long name, its size, type and time.
+constexpr QSize kFileDialogSize(900, 560);
+constexpr std::array<int, 4> kFileDialogColumns = {400, 90, 150, 140};
 
 QMessageBox::StandardButtons buttonsFor(int style)
 {
@@ -262,7 +270,18 @@ QWidget *QtHost::dialogParent() const
 
 std::optional<std::filesystem::path> QtHost::showFileDialog(const kelvane::FileDialogRequest &request, bool save)
 {
-    QFileDialog dialog(dialogParent(), QString::fromStdString(request.title), startFolder(request.initialFolder));
+    QFileDialog dialog(dialogParent(), QString::fromStdString(request.title));
+    // Qt's own dialog, in Chinese whatever the desktop's language, with room for long names and its columns.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new FileListTexts(&dialog));
+    dialog.setDirectory(startFolder(request.initialFolder));
+    dialog.setViewMode(QFileDialog::Detail);
+    if (QScreen *screen = dialog.screen())
+        dialog.resize(kFileDialogSize.boundedTo(screen->availableGeometry().size() - QSize(16, 40)));
+    if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        for (int column = 0; column < static_cast<int>(kFileDialogColumns.size()); ++column)
+            list->header()->resizeSection(column, kFileDialogColumns[static_cast<std::size_t>(column)]);
+    }
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const QStringList filters = nameFiltersFor(request.filter);

@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 
 #include "app/CustomerListModel.h"
+#include "app/FileListTexts.h"
 #include "app/QtHost.h"
 #include "store/FileIo.h"
 #include "support/TempFolder.h"
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
@@ -20,7 +22,9 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <atomic>
@@ -259,6 +263,57 @@ TEST_F(QtHostTest, anOpenerThatKeepsRunningCountsAsOpenedAndIsLeftRunning)
     const pid_t browser = static_cast<pid_t>(std::stol(trimmedText(opener.file("pid"))));
     EXPECT_EQ(::kill(browser, 0), 0) << "the opener was stopped";
     ::kill(browser, SIGTERM);
+}
+
+TEST_F(QtHostTest, fileDialogsListSizesAndTimesInChineseWithRoomForLongNames)
+{
+    const auto folder = app.folder.path() / FileIo::pathFromUtf8("备份");
+    std::filesystem::create_directories(folder);
+    const std::string name = "客户信息管理_2025-12-01（每周一备份，勿删）.vorn";
+    const auto file = folder / FileIo::pathFromUtf8(name);
+    ASSERT_TRUE(FileIo::writeAll(file, std::string(376832, 'x')));
+    const QDateTime modified(QDate(2025, 3, 4), QTime(12, 34));
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::seconds(modified.secsTo(QDateTime::currentDateTime())));
+
+    QStringList cells;
+    QSize size;
+    const auto answering = onNextModal<QFileDialog>([&](QFileDialog *dialog) {
+        size = dialog->size();
+        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        if (!list || !waitUntil([&] { return list->model()->rowCount(list->rootIndex()) == 1; })) {
+            dialog->reject();
+            return;
+        }
+        for (int column = 0; column < 4; ++column)
+            cells.append(list->model()->index(0, column, list->rootIndex()).data().toString());
+        // The whole name fits its column.
+        if (list->fontMetrics().horizontalAdvance(cells[0]) + 40 > list->columnWidth(0))
+            cells.append(QStringLiteral("name cut"));
+        dialog->reject();
+    });
+    FileDialogRequest request;
+    request.title = "备份为";
+    request.filter = "Kelvane数据库|*.vorn";
+    request.initialFolder = folder;
+    host.saveFileDialog(request);
+
+    ASSERT_EQ(cells.size(), 4) << s(cells.join(QLatin1Char('|')));
+    EXPECT_EQ(s(cells[0]), name);
+    EXPECT_EQ(s(cells[1]), "368 KB");
+    EXPECT_EQ(s(cells[3]), "2025/3/4 12:34");
+    const QSize screen = window.screen()->availableGeometry().size();
+    EXPECT_GE(size.width(), std::min(880, screen.width() - 40));
+}
+
+TEST(QtHostFileSizes, areWrittenAsAChineseDesktopWritesThem)
+{
+    const std::vector<std::pair<qint64, std::string>> cases = {
+        {0, "0 字节"},      {512, "512 字节"},     {1024, "1.0 KB"},
+        {376832, "368 KB"}, {255302656, "243 MB"}, {3000000000LL, "2.8 GB"},
+    };
+    for (const auto &[bytes, text] : cases)
+        EXPECT_EQ(s(fileSizeText(bytes)), text) << bytes;
 }
 
 TEST_F(QtHostTest, fileDialogFromWorkerOffersFilterFolderAndNameAndGivesTheChosenPath)
