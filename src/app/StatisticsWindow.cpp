@@ -108,7 +108,7 @@ void StatisticsWindow::buildPanel()
         box->setGeometry(place);
         // A whole date and the calendar button fit the designed 90 pixels only in a compact font.
         QFont compact = box->font();
-        compact.setPixelSize(11);
+        compact.setPixelSize(10);
         box->setFont(compact);
         // The dates matter only while "交易成功" is ticked.
         box->setEnabled(false);

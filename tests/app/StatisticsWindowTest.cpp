@@ -31,6 +31,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -309,6 +310,25 @@ TEST_F(StatisticsWindowTest, theDatesCanBeChangedOnlyWhileSucceededIsTicked)
     EXPECT_TRUE(window->toDateBox()->isEnabled());
     window->succeededBox()->click();
     EXPECT_FALSE(window->toDateBox()->isEnabled());
+}
+
+// Enabled or greyed out, each date box shows its whole date at its designed width.
+TEST_F(StatisticsWindowTest, theDateBoxesShowTheirWholeDate)
+{
+    auto window = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (const bool ticked : {false, true}) {
+        window->succeededBox()->setChecked(ticked);
+        for (QDateEdit *box : {window->fromDateBox(), window->toDateBox()}) {
+            box->setDate(QDate(2026, 12, 28));
+            auto *edit = box->findChild<QLineEdit *>();
+            ASSERT_NE(edit, nullptr);
+            const int textWidth = edit->fontMetrics().horizontalAdvance(edit->text());
+            // QLineEdit keeps a margin of two pixels on each side of its text.
+            EXPECT_LE(textWidth + 4, edit->contentsRect().width()) << ticked << " " << s(edit->text());
+            EXPECT_EQ(box->width(), 90);
+        }
+    }
 }
 
 TEST_F(StatisticsWindowTest, readsTheRequestFromTheControls)
