@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -262,8 +263,10 @@ std::optional<std::filesystem::path> QtHost::fileDialog(const kelvane::FileDialo
 QWidget *QtHost::dialogParent() const
 {
     // A box asked for from the orders window or the editor belongs over that window, not the main one.
+    // Only a window already on screen: a box over one that is not yet mapped has nothing to stand on.
     QWidget *active = QApplication::activeWindow();
-    if (active && active->isVisible() && !active->isMinimized())
+    if (active && active->isVisible() && !active->isMinimized() && active->windowHandle() &&
+        active->windowHandle()->isExposed())
         return active;
     return view_.dialogParent;
 }
