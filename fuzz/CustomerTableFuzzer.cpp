@@ -1,6 +1,6 @@
-// Any bytes as a customer table: no crash, every line gives exactly 18 fields, a text with an unclosed
-// quote gives no lines. The bytes cut into values and written as the export writes them read back as
-// the same values.
+// Any bytes as a customer table: no crash, every line gives exactly 18 fields and reads the same however
+// often it is read, a text with an unclosed quote gives no lines. The bytes cut into values and written as
+// the export writes them read back as the same values, on a line that is whole.
 #include "export/CustomerTableFormat.h"
 #include "import/CustomerTable.h"
 
@@ -17,9 +17,10 @@ void checkTable(const std::string &text)
     if (!table.wellFormed() && table.rowCount() != 0)
         std::abort();
     std::vector<std::string> fields;
+    std::vector<std::string> again;
     for (std::size_t i = 0; i <= table.rowCount(); ++i) {
-        table.readRow(i, fields);
-        if (fields.size() != kelvane::kCustomerTableColumns)
+        const bool whole = table.readRow(i, fields);
+        if (fields.size() != kelvane::kCustomerTableColumns || table.readRow(i, again) != whole || again != fields)
             std::abort();
     }
 }
@@ -49,7 +50,8 @@ void checkRoundTrip(const std::string &bytes)
     if (!table.wellFormed() || table.rowCount() != 1)
         std::abort();
     std::vector<std::string> fields;
-    table.readRow(0, fields);
+    if (!table.readRow(0, fields))
+        std::abort();
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (kelvane::fieldValue(fields[i]) != values[i])
             std::abort();

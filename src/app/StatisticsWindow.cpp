@@ -210,8 +210,10 @@ kelvane::AnalysisField StatisticsWindow::selectedField() const
 void StatisticsWindow::loadKeywords()
 {
     shownField_ = selectedField();
-    const std::string text = kelvane::readKeywordFile(kelvane::keywordFile(state_.paths, shownField_));
-    keywordBox_->setPlainText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    const kelvane::KeywordFileText file = kelvane::readKeywordFile(kelvane::keywordFile(state_.paths, shownField_));
+    if (file.state == kelvane::KeywordFileText::State::UnknownEncoding)
+        host_.notice(kelvane::kUnknownKeywordEncodingMessage);
+    keywordBox_->setPlainText(QString::fromStdString(file.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     keywordsChanged_ = false;
 }
 

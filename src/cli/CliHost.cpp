@@ -1,5 +1,7 @@
 #include "cli/CliHost.h"
 
+#include "cli/TerminalText.h"
+
 #include <iostream>
 
 namespace kelvane {
@@ -8,7 +10,7 @@ MessageResult CliHost::message(const std::string &text, int style, const std::st
 {
     std::lock_guard guard(mutex_);
     ++messages_;
-    std::cerr << text << '\n';
+    std::cerr << terminalMessage(text) << '\n';
     switch (style & MessageStyle::ButtonMask) {
     case MessageStyle::YesNo:
     case MessageStyle::YesNoCancel:
@@ -41,7 +43,7 @@ void CliHost::setClipboardText(const std::string &text)
 bool CliHost::openWithShell(const std::string &target)
 {
     std::lock_guard guard(mutex_);
-    std::cout << target << '\n';
+    std::cout << terminalLine(target) << '\n';
     return true;
 }
 

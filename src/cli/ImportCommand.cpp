@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/TerminalText.h"
 
 #include "import/RunImport.h"
 #include "store/FileIo.h"
@@ -17,9 +18,9 @@ int runImportOf(CliContext &context, ImportKind kind)
     context.host.setDialogAnswer(FileIo::pathFromUtf8(context.args[0]));
     const ImportOutcome outcome = runImport(context.state, context.host, kind);
     for (const std::string &text : outcome.finalTexts)
-        std::cout << text << '\n';
+        std::cout << terminalLine(text) << '\n';
     if (const std::string alert = blacklistAlertText(outcome.blacklisted); !alert.empty())
-        std::cerr << alert << '\n';
+        std::cerr << terminalMessage(alert) << '\n';
     const bool clean = outcome.result == ImportOutcome::Result::Finished && !outcome.anyFailed;
     return clean ? kExitOk : kExitFailed;
 }

@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/TerminalText.h"
 
 #include "list/ListFill.h"
 #include "list/ListQuery.h"
@@ -94,61 +95,6 @@ std::optional<ListOptions> parseOptions(const std::vector<std::string> &args)
     return options;
 }
 
-bool isControl(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
-
-std::string hexEscape(char c)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const auto byte = static_cast<unsigned char>(c);
-    return {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
-}
-
-// True when the bytes at `i` are the UTF-8 form of a C1 control character (U+0080 to U+009F).
-bool isC1Control(const std::string &text, std::size_t i)
-{
-    return static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
-           static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-}
-
-// A cell on one line of tab-separated output. No control character reaches the terminal as it is: an
-// escape sequence in a remark could change what the terminal shows or does.
-std::string escapeCell(const std::string &cell)
-{
-    std::string escaped;
-    escaped.reserve(cell.size());
-    for (std::size_t i = 0; i < cell.size(); ++i) {
-        const char c = cell[i];
-        switch (c) {
-        case '\t':
-            escaped += "\\t";
-            break;
-        case '\r':
-            escaped += "\\r";
-            break;
-        case '\n':
-            escaped += "\\n";
-            break;
-        case '\\':
-            escaped += "\\\\";
-            break;
-        default:
-            if (isControl(c)) {
-                escaped += hexEscape(c);
-            } else if (isC1Control(cell, i)) {
-                escaped += hexEscape(c) + hexEscape(cell[i + 1]);
-                ++i;
-            } else {
-                escaped += c;
-            }
-        }
-    }
-    return escaped;
-}
-
 void printRows(const std::vector<CustomerRow> &rows)
 {
     std::string line;
@@ -157,7 +103,7 @@ void printRows(const std::vector<CustomerRow> &rows)
         for (int column = 0; column < kCustomerListColumnCount; ++column) {
             if (column > 0)
                 line += '\t';
-            line += escapeCell(rows[i].cell(column, i));
+            line += terminalLine(rows[i].cell(column, i));
         }
         line += '\n';
         std::cout << line;
@@ -215,14 +161,14 @@ int runListCommand(CliContext &context)
         return kExitFailed;
     if (options->unmatchedOnly) {
         for (const std::string &value : result.unmatched)
-            std::cout << value << '\n';
+            std::cout << terminalLine(value) << '\n';
         std::cout.flush();
     } else {
         printRows(result.rows);
     }
-    std::cerr << context.host.statusText(0) << '\n' << context.host.statusText(1) << '\n';
+    std::cerr << terminalLine(context.host.statusText(0)) << '\n' << terminalLine(context.host.statusText(1)) << '\n';
     if (options->unmatchedOnly)
-        std::cerr << unmatchedStatusText(result.unmatched.size()) << '\n';
+        std::cerr << terminalLine(unmatchedStatusText(result.unmatched.size())) << '\n';
     return kExitOk;
 }
 

@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/TerminalText.h"
 
 #include "list/ListQuery.h"
 #include "stats/AnalysisExport.h"
@@ -77,7 +78,7 @@ void printRows(const std::vector<AnalysisResultRow> &rows)
         for (int column = 0; column < kResultColumnCount; ++column) {
             if (column > 0)
                 text += '\t';
-            text += row.cell(column);
+            text += terminalLine(row.cell(column));
         }
         text += '\n';
     }
@@ -92,20 +93,25 @@ int runStatsCommand(CliContext &context)
     auto options = parseOptions(context.args);
     if (!options)
         return kExitUsage;
-    const auto file = FileIo::pathFromUtf8(options->keywordFile);
-    if (!FileIo::readAll(file)) {
+    KeywordFileText keywords = readKeywordFile(FileIo::pathFromUtf8(options->keywordFile));
+    switch (keywords.state) {
+    case KeywordFileText::State::Read:
+        break;
+    case KeywordFileText::State::Missing:
         context.host.message("无法读取文件：" + options->keywordFile, MessageStyle::Ok, kNoticeCaption);
         return kExitFailed;
+    case KeywordFileText::State::UnknownEncoding:
+        context.host.notice(kUnknownKeywordEncodingMessage);
+        return kExitFailed;
     }
-    // The window's own format: a file in another encoding reads as an empty list.
-    options->request.keywords = readKeywordFile(file);
+    options->request.keywords = std::move(keywords.text);
     if (!canStartAnalysis(context.host, options->request))
         return kExitFailed;
     const AnalysisResult result = runAnalysis(context.state.database, context.host, options->request);
     if (!result.ok)
         return kExitFailed;
     printRows(result.rows);
-    std::cerr << context.host.statusText(0) << '\n' << context.host.statusText(1) << '\n';
+    std::cerr << terminalLine(context.host.statusText(0)) << '\n' << terminalLine(context.host.statusText(1)) << '\n';
     if (options->exportFile && !writeAnalysisExport(FileIo::pathFromUtf8(*options->exportFile), result.rows)) {
         context.host.message("导出表格失败！无法写入文件：" + *options->exportFile, MessageStyle::Ok, kNoticeCaption);
         return kExitFailed;

@@ -3,12 +3,10 @@
 #include "state/AppState.h"
 #include "state/Host.h"
 #include "store/FileIo.h"
+#include "store/ReplacingFile.h"
 
 #include <cstdio>
 #include <ctime>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kelvane {
 
@@ -39,17 +37,6 @@ bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b)
 
 constexpr const char *kPartialSuffix = ".part";
 
-// Writes what the system holds of a file or a folder to the disk; false when that fails.
-bool syncToDisk(const std::filesystem::path &path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 // A backup killed while it copied leaves its temporary beside the target; the next backup into that
 // folder removes every such leftover (only names ending in ".vorn.part", which no one else writes).
 void removeStaleTemporaries(const std::filesystem::path &folder)
@@ -67,27 +54,15 @@ void removeStaleTemporaries(const std::filesystem::path &folder)
     }
 }
 
-// Copies through a temporary file beside the target, synced before it takes the target's name, so that
-// a failed copy (a full disk, say) or a power cut never leaves a half-written backup in place of an older
-// good one.
+// Copies through a temporary file beside the target (see ReplacingFile), so that a failed copy (a full
+// disk, say) or a power cut never leaves a half-written backup in place of an older good one. A new backup
+// is readable by its owner alone: it holds every customer.
 BackupResult copyFile(const std::filesystem::path &source, const std::filesystem::path &target)
 {
     removeStaleTemporaries(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path());
-    std::filesystem::path partial = target;
-    partial += kPartialSuffix;
-    std::error_code error;
-    std::filesystem::copy_file(source, partial, std::filesystem::copy_options::overwrite_existing, error);
-    if (!error && !syncToDisk(partial))
-        error = std::make_error_code(std::errc::io_error);
-    if (!error)
-        std::filesystem::rename(partial, target, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
+    ReplacingFile out(target, NewFileAccess::Private);
+    if (!out.copyFrom(source) || !out.commit())
         return {false, "无法写入文件：" + FileIo::pathToUtf8(target)};
-    }
-    // The new name lives in the folder: synced too, it survives a power cut.
-    syncToDisk(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path());
     return {true, {}};
 }
 

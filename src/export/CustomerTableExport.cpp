@@ -2,12 +2,12 @@
 
 #include "export/CustomerTableFormat.h"
 #include "export/NewestOrders.h"
-#include "export/ReplacingFile.h"
 #include "state/AppState.h"
 #include "state/Host.h"
 #include "state/ProgressReport.h"
 #include "state/RememberedFolder.h"
 #include "store/FileIo.h"
+#include "store/ReplacingFile.h"
 #include "store/Statement.h"
 #include "text/GbkCodec.h"
 
@@ -23,7 +23,7 @@ constexpr const char *kDatabaseReadFailure = "数据库读取失败";
 std::string writeLines(CustomerDatabase &db, Host &host, const std::vector<CustomerRow> &customers,
                        const std::filesystem::path &file, std::size_t scanFrom)
 {
-    ReplacingFile out(file);
+    ReplacingFile out(file, NewFileAccess::Private);
     if (!out.ok())
         return out.failure();
     ProgressReport progress(host, customers.size());

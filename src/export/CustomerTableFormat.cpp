@@ -1,8 +1,9 @@
 #include "export/CustomerTableFormat.h"
 
-#include "text/ReportCells.h"
+#include "text/TextTrim.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -78,17 +79,30 @@ std::string amountText(std::optional<double> amount)
     return text;
 }
 
-std::optional<double> amountOfField(std::string_view field)
+bool readAmountField(std::string_view field, std::optional<double> &amount)
 {
-    if (field.empty())
-        return std::nullopt;
+    amount.reset();
+    field = trimView(field);
     for (std::string_view sign : {"¥", "￥"}) {
         if (field.starts_with(sign)) {
             field.remove_prefix(sign.size());
             break;
         }
     }
-    return amountValue(field);
+    std::string digits;
+    for (char c : trimView(field)) {
+        if (c != ',')
+            digits += c;
+    }
+    if (digits.empty())
+        return true;
+    double value = 0;
+    const char *end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value))
+        return false;
+    amount = value;
+    return true;
 }
 
 void appendCustomerFields(std::string &line, const CustomerRow &customer, std::size_t number)

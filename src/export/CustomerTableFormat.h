@@ -38,9 +38,10 @@ std::string_view fieldValue(std::string_view field);
 // An amount as a plain decimal number: 999 for a whole amount, 12.5 otherwise; empty for none.
 std::string amountText(std::optional<double> amount);
 
-// The amount of an amount field: empty gives none; "¥12.50", "￥1,200" and "12.5" are read as numbers;
-// anything else gives 0, as the report imports do.
-std::optional<double> amountOfField(std::string_view field);
+// Reads an amount field into `amount`: empty (or blank) gives none; "¥12.50", "￥1,200", "12.5" and
+// "1e+20" are numbers. False for anything else ("abc", "12元", a number beyond a double's range): the
+// amount the line meant cannot be known.
+bool readAmountField(std::string_view field, std::optional<double> &amount);
 
 // The order whose details fill columns 10 to 18.
 struct TableOrder {

@@ -1,10 +1,10 @@
 #include "export/ImportTemplates.h"
 
 #include "export/CustomerTableFormat.h"
-#include "export/ReplacingFile.h"
 #include "state/AppPaths.h"
 #include "state/Host.h"
 #include "store/FileIo.h"
+#include "store/ReplacingFile.h"
 #include "text/GbkCodec.h"
 
 namespace kelvane {
@@ -35,7 +35,8 @@ std::string templateText(ImportTemplate which)
 
 std::string writeTemplate(ImportTemplate which, const std::filesystem::path &folder)
 {
-    return writeReplacing(folder / FileIo::pathFromUtf8(templateFileName(which)), utf8ToGbk(templateText(which)));
+    return writeReplacing(folder / FileIo::pathFromUtf8(templateFileName(which)), utf8ToGbk(templateText(which)),
+                          NewFileAccess::Shared);
 }
 
 bool runTemplateCommand(const AppPaths &paths, Host &host, ImportTemplate which)

@@ -2,6 +2,7 @@
 
 #include "export/CustomerTableFormat.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -9,30 +10,59 @@ namespace kelvane {
 
 namespace {
 
-// Where the field from `pos` ends: its comma, or else `lineEnd` (the next line feed at or after `pos`, or the
-// end of the text). A search for one byte within the known line: a search for either separator would look
-// at every byte on its own.
-std::size_t separatorFrom(std::string_view text, std::size_t pos, std::size_t lineEnd)
-{
-    if (pos >= lineEnd)
-        return lineEnd;
-    const void *comma = std::memchr(text.data() + pos, ',', lineEnd - pos);
-    return comma ? static_cast<std::size_t>(static_cast<const char *>(comma) - text.data()) : lineEnd;
-}
+// Finds the line ends (a CR, an LF, or CR LF) of a text read from front to back. The next CR and the next
+// LF are remembered, so each byte is searched once however short the lines: a file whose lines end in a
+// CR alone would otherwise have its every line search on to the end of the text for an LF.
+class LineEnds {
+public:
+    // Reads the text from `start` on.
+    LineEnds(std::string_view text, std::size_t start) : text_(text), cr_(find('\r', start)), lf_(find('\n', start)) {}
 
-// The next line feed at or after `pos`, or the end of the text.
-std::size_t lineEndFrom(std::string_view text, std::size_t pos)
-{
-    const std::size_t newline = text.find('\n', pos);
-    return newline == std::string_view::npos ? text.size() : newline;
-}
+    // Where the line that goes on at `pos` ends: the first CR or LF from there, or the end of the text.
+    // `pos` never goes back between calls.
+    std::size_t from(std::size_t pos)
+    {
+        if (cr_ < pos)
+            cr_ = find('\r', pos);
+        if (lf_ < pos)
+            lf_ = find('\n', pos);
+        return std::min(cr_, lf_);
+    }
+
+    // Where the next line starts after the line end at `end`.
+    std::size_t after(std::size_t end) const
+    {
+        if (end >= text_.size())
+            return text_.size();
+        const bool crLf = text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n';
+        return end + (crLf ? 2 : 1);
+    }
+
+private:
+    std::size_t find(char c, std::size_t pos) const
+    {
+        const std::size_t at = text_.find(c, pos);
+        return at == std::string_view::npos ? text_.size() : at;
+    }
+
+    std::string_view text_;
+    std::size_t cr_, lf_;
+};
+
+// What reading a line found out.
+struct LineShape {
+    std::size_t fields = 0;
+    bool hasValues = false; // text after the first field
+    bool isHeader = false;  // the line is the header's text (only seen by skipPlainLine)
+};
 
 // Reads one line from `pos` into `fields` (at most kCustomerTableColumns of them; null to only find its
 // end) and moves `pos` past its line end. False when a quoted field is not closed.
-bool readLine(std::string_view text, std::size_t &pos, std::vector<std::string> *fields, bool &hasValues)
+bool readLine(std::string_view text, LineEnds &ends, std::size_t &pos, std::vector<std::string> *fields,
+              LineShape &shape)
 {
+    shape = {};
     std::size_t index = 0;
-    hasValues = false;
     std::string *field = nullptr;
     auto startField = [&] {
         field = fields && index < kCustomerTableColumns ? &(*fields)[index] : nullptr;
@@ -41,12 +71,11 @@ bool readLine(std::string_view text, std::size_t &pos, std::vector<std::string> 
     };
     auto append = [&](std::string_view part) {
         if (!part.empty() && index > 0)
-            hasValues = true;
+            shape.hasValues = true;
         if (field)
             field->append(part);
     };
     startField();
-    std::size_t lineEnd = lineEndFrom(text, pos);
     for (;;) {
         if (pos < text.size() && text[pos] == '"') {
             ++pos;
@@ -65,16 +94,18 @@ bool readLine(std::string_view text, std::size_t &pos, std::vector<std::string> 
             }
         }
         // Unquoted text, or what follows a closing quote, up to the next comma or line end. A quoted value
-        // may have held line feeds: the line then ends after it.
-        if (pos > lineEnd)
-            lineEnd = lineEndFrom(text, pos);
-        const std::size_t end = separatorFrom(text, pos, lineEnd);
-        const bool lineEnds = end == text.size() || text[end] == '\n';
-        const std::size_t valueEnd = lineEnds && end > pos && text[end - 1] == '\r' ? end - 1 : end;
-        append(text.substr(pos, valueEnd - pos));
-        pos = end == text.size() ? end : end + 1;
-        if (lineEnds)
+        // may have held line breaks: the line then ends after it.
+        const std::size_t lineEnd = ends.from(pos);
+        const void *comma = std::memchr(text.data() + pos, ',', lineEnd - pos);
+        const std::size_t end =
+            comma ? static_cast<std::size_t>(static_cast<const char *>(comma) - text.data()) : lineEnd;
+        append(text.substr(pos, end - pos));
+        if (end == lineEnd) {
+            pos = ends.after(lineEnd);
+            shape.fields = index + 1;
             return true;
+        }
+        pos = end + 1;
         ++index;
         startField();
     }
@@ -82,18 +113,17 @@ bool readLine(std::string_view text, std::size_t &pos, std::vector<std::string> 
 
 // Moves `pos` past a line without any double quote, as readLine would, but with searches for single bytes,
 // which are many times faster than a loop over the bytes. False (nothing moved) for a line with a quote.
-bool skipPlainLine(std::string_view text, std::size_t &pos, bool &hasValues)
+bool skipPlainLine(std::string_view text, LineEnds &ends, std::size_t &pos, LineShape &shape)
 {
-    const std::size_t newline = text.find('\n', pos);
-    const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
-    std::string_view line = text.substr(pos, end - pos);
+    const std::size_t end = ends.from(pos);
+    const std::string_view line = text.substr(pos, end - pos);
     if (line.find('"') != std::string_view::npos)
         return false;
-    if (line.ends_with('\r'))
-        line.remove_suffix(1);
     const std::size_t comma = line.find(',');
-    hasValues = comma != std::string_view::npos && line.find_first_not_of(',', comma) != std::string_view::npos;
-    pos = newline == std::string_view::npos ? text.size() : newline + 1;
+    shape = {};
+    shape.hasValues = comma != std::string_view::npos && line.find_first_not_of(',', comma) != std::string_view::npos;
+    shape.isHeader = line == kCustomerTableHeader;
+    pos = ends.after(end);
     return true;
 }
 
@@ -102,34 +132,41 @@ bool skipPlainLine(std::string_view text, std::size_t &pos, bool &hasValues)
 CustomerTable::CustomerTable(std::string text) : text_(std::move(text))
 {
     const std::string_view all = text_;
+    LineEnds ends(all, 0);
     std::size_t pos = 0;
-    bool hasValues = false;
-    if (!readLine(all, pos, nullptr, hasValues)) {
+    LineShape shape;
+    if (!readLine(all, ends, pos, nullptr, shape)) {
         wellFormed_ = false;
         return;
     }
+    fieldLimit_ = std::max(shape.fields, kCustomerTableColumns);
     while (pos < all.size()) {
         const std::size_t start = pos;
-        if (!skipPlainLine(all, pos, hasValues) && !readLine(all, pos, nullptr, hasValues)) {
+        if (!skipPlainLine(all, ends, pos, shape) && !readLine(all, ends, pos, nullptr, shape)) {
             wellFormed_ = false;
             rowStarts_.clear();
             return;
         }
-        if (hasValues)
+        if (shape.hasValues && !shape.isHeader)
             rowStarts_.push_back(start);
     }
 }
 
-void CustomerTable::readRow(std::size_t row, std::vector<std::string> &fields) const
+bool CustomerTable::readRow(std::size_t row, std::vector<std::string> &fields) const
 {
     fields.resize(kCustomerTableColumns);
     for (std::string &field : fields)
         field.clear();
     if (row >= rowStarts_.size())
-        return;
+        return true;
+    // The row's line ends before the next row starts: no search needs to look further.
+    const std::size_t limit = row + 1 < rowStarts_.size() ? rowStarts_[row + 1] : text_.size();
+    const std::string_view line = std::string_view(text_).substr(0, limit);
     std::size_t pos = rowStarts_[row];
-    bool hasValues = false;
-    readLine(text_, pos, &fields, hasValues);
+    LineEnds ends(line, pos);
+    LineShape shape;
+    readLine(line, ends, pos, &fields, shape);
+    return shape.fields <= fieldLimit_;
 }
 
 } // namespace kelvane

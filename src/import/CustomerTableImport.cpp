@@ -2,6 +2,7 @@
 
 #include "export/CustomerTableFormat.h"
 #include "import/CustomerTable.h"
+#include "import/FailedCustomers.h"
 #include "import/FreshBatch.h"
 #include "import/ImportFile.h"
 #include "import/ReportLoader.h"
@@ -80,10 +81,11 @@ constexpr RecordStatements::Sql kOrderSql = {
 // orders) outgrows any cache of sensible size, and its import leaves the cache as it is.
 constexpr std::int64_t kFreshCacheKib = 131072;
 
-// Rows are customers; every row counts its customer, and its order when it has an order number. A stored
-// row that already holds the line's values counts as updated without being written again: a file imported
-// a second time then costs one look-up per record, not a rewrite of every page of both tables and their
-// indexes. The look-up itself tells whether the record is stored and whether it differs.
+// Rows are customers; every row counts its customer, and its order when it has one. A damaged line stores
+// nothing and counts both as failed adds; its customer goes to the failure list, as do those whose statement
+// failed. A stored row that already holds the line's values counts as updated without being written again: a
+// file imported a second time then costs one look-up per record, not a rewrite of every page of both tables
+// and their indexes. The look-up itself tells whether the record is stored and whether it differs.
 // A batch that begins on empty tables is a FreshBatch.
 class TableRows : public RowStore {
 public:
@@ -99,19 +101,26 @@ public:
     {
         if (fresh_.atRow(rowCount() - row) != RowWrite::Done)
             return RowWrite::DatabaseFailed;
-        table_.readRow(table_.rowCount() - 1 - row, fields_);
+        if (!readLine(table_.rowCount() - 1 - row)) {
+            // Nothing of a damaged line is stored: its shifted fields would overwrite a good customer.
+            failLine();
+            showRunning();
+            return RowWrite::Done;
+        }
         if (fresh_.active()) {
             fresh_.customers().prefetch(value(Ww));
             fresh_.orders().prefetch(value(Ddh));
         }
         const RowWrite customerWrite = storeCustomer();
+        if (customerWrite != RowWrite::Done)
+            failed_.push_back(customerOfLine());
         if (customerWrite == RowWrite::DatabaseFailed) {
-            if (!value(Ddh).empty())
+            if (hasOrder())
                 ++orders_.counts.addFailed;
             showRunning();
             return customerWrite;
         }
-        const RowWrite orderWrite = value(Ddh).empty() ? RowWrite::Done : storeOrder();
+        const RowWrite orderWrite = hasOrder() ? storeOrder() : RowWrite::Done;
         showRunning();
         return customerWrite == RowWrite::Done ? orderWrite : customerWrite;
     }
@@ -124,6 +133,7 @@ public:
     {
         customers_.kept = customers_.counts;
         orders_.kept = orders_.counts;
+        keptFailures_ = failed_.size();
         fresh_.forget();
     }
 
@@ -132,6 +142,7 @@ public:
     {
         customers_.counts = customers_.kept;
         orders_.counts = orders_.kept;
+        failed_.resize(keptFailures_);
         fresh_.forget();
     }
 
@@ -139,16 +150,15 @@ public:
     void failRemaining(std::size_t row) override
     {
         for (; row < rowCount(); ++row) {
-            table_.readRow(rowCount() - 1 - row, fields_);
-            ++customers_.counts.addFailed;
-            if (!value(Ddh).empty())
-                ++orders_.counts.addFailed;
+            readLine(rowCount() - 1 - row);
+            failLine();
         }
         showRunning();
     }
 
     const TableImportCounts &customers() const { return customers_.counts; }
     const TableImportCounts &orders() const { return orders_.counts; }
+    const std::vector<FailedCustomer> &failedCustomers() const { return failed_; }
 
     void showRunning()
     {
@@ -157,15 +167,44 @@ public:
     }
 
 private:
+    // Reads a line of the file; false when it is damaged (more fields than the header, an amount that is
+    // no number).
+    bool readLine(std::size_t line)
+    {
+        const bool whole = table_.readRow(line, fields_);
+        return readAmountField(value(Amount), amount_) && whole;
+    }
+
     std::string_view value(Field field) const { return fieldValue(fields_[field]); }
+
+    // Fields 10 to 18 hold an order when any of them has a value: an order whose number is empty is kept as
+    // the order report import keeps it, under the empty number. A customer without orders has them all empty.
+    bool hasOrder() const
+    {
+        for (int field = Dm; field <= Kddh; ++field) {
+            if (!value(static_cast<Field>(field)).empty())
+                return true;
+        }
+        return false;
+    }
+
+    FailedCustomer customerOfLine() const
+    {
+        return {std::string(value(Ww)), std::string(value(Zfb)), std::string(value(Tel)), std::string(value(Xm))};
+    }
+
+    // Counts the line read last as failed without storing anything of it, and lists its customer.
+    void failLine()
+    {
+        ++customers_.counts.addFailed;
+        if (hasOrder())
+            ++orders_.counts.addFailed;
+        failed_.push_back(customerOfLine());
+    }
 
     std::string_view blacklistValue() const { return value(Yn) == kBlacklistedMark ? "true" : "false"; }
 
-    SqlRef amount() const
-    {
-        const auto number = amountOfField(value(Amount));
-        return number ? SqlRef(*number) : SqlRef(nullptr);
-    }
+    SqlRef amount() const { return amount_ ? SqlRef(*amount_) : SqlRef(nullptr); }
 
     RowWrite storeCustomer()
     {
@@ -236,7 +275,10 @@ private:
     RecordStatements customers_, orders_;
     FreshBatch fresh_;
     std::vector<std::string> fields_;
+    std::optional<double> amount_;
     std::string addtime_;
+    std::vector<FailedCustomer> failed_;
+    std::size_t keptFailures_ = 0;
     std::vector<SqlRef> byId_;
 };
 
@@ -254,6 +296,7 @@ std::optional<CustomerTable> loadTable(Host &host, const std::filesystem::path &
         return refuse(kUnreadableFileMessage);
     if (!text->hasMarker)
         return refuse(importKindInfo(ImportKind::CustomerTable).wrongFileMessage);
+    tellReplacedCharacters(host, *text);
     CustomerTable table(std::move(text->utf8));
     if (!table.wellFormed())
         return refuse(kInvalidReportMessage);
@@ -311,6 +354,8 @@ ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesy
                             rows.orders().updateFailed >
                         0;
     reportDatabaseFault(host, fault, outcome);
+    if (!writeFailedCustomers(host, state.paths.programFolder, rows.failedCustomers()))
+        outcome.anyFailed = true;
     requestRefillKeepingStatus(state, host);
     return outcome;
 }

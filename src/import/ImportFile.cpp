@@ -116,14 +116,21 @@ std::optional<ImportText> ReadImportTextAsUtf8(const std::filesystem::path &path
         search.add(read);
         pending.append(read);
         const std::size_t cut = lastCharacterEnd(pending);
-        appendGbkAsUtf8(std::string_view(pending).substr(0, cut), text.utf8);
+        text.replacedCharacters += appendGbkAsUtf8(std::string_view(pending).substr(0, cut), text.utf8);
         pending.erase(0, cut);
     }
     if (in.bad())
         return std::nullopt;
-    appendGbkAsUtf8(pending, text.utf8);
+    text.replacedCharacters += appendGbkAsUtf8(pending, text.utf8);
     text.hasMarker = search.found();
     return text;
+}
+
+void tellReplacedCharacters(Host &host, const ImportText &text)
+{
+    if (text.replacedCharacters > 0)
+        host.notice("文件中有 " + std::to_string(text.replacedCharacters) +
+                    " 处文字不是有效的 GBK 编码，导入时换成了“\xEF\xBF\xBD”。");
 }
 
 bool HasMarker(std::string_view gbkText, ImportKind kind)

@@ -24,11 +24,17 @@ std::optional<std::string> ReadImportText(const std::filesystem::path &path);
 // True when the kind has no marker or its marker's GBK bytes occur anywhere in the text.
 bool HasMarker(std::string_view gbkText, ImportKind kind);
 
-// What an import reads: the file's text in UTF-8 and whether the kind's marker occurs in it.
+// What an import reads: the file's text in UTF-8, whether the kind's marker occurs in it, and how many of
+// its characters were no GBK (a damaged file, or one in another encoding) and read as U+FFFD.
 struct ImportText {
     std::string utf8;
     bool hasMarker = false;
+    std::size_t replacedCharacters = 0;
 };
+
+// "文件中有 3 处文字不是有效的 GBK 编码，导入时换成了“�”。" when the text had such characters (nothing is
+// shown otherwise), so that the seller knows to look at the names and addresses it gave.
+void tellReplacedCharacters(Host &host, const ImportText &text);
 
 // The same as decodeImportText(ReadImportText(path)) and HasMarker(that GBK text, kind), made while
 // reading the file a slice at a time, so that the whole GBK text is never held beside its UTF-8 text.

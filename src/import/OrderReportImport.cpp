@@ -1,6 +1,7 @@
 #include "import/OrderReportImport.h"
 
 #include "import/BlacklistAlert.h"
+#include "import/FailedCustomers.h"
 #include "import/FreshBatch.h"
 #include "import/ImportCounts.h"
 #include "import/ReportLoader.h"
@@ -9,14 +10,10 @@
 #include "list/ListFill.h"
 #include "state/AppState.h"
 #include "state/Host.h"
-#include "store/FileIo.h"
 #include "store/Statement.h"
 #include "text/CityFromAddress.h"
-#include "text/GbkCodec.h"
 #include "text/ReportCells.h"
 #include "text/TextTrim.h"
-
-#include <unordered_set>
 
 namespace kelvane {
 
@@ -47,34 +44,7 @@ struct OrderColumns {
     }
 };
 
-struct CustomerFields {
-    std::string account, alipay, phone, name;
-};
-
-// One line of the failure file; tabs and line breaks inside a field would break its layout.
-std::string failureLine(const CustomerFields &customer)
-{
-    auto field = [](std::string text) {
-        for (char &c : text) {
-            if (c == '\t' || c == '\r' || c == '\n')
-                c = ' ';
-        }
-        return text;
-    };
-    return field(customer.account) + '\t' + field(customer.alipay) + '\t' + field(customer.phone) + '\t' +
-           field(customer.name) + "\r\n";
-}
-
-bool writeFailedCustomers(const std::filesystem::path &file, const std::vector<CustomerFields> &failed)
-{
-    std::string text = "淘宝账号\t支付宝\t手机\t姓名\r\n";
-    std::unordered_set<std::string> listed;
-    for (const CustomerFields &customer : failed) {
-        if (listed.insert(customer.account).second)
-            text += failureLine(customer);
-    }
-    return FileIo::writeAll(file, utf8ToGbk(text));
-}
+using CustomerFields = FailedCustomer;
 
 // A batch that begins on empty tables is a FreshBatch.
 class OrderRows : public RowStore {
@@ -279,8 +249,6 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
     const DatabaseFault fault = storeRows(state.database, host, rows, batchLimitsFor(state.database, limits));
     running.release();
     outcome.blacklisted = findBlacklistedOrders(state.database, firstNewOrder);
-    const auto failureFile = state.paths.programFolder / FileIo::pathFromUtf8(kFailedCustomersFile);
-    const bool listed = writeFailedCustomers(failureFile, rows.failedCustomers());
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = {FormatImportResult(kCustomerSubject, rows.customers(), true),
@@ -289,10 +257,8 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
     host.setStatusText(kCustomerStatusPart, outcome.finalTexts[0]);
     host.setStatusText(kOrderStatusPart, outcome.finalTexts[1]);
     reportDatabaseFault(host, fault, outcome);
-    if (!listed) {
+    if (!writeFailedCustomers(host, state.paths.programFolder, rows.failedCustomers()))
         outcome.anyFailed = true;
-        host.notice("无法写入失败客户清单：" + FileIo::pathToUtf8(failureFile));
-    }
     requestRefillKeepingStatus(state, host);
     return outcome;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "import/BatchLimits.h"
+#include "import/FailedCustomers.h"
 #include "import/ImportOutcome.h"
 
 #include <filesystem>
@@ -11,10 +12,6 @@ namespace kelvane {
 
 struct AppState;
 class Host;
-
-// Written to the program folder after every order import (GBK, CR LF): a title line, then one line per
-// buyer whose insert failed, "淘宝账号\t支付宝\t手机\t姓名".
-inline constexpr const char *kFailedCustomersFile = "导入失败的客户.txt";
 
 // Customer texts go to the left part of the status bar, order texts to the right one; the list's fill at
 // the end writes its count over the right part, so the customers' final text stays readable.

@@ -163,6 +163,7 @@ ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::p
         host.notice(kUnreadableFileMessage);
         return outcome;
     }
+    tellReplacedCharacters(host, *text);
     const QqList list(std::move(text->utf8));
     text.reset();
     ImportRunningState::Hold running(state.importRunning);

@@ -39,6 +39,7 @@ std::optional<ReportTable> loadReport(Host &host, const std::filesystem::path &f
     host.setStatusText(kStatusLeft, kAnalysingText);
     if (!text->hasMarker)
         return refuse(host, importKindInfo(kind).wrongFileMessage);
+    tellReplacedCharacters(host, *text);
     host.setStatusText(kStatusLeft, kHalfParsedText);
     ReportTable table(std::move(text->utf8));
     if (!isUsable(table, requiredColumns))

@@ -28,7 +28,7 @@ std::string analysisTableText(const std::vector<AnalysisResultRow> &rows)
 
 bool writeAnalysisExport(const std::filesystem::path &file, const std::vector<AnalysisResultRow> &rows)
 {
-    return FileIo::writeAll(file, utf8ToGbk(analysisTableText(rows)));
+    return FileIo::writeAll(file, utf8ToGbk(analysisTableText(rows)), NewFileAccess::Private);
 }
 
 bool exportSelectedResults(Host &host, const std::vector<AnalysisResultRow> &rows)

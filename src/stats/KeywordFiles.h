@@ -24,8 +24,21 @@ std::optional<std::string> defaultProvinceText(Host &host, std::string_view boxT
 
 std::filesystem::path keywordFile(const AppPaths &paths, AnalysisField field);
 
-// The list as UTF-8 text with its CR LF line ends; empty when the file is missing, unreadable or not GBK.
-std::string readKeywordFile(const std::filesystem::path &file);
+inline constexpr const char *kUnknownKeywordEncodingMessage = "关键字文件的编码无法识别";
+
+struct KeywordFileText {
+    enum class State {
+        Read,
+        Missing,         // missing or unreadable: no list yet
+        UnknownEncoding, // neither UTF-8, UTF-16 with its byte-order mark nor GBK
+    };
+    State state = State::Missing;
+    std::string text; // UTF-8, with the file's line ends
+};
+
+// The list as UTF-8 text. The window writes GBK, but a list saved by another editor in UTF-8 (with or
+// without a byte-order mark) or UTF-16 (with one) is read as what it is.
+KeywordFileText readKeywordFile(const std::filesystem::path &file);
 
 // Writes the text unchanged (CR LF line ends as given) as GBK; false when it cannot be written.
 bool writeKeywordFile(const std::filesystem::path &file, std::string_view text);

@@ -23,31 +23,9 @@ std::optional<std::string> readAll(const std::filesystem::path &file)
     return bytes;
 }
 
-bool writeAll(const std::filesystem::path &file, std::string_view bytes)
+bool writeAll(const std::filesystem::path &file, std::string_view bytes, NewFileAccess access)
 {
-    std::filesystem::path partial = file;
-    partial += ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, file, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        return false;
-    }
-    return true;
+    return writeReplacing(file, bytes, access).empty();
 }
 
 std::filesystem::path pathFromUtf8(std::string_view utf8)

@@ -265,11 +265,23 @@ std::size_t unknownEnd(std::string_view gbk, std::size_t start)
     return gbk.size();
 }
 
+// How often U+FFFD occurs in `text` from `from` on.
+std::size_t replacementsFrom(const std::string &text, std::size_t from)
+{
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::size_t count = 0;
+    for (std::size_t at = text.find(kReplacement, from); at != std::string::npos;
+         at = text.find(kReplacement, at + kReplacement.size()))
+        ++count;
+    return count;
+}
+
 // Runs between four-byte sequences go through the GBK converter, each sequence through the GB18030 one.
 // Within a run, what the pair table knows is copied, the rest is left to the converter a stretch at a
 // time, each stretch starting and ending where the converter's state is clean. Without `out` the walk
-// only checks, strictly, that everything decodes.
-bool decode(std::string_view gbk, std::string *out)
+// only checks, strictly, that everything decodes. Only the converters replace bytes (the table holds
+// characters alone), so `replaced` counts the U+FFFD of their stretches.
+bool decode(std::string_view gbk, std::string *out, std::size_t *replaced = nullptr)
 {
     const PairTable &table = pairTable();
     if (!table.ready)
@@ -283,7 +295,11 @@ bool decode(std::string_view gbk, std::string *out)
         if (!converter)
             converter = openConverter(name);
         checked.clear();
-        return converter && decodeRun(converter.get(), bytes, sink, strict);
+        const std::size_t start = sink.size();
+        const bool decoded = converter && decodeRun(converter.get(), bytes, sink, strict);
+        if (replaced)
+            *replaced += replacementsFrom(sink, start);
+        return decoded;
     };
     if (out) {
         const std::size_t needed = out->size() + gbk.size() + gbk.size() / 2;
@@ -336,9 +352,11 @@ std::string gbkToUtf8(std::string_view gbk)
     return out;
 }
 
-void appendGbkAsUtf8(std::string_view gbk, std::string &out)
+std::size_t appendGbkAsUtf8(std::string_view gbk, std::string &out)
 {
-    decode(gbk, &out);
+    std::size_t replaced = 0;
+    decode(gbk, &out, &replaced);
+    return replaced;
 }
 
 bool isValidGbk(std::string_view gbk)

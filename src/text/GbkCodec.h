@@ -3,6 +3,7 @@
 // four-byte form, so nothing is lost either way.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,9 @@ namespace kelvane {
 
 std::string gbkToUtf8(std::string_view gbk);
 // The same conversion, appended to `out` (for text converted a piece at a time). The pieces must be cut
-// between characters.
-void appendGbkAsUtf8(std::string_view gbk, std::string &out);
+// between characters. Bytes that are no GBK character become U+FFFD; gives how many such replacements
+// it made.
+std::size_t appendGbkAsUtf8(std::string_view gbk, std::string &out);
 std::string utf8ToGbk(std::string_view utf8);
 
 // True when the bytes decode as GBK/GB18030 without an invalid sequence.

@@ -267,13 +267,23 @@ TEST_F(StatisticsWindowTest, withoutKeywordFilesTheBoxIsEmptyAndNothingIsWritten
     EXPECT_FALSE(std::filesystem::exists(fileOf(AnalysisField::ShopName)));
 }
 
-TEST_F(StatisticsWindowTest, aKeywordFileInAnotherEncodingShowsAnEmptyBoxWithoutAMessage)
+TEST_F(StatisticsWindowTest, aKeywordFileInUtf8ShowsItsKeywordsWithoutAMessage)
 {
     std::filesystem::create_directories(fileOf(AnalysisField::Address).parent_path());
     ASSERT_TRUE(FileIo::writeAll(fileOf(AnalysisField::Address), "\xEF\xBB\xBF河北\r\n广东"));
     auto window = open();
-    EXPECT_EQ(s(window->keywordBox()->toPlainText()), "");
+    EXPECT_EQ(s(window->keywordBox()->toPlainText()), "河北\n广东");
     EXPECT_TRUE(app.host.messages().empty());
+}
+
+TEST_F(StatisticsWindowTest, aKeywordFileInAnUnknownEncodingShowsAnEmptyBoxAndSaysSo)
+{
+    std::filesystem::create_directories(fileOf(AnalysisField::Address).parent_path());
+    ASSERT_TRUE(FileIo::writeAll(fileOf(AnalysisField::Address), "\x81\x20\x81\x7F"));
+    auto window = open();
+    EXPECT_EQ(s(window->keywordBox()->toPlainText()), "");
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"关键字文件的编码无法识别"});
+    EXPECT_EQ(app.host.messages()[0].caption, "lumora提醒您：");
 }
 
 TEST_F(StatisticsWindowTest, defaultProvincesAskBeforeReplacingKeywords)

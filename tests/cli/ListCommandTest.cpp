@@ -125,6 +125,32 @@ TEST(ListCommandFile, controlCharactersAreWrittenAsHexEscapes)
     EXPECT_EQ(run.out, "1\t1\t1\teve\t\t\t\t\t-\t\\x1B[2J\\x07|\\x7F|\\x00|\\xC2\\x9B|\xC2\xA0|中\n");
 }
 
+// What a search file or keyword holds reaches standard output and standard error escaped as the rows are:
+// an escape sequence there could retitle or clear the terminal.
+TEST(ListCommandFile, unmatchedLinesStatusTextsAndMessagesAreEscapedAsRowsAre)
+{
+    TestApp app;
+    addShop(app);
+    const auto file = app.folder.path() / "lines.txt";
+    ASSERT_TRUE(FileIo::writeAll(file, "T3\r\n\x1B]0;owned\x07\r\nx\xC2\x9B\\y\tz\n"));
+
+    const CliRun unmatched = runCli(app.folder, {"--advanced", file.string(), "--unmatched"});
+    EXPECT_EQ(unmatched.exitCode, 0) << unmatched.err;
+    EXPECT_EQ(unmatched.out, "\\x1B]0;owned\\x07\nx\\xC2\\x9B\\\\y\\tz\n");
+    EXPECT_EQ(unmatched.err, "根据高级搜索，搜索：T3 | \\x1B]0;owned\\x07 | x\\xC2\\x9B\\\\y\\tz 的结果\n"
+                             "当前共有：1 个客户\n有 2 行没有找到客户\n");
+
+    const CliRun keyword = runCli(app.folder, {"--field", "备注", "--keyword", "\x1B[2J"});
+    EXPECT_EQ(keyword.exitCode, 0) << keyword.err;
+    EXPECT_EQ(keyword.err.find('\x1B'), std::string::npos) << keyword.err;
+    EXPECT_NE(keyword.err.find("\\x1B[2J"), std::string::npos) << keyword.err;
+
+    const std::string missing = (app.folder.path() / "\x1B[31mred.txt").string();
+    const CliRun message = runCli(app.folder, {"--advanced", missing});
+    EXPECT_EQ(message.exitCode, 1);
+    EXPECT_EQ(message.err, "无法读取文件：" + (app.folder.path() / "\\x1B[31mred.txt").string() + "\n");
+}
+
 TEST(ListCommandFile, emptyOrMissingAdvancedFileIsRefused)
 {
     TestApp app;

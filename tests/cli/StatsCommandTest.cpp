@@ -74,6 +74,28 @@ TEST_F(StatsCommand, anExportThatCannotBeWrittenFails)
     EXPECT_NE(run.err.find("导出表格失败！无法写入文件："), std::string::npos);
 }
 
+// A list saved by another editor counts the same keywords as the window's own GBK file.
+TEST_F(StatsCommand, keywordFilesInUtf8AndUtf16AreReadAsWhatTheyAre)
+{
+    std::string utf16le = "\xFF\xFE";
+    for (char16_t unit : std::u16string(u"河北\r\n广东\r\n一号店"))
+        utf16le += std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    const std::string text = "河北\r\n广东\r\n一号店";
+    const auto file = app.folder.path() / "other.qz";
+    for (const std::string &bytes : {text, "\xEF\xBB\xBF" + text, utf16le}) {
+        ASSERT_TRUE(FileIo::writeAll(file, bytes));
+        const auto run = runStats(app.folder, {"--field", "dz", "--count", "orders", file.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "1\t河北\t2\t50.00%\n2\t广东\t2\t50.00%\n3\t一号店\t0\t0.00%\n");
+    }
+
+    ASSERT_TRUE(FileIo::writeAll(file, std::string("\x81\x20\x00\x7F", 4)));
+    const auto unknown = runStats(app.folder, {"--field", "dz", "--count", "orders", file.string()});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err, "关键字文件的编码无法识别\n");
+}
+
 TEST_F(StatsCommand, refusesAnEmptyOrMissingKeywordFile)
 {
     const auto empty = app.folder.path() / "empty.qz";

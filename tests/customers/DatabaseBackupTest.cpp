@@ -1,14 +1,14 @@
 #include "customers/DatabaseBackup.h"
 #include "store/FileIo.h"
 #include "store/RecordSet.h"
+#include "support/FileMode.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 
 using namespace kelvane;
@@ -25,30 +25,6 @@ std::string bytesOf(const std::filesystem::path &file)
 {
     return FileIo::readAll(file).value_or("<unreadable>");
 }
-
-// Limits the size of every file this process writes while it lives; a write past it fails with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = SIG_DFL;
-};
 
 } // namespace
 
@@ -136,6 +112,35 @@ TEST(DatabaseBackup, existingBackupIsReplaced)
     app.host.chooseNext(target);
     EXPECT_TRUE(backupDatabase(app.state, app.host, "2026-12-15"));
     EXPECT_EQ(bytesOf(target), bytesOf(app.state.paths.databaseFile()));
+}
+
+// A backup holds every customer: a new one is its owner's alone, one it replaces keeps its mode, and a link
+// (to a backup disk, say) stays a link with the backup in the file it points to.
+TEST(DatabaseBackup, aNewBackupIsPrivateAReplacedOneKeepsItsModeAndALinkIsWrittenThrough)
+{
+    TestApp app;
+    app.addCustomer("buyer");
+    const auto fresh = app.folder.path() / "fresh.vorn";
+    const auto kept = app.folder.path() / "kept.vorn";
+    ASSERT_TRUE(FileIo::writeAll(kept, "older backup"));
+    ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+    std::filesystem::create_directory(app.folder.path() / "disk");
+    const auto linked = app.folder.path() / "disk" / "backup.vorn";
+    ASSERT_TRUE(FileIo::writeAll(linked, "older backup"));
+    std::filesystem::create_symlink(linked, app.folder.path() / "link.vorn");
+
+    for (const auto &target : {fresh, kept, app.folder.path() / "link.vorn"}) {
+        app.host.chooseNext(target);
+        EXPECT_TRUE(backupDatabase(app.state, app.host, "2026-12-15")) << target;
+    }
+
+    const std::string database = bytesOf(app.state.paths.databaseFile());
+    EXPECT_EQ(bytesOf(fresh), database);
+    EXPECT_EQ(modeOf(fresh), 0600u);
+    EXPECT_EQ(bytesOf(kept), database);
+    EXPECT_EQ(modeOf(kept), 0640u);
+    EXPECT_EQ(bytesOf(linked), database);
+    EXPECT_TRUE(std::filesystem::is_symlink(app.folder.path() / "link.vorn"));
 }
 
 TEST(DatabaseBackup, failedCopyShowsWhyAndChangesNothing)

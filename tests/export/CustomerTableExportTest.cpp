@@ -2,6 +2,8 @@
 #include "ExportTestSupport.h"
 #include "list/ListSearch.h"
 #include "store/IniFile.h"
+#include "support/FileMode.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +164,63 @@ TEST(CustomerTableExport, unwritableTargetShowsWhyAndKeepsTheOldFile)
     EXPECT_EQ(FileIo::readAll(existing), "old bytes");
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(app.host.messageTexts().size(), 3u);
+}
+
+// The export holds every listed customer's phone and address: a file nobody else could read stays so, a new
+// one is the owner's alone, and a link the seller keeps (into a synced folder, say) stays a link.
+TEST(CustomerTableExport, theFileKeepsItsModeANewOneIsPrivateAndALinkIsWrittenThrough)
+{
+    TestApp app;
+    app.addCustomer("张三");
+    const auto existing = app.folder.path() / "existing.csv";
+    ASSERT_TRUE(FileIo::writeAll(existing, "old"));
+    ASSERT_EQ(::chmod(existing.c_str(), 0640), 0);
+    std::filesystem::create_directory(app.folder.path() / "synced");
+    const auto linked = app.folder.path() / "synced" / "table.csv";
+    ASSERT_TRUE(FileIo::writeAll(linked, "old"));
+    ASSERT_EQ(::chmod(linked.c_str(), 0600), 0);
+    std::filesystem::create_symlink(linked, app.folder.path() / "link.csv");
+
+    const auto fresh = exportCurrent(app, "new.csv");
+    exportCurrent(app, "existing.csv");
+    exportCurrent(app, "link.csv");
+
+    const std::string table = std::string(kHeaderLine) + "1,,张三,,,,,-,,,,,,,,,,\r\n";
+    EXPECT_EQ(gbkFileText(fresh), table);
+    EXPECT_EQ(modeOf(fresh), 0600u);
+    EXPECT_EQ(gbkFileText(existing), table);
+    EXPECT_EQ(modeOf(existing), 0640u);
+    EXPECT_EQ(gbkFileText(linked), table);
+    EXPECT_EQ(modeOf(linked), 0600u);
+    EXPECT_TRUE(std::filesystem::is_symlink(app.folder.path() / "link.csv"));
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>(3, "导出文档成功！"));
+}
+
+// A full disk met while the lines are written is said with its reason, and the file that was there keeps
+// its bytes: nothing of a half-written export takes its place.
+TEST(CustomerTableExport, aDiskThatFillsUpWhileWritingShowsWhyAndKeepsTheOldFile)
+{
+    TestApp app;
+    {
+        Transaction transaction(app.db());
+        for (int i = 0; i < 200; ++i)
+            app.addCustomer("客户" + std::to_string(i), "", "1390000" + std::to_string(1000 + i));
+        ASSERT_TRUE(transaction.commit());
+    }
+    const auto file = app.folder.path() / "kept.csv";
+    ASSERT_TRUE(FileIo::writeAll(file, "old bytes"));
+    app.host.chooseNext(file);
+
+    bool written = true;
+    {
+        const FileSizeLimit limit(2048);
+        written = runCurrentTableExport(app.state, app.host).written;
+    }
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"导出文档失败：文件超过了磁盘允许的大小。"});
+    EXPECT_EQ(FileIo::readAll(file), "old bytes");
+    EXPECT_FALSE(std::filesystem::exists(app.folder.path() / "kept.csv.part"));
 }
 
 // Many customers' newest orders are found in one pass over the orders, few customers' by a query each:

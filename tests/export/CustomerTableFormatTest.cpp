@@ -46,8 +46,19 @@ TEST(CustomerTableFormat, fieldValueRemovesOneApostrophe)
 TEST(CustomerTableFormat, amountsArePlainDecimals)
 {
     const std::pair<std::optional<double>, std::string> cases[] = {
-        {999.0, "999"},   {12.5, "12.5"},     {0.1 + 0.2, "0.3"}, {-0.0, "0"},
-        {-3.25, "-3.25"}, {std::nullopt, ""}, {1e20, "1e+20"},    {std::nan(""), ""},
+        {999.0, "999"},
+        {12.5, "12.5"},
+        {0.1 + 0.2, "0.3"},
+        {-0.0, "0"},
+        {-3.25, "-3.25"},
+        {std::nullopt, ""},
+        {1e20, "1e+20"},
+        {std::nan(""), ""},
+        // 13 significant digits: every amount of yuan and fen up to a hundred billion comes back exactly;
+        // beyond 10^15 the last digits go, as a spreadsheet shows them.
+        {99999999999.99, "99999999999.99"},
+        {999999999999999.0, "999999999999999"},
+        {9007199254740993.0, "9.007199254741e+15"},
     };
     for (const auto &[amount, text] : cases) {
         EXPECT_EQ(amountText(amount), text);
@@ -57,10 +68,24 @@ TEST(CustomerTableFormat, amountsArePlainDecimals)
 TEST(CustomerTableFormat, amountFieldsAreReadAsNumbers)
 {
     const std::pair<std::string, std::optional<double>> cases[] = {
-        {"999", 999.0},   {"12.5", 12.5},     {"¥12.50", 12.5}, {"￥1,200", 1200.0},
-        {"-3.25", -3.25}, {"", std::nullopt}, {"abc", 0.0},     {"1e+20", 1e20},
+        {"999", 999.0},     {"12.5", 12.5},
+        {"¥12.50", 12.5},   {"￥1,200", 1200.0},
+        {" 7 ", 7.0},       {"-3.25", -3.25},
+        {"", std::nullopt}, {"  ", std::nullopt},
+        {"1e+20", 1e20},    {"9.007199254741e+15", 9007199254741000.0},
     };
     for (const auto &[field, amount] : cases) {
-        EXPECT_EQ(amountOfField(field), amount) << field;
+        std::optional<double> read = -1.0;
+        EXPECT_TRUE(readAmountField(field, read)) << field;
+        EXPECT_EQ(read, amount) << field;
+    }
+}
+
+// What is no number cannot be stored as the amount the line meant: the caller treats the line as damaged.
+TEST(CustomerTableFormat, amountFieldsThatAreNoNumberCannotBeRead)
+{
+    for (const char *field : {"abc", "12元", "1e400", "-1e400", "inf", "nan", "1.2.3", "0x10"}) {
+        std::optional<double> read;
+        EXPECT_FALSE(readAmountField(field, read)) << field;
     }
 }

@@ -105,3 +105,25 @@ TEST(CustomerTableRoundTrip, sortedAndSearchedListsComeBackTheSame)
 
     EXPECT_EQ(second, first);
 }
+
+// An order without a number comes only from outside the program (an order report or a database edited
+// by hand), but it is kept like any other.
+TEST(CustomerTableRoundTrip, anOrderWithAnEmptyNumberComesBack)
+{
+    TestApp source;
+    source.addCustomer("无单号");
+    source.addOrder("无单号", "", 12.5, "2024-03-05 10:00:00", "浙江省杭州市", "店");
+    source.addCustomer("有单号");
+    source.addOrder("有单号", "D1", 3, "2024-03-04");
+    source.addCustomer("没有订单");
+    const std::string first = exportAll(source, source.folder.path() / "first.csv");
+
+    TestApp target;
+    target.host.chooseNext(source.folder.path() / "first.csv");
+    const ImportOutcome imported = runImport(target.state, target.host, ImportKind::CustomerTable);
+    const std::string second = exportAll(target, target.folder.path() / "second.csv");
+
+    EXPECT_EQ(imported.finalTexts[1], "【订单信息】添加成功：2个，失败：0个。更新成功：0个，失败：0个。");
+    EXPECT_NE(gbkToUtf8(first).find(",无单号,,,,,-,,店,,浙江省杭州市,"), std::string::npos) << gbkToUtf8(first);
+    EXPECT_EQ(gbkToUtf8(second), gbkToUtf8(first));
+}

@@ -3,6 +3,7 @@
 #include "export/CustomerTableExport.h"
 #include "import/RunImport.h"
 #include "store/Indexes.h"
+#include "support/FileMode.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,8 @@ std::vector<std::string> texts(const char *customers, const char *orders)
 TEST(CustomerTableImport, addsCustomersAndOrdersFromEveryLine)
 {
     TestApp app;
+    const auto failureList = app.state.paths.programFolder / FileIo::pathFromUtf8("导入失败的客户.txt");
+    ASSERT_TRUE(FileIo::writeAll(failureList, "an earlier import's list"));
 
     const ImportOutcome outcome =
         importText(app, "1,111,甲,a@x.com,13900000001,张三,wx1,是,好客户,店 一,D1,浙江省杭州市,"
@@ -57,6 +60,7 @@ TEST(CustomerTableImport, addsCustomersAndOrdersFromEveryLine)
     EXPECT_EQ(app.host.lastStatus(1), outcome.finalTexts[1]);
     EXPECT_EQ(app.host.listFillRequests(), 1);
     EXPECT_EQ(app.state.importRunning.text(), "关");
+    EXPECT_EQ(gbkToUtf8(FileIo::readAll(failureList).value_or("")), "淘宝账号\t支付宝\t手机\t姓名\r\n");
 }
 
 TEST(CustomerTableImport, justExportedFileUpdatesEverything)
@@ -116,15 +120,94 @@ TEST(CustomerTableImport, fieldsAreReadAsTheExportWroteThem)
               std::vector<std::string>{"|12345678901234567890|||1200.5|2016-11-02||||a,b"});
 }
 
-TEST(CustomerTableImport, lineWithoutOrderNumberStoresNoOrder)
+// Only a line whose fields 10 to 18 are all empty is a customer without orders. An order whose number is
+// empty (it came from outside the program) is kept under the empty number, as the order report import
+// keeps it, so that it survives an export and import.
+TEST(CustomerTableImport, anOrderWithAnEmptyNumberIsKeptUnderIt)
 {
     TestApp app;
 
-    const ImportOutcome outcome = importText(app, "1,,甲,,,,,-,,店,,地址,,5,2024-01-01,,,\r\n");
+    const ImportOutcome first = importText(app, "1,,甲,,,,,-,,店,,地址,,5,2024-01-01,,,\r\n2,,乙,,,,,-,,,,,,,,,,\r\n");
+    const ImportOutcome again = importText(app, "1,,甲,,,,,-,,店,,地址,,5,2024-01-01,,,\r\n");
 
-    EXPECT_EQ(app.count("main_vexa"), 1);
-    EXPECT_EQ(app.count("vexa_com"), 0);
-    EXPECT_EQ(outcome.finalTexts[1], "【订单信息】添加成功：0个，失败：0个。更新成功：0个，失败：0个。");
+    EXPECT_EQ(storedRows(app.db(), kOrders), std::vector<std::string>{"店||地址||5.0|2024-01-01||||甲"});
+    EXPECT_EQ(first.finalTexts[1], "【订单信息】添加成功：1个，失败：0个。更新成功：0个，失败：0个。");
+    EXPECT_EQ(again.finalTexts[1], "【订单信息】添加成功：0个，失败：0个。更新成功：1个，失败：0个。");
+    EXPECT_EQ(app.count("main_vexa"), 2);
+}
+
+// A line with more fields than the header (an address's comma not quoted) or an amount that is no number
+// would store its fields in the wrong columns or as a wrong amount: nothing of it is stored, it counts as a
+// failed customer and order, and its customer goes to the failure list. The lines around it are stored.
+TEST(CustomerTableImport, damagedLinesStoreNothingAndAreCountedAndListed)
+{
+    TestApp app;
+    app.addCustomer("丙", "旧");
+    const std::string good = "1,,甲,,,,,-,,店,D1,地址,,1,,,,\r\n";
+    const std::string shifted = "2,111,乙,z@x.com,13900000002,李四,,-,,店,D2,浙江省杭州市,西湖区,杭州,99,"
+                                "2024-03-05,红色,顺丰,SF2\r\n";
+    const std::string noNumber = "3,新,丙,z3,13900000003,王五,,-,,店,D3,地址,,abc,,,,\r\n";
+    const std::string tooLarge = "4,,丁,,,,,-,,店,D4,地址,,1e400,,,,\r\n";
+
+    const ImportOutcome outcome = importText(app, good + shifted + noNumber + tooLarge);
+
+    EXPECT_TRUE(outcome.anyFailed);
+    EXPECT_EQ(outcome.finalTexts, texts("添加成功：1个，失败：3个。更新成功：0个，失败：0个。",
+                                        "添加成功：1个，失败：3个。更新成功：0个，失败：0个。"));
+    EXPECT_EQ(storedRows(app.db(), "SELECT ww, qq FROM main_vexa ORDER BY id"),
+              (std::vector<std::string>{"丙|旧", "甲|"}));
+    EXPECT_EQ(storedRows(app.db(), "SELECT ddh FROM vexa_com"), std::vector<std::string>{"D1"});
+    const auto failureList = app.state.paths.programFolder / FileIo::pathFromUtf8("导入失败的客户.txt");
+    EXPECT_EQ(gbkToUtf8(FileIo::readAll(failureList).value_or("")),
+              "淘宝账号\t支付宝\t手机\t姓名\r\n丁\t\t\t\r\n丙\tz3\t13900000003\t王五\r\n"
+              "乙\tz@x.com\t13900000002\t李四\r\n");
+    EXPECT_EQ(modeOf(failureList), 0600u); // phone numbers
+}
+
+// A CR alone inside a line (a stray byte, or a spreadsheet that ends lines so) ends that line: no field
+// keeps it and the next line is not lost. A header line further down (two exports joined) is no customer.
+TEST(CustomerTableImport, crAloneAndRepeatedHeadersKeepEveryLineInItsPlace)
+{
+    std::string crHeader = kHeader;
+    crHeader.erase(crHeader.size() - 1);
+    const std::pair<std::string, std::string> cases[] = {
+        {"lone CR", kHeader + "1,,甲,,,,,-,,店,D1,,,1,,,,k1\r\n2,,乙,,,,,-,,店,D2,,,2,,,,k2\r"
+                              "3,,丙,,,,,-,,店,D3,,,3,,,,k3\r\n"},
+        {"CR only", crHeader + "1,,甲,,,,,-,,店,D1,,,1,,,,k1\r2,,乙,,,,,-,,店,D2,,,2,,,,k2\r"
+                               "3,,丙,,,,,-,,店,D3,,,3,,,,k3\r"},
+        {"headers", kHeader + "1,,甲,,,,,-,,店,D1,,,1,,,,k1\r\n2,,乙,,,,,-,,店,D2,,,2,,,,k2\r\n" + kHeader +
+                        "3,,丙,,,,,-,,店,D3,,,3,,,,k3\r\n" + kHeader},
+    };
+    for (const auto &[name, text] : cases) {
+        SCOPED_TRACE(name);
+        TestApp app;
+
+        const ImportOutcome outcome = importTable(app, writeGbkFile(app.folder.path(), "table.csv", text));
+
+        EXPECT_EQ(outcome.finalTexts, texts("添加成功：3个，失败：0个。更新成功：0个，失败：0个。",
+                                            "添加成功：3个，失败：0个。更新成功：0个，失败：0个。"));
+        EXPECT_EQ(storedRows(app.db(), "SELECT ww FROM main_vexa ORDER BY id DESC"),
+                  (std::vector<std::string>{"甲", "乙", "丙"}));
+        EXPECT_EQ(storedRows(app.db(), "SELECT ddh, kddh, ww FROM vexa_com ORDER BY id DESC"),
+                  (std::vector<std::string>{"D1|k1|甲", "D2|k2|乙", "D3|k3|丙"}));
+    }
+}
+
+// Bytes that are no GBK character are read as U+FFFD, and the seller is told how many there were.
+TEST(CustomerTableImport, bytesThatAreNoGbkAreReplacedAndCounted)
+{
+    TestApp app;
+    const auto file = app.folder.path() / "damaged.csv";
+    ASSERT_TRUE(FileIo::writeAll(file, utf8ToGbk(kHeader + "1,,甲") + "\x81,\x81,," + utf8ToGbk("张") + "\x81" +
+                                           utf8ToGbk(",,-,\r\n2,,乙,,,,,-,\r\n")));
+
+    const ImportOutcome outcome = importTable(app, file);
+
+    EXPECT_EQ(outcome.result, ImportOutcome::Result::Finished);
+    EXPECT_EQ(storedRows(app.db(), "SELECT ww, zfb, xm FROM main_vexa ORDER BY id DESC"),
+              (std::vector<std::string>{"甲\xEF\xBF\xBD|\xEF\xBF\xBD|张\xEF\xBF\xBD", "乙||"}));
+    EXPECT_EQ(app.host.messageTexts(),
+              std::vector<std::string>{"文件中有 3 处文字不是有效的 GBK 编码，导入时换成了“\xEF\xBF\xBD”。"});
 }
 
 TEST(CustomerTableImport, otherFilesAreRefusedWithoutStoringAnything)

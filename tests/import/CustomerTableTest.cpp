@@ -9,16 +9,21 @@ namespace {
 const std::string kHeader = "编号,QQ号,淘宝账号,支付宝,手机,姓名,微信,是否黑名单,备注,购买店铺,订单编号,收货地址,"
                             "所在城市,金额,交易时间,商品属性,默认物流,快递单号\r\n";
 
-std::vector<std::vector<std::string>> rowsOf(const std::string &body)
+std::vector<std::vector<std::string>> rowsOfText(const std::string &text)
 {
-    const CustomerTable table(kHeader + body);
+    const CustomerTable table(text);
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> fields;
     for (std::size_t i = 0; i < table.rowCount(); ++i) {
-        table.readRow(i, fields);
+        EXPECT_TRUE(table.readRow(i, fields)) << i;
         rows.push_back(fields);
     }
     return rows;
+}
+
+std::vector<std::vector<std::string>> rowsOf(const std::string &body)
+{
+    return rowsOfText(kHeader + body);
 }
 
 std::vector<std::string> padded(std::vector<std::string> fields)
@@ -44,7 +49,6 @@ TEST(CustomerTable, linesAreSplitAtEveryCommaOutsideQuotes)
         {"1,a\"b,c\r\n", {"1", "a\"b", "c"}},     // a quote inside a plain value is text
         {"1,\"ab\"cd,e\r\n", {"1", "abcd", "e"}}, // text after a closing quote is kept
         {"1, a ,b \r\n", {"1", " a ", "b "}},     // spaces are part of the value
-        {"1,a\rb,c\r\n", {"1", "a\rb", "c"}},     // a CR alone does not end the line
         {std::string("1,a\0b,c\r\n", 10), {"1", std::string("a\0b", 3), "c"}},
     };
     for (const auto &[body, fields] : cases) {
@@ -52,17 +56,68 @@ TEST(CustomerTable, linesAreSplitAtEveryCommaOutsideQuotes)
     }
 }
 
-TEST(CustomerTable, shortLinesArePaddedAndLongLinesCut)
+// Outside quotes a CR alone ends a line as CR LF and LF do; inside quotes every line break is text.
+TEST(CustomerTable, aCrAloneEndsALine)
 {
-    std::string longLine = "1";
-    for (int i = 2; i <= 200; ++i)
-        longLine += "," + std::to_string(i);
-    const auto rows = rowsOf("1,a\r\n" + longLine + "\r\n");
+    const std::vector<std::vector<std::string>> twoRows = {padded({"1", "a", "k2"}), padded({"3", "b", "c"})};
+    const std::string cases[] = {
+        "1,a,k2\r3,b,c\r\n",
+        "1,a,k2\r3,b,c",
+        "1,a,k2\r\r3,b,c\r",
+        "1,a,k2\n3,b,c\r\n",
+    };
+    for (const std::string &body : cases) {
+        EXPECT_EQ(rowsOf(body), twoRows) << body;
+    }
+    EXPECT_EQ(rowsOf("1,\"x\ry\",k2\r3,b,c\r"),
+              (std::vector<std::vector<std::string>>{padded({"1", "x\ry", "k2"}), padded({"3", "b", "c"})}));
+}
 
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], padded({"1", "a"}));
-    EXPECT_EQ(rows[1].size(), 18u);
-    EXPECT_EQ(rows[1].back(), "18");
+TEST(CustomerTable, aFileWithCrLineEndsAloneReadsAsLines)
+{
+    std::string header = kHeader;
+    header.erase(header.size() - 1); // CR only
+    const auto rows = rowsOfText(header + "1,a\r2,\"b\r\nc\"\r\r3,c\r");
+
+    EXPECT_EQ(rows,
+              (std::vector<std::vector<std::string>>{padded({"1", "a"}), padded({"2", "b\r\nc"}), padded({"3", "c"})}));
+}
+
+// A value's comma that was not quoted shifts every field after it: such a line is damaged. A header with
+// more columns than the table's own (a column added in a spreadsheet) allows as many fields.
+TEST(CustomerTable, linesWithMoreFieldsThanTheHeaderAreDamaged)
+{
+    const std::string eighteen = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18";
+    const std::string nineteen = eighteen + ",19";
+    const CustomerTable table(kHeader + "1,a\r\n" + eighteen + "\r\n" + nineteen + "\r\n" + eighteen + ",\"x,y\"\r\n" +
+                              eighteen + "\r\n");
+    std::vector<std::string> fields;
+
+    ASSERT_EQ(table.rowCount(), 5u);
+    EXPECT_TRUE(table.readRow(0, fields));
+    EXPECT_EQ(fields, padded({"1", "a"}));
+    EXPECT_TRUE(table.readRow(1, fields));
+    EXPECT_FALSE(table.readRow(2, fields));
+    EXPECT_EQ(fields.size(), 18u);
+    EXPECT_EQ(fields.back(), "18");
+    EXPECT_FALSE(table.readRow(3, fields));
+    EXPECT_TRUE(table.readRow(4, fields));
+
+    std::string wideHeader = kHeader;
+    wideHeader.insert(wideHeader.size() - 2, ",追加");
+    const CustomerTable wide(wideHeader + nineteen + "\r\n" + nineteen + ",20\r\n");
+    EXPECT_TRUE(wide.readRow(0, fields));
+    EXPECT_EQ(fields.back(), "18");
+    EXPECT_FALSE(wide.readRow(1, fields));
+}
+
+// Two exports joined, or a title line above the header: a line that is the header is no customer.
+TEST(CustomerTable, copiesOfTheHeaderAreNoRows)
+{
+    EXPECT_EQ(rowsOf("1,a\r\n" + kHeader + "2,b\r\n" + kHeader),
+              (std::vector<std::vector<std::string>>{padded({"1", "a"}), padded({"2", "b"})}));
+    EXPECT_EQ(rowsOfText("客户表 2024-03-05\r\n" + kHeader + "1,a\r\n"),
+              std::vector<std::vector<std::string>>{padded({"1", "a"})});
 }
 
 TEST(CustomerTable, linesWithoutValuesAreNoRows)

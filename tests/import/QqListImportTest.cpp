@@ -63,23 +63,32 @@ TEST(QqListImport, blankLinesAndSecondImportChangeNothing)
     EXPECT_EQ(storedRows(app.db(), kQqByAccount), std::vector<std::string>{"甲|5555|13900000001"});
 }
 
+// Nothing is written and nothing refused; a file that is no GBK text is said to hold characters that were
+// replaced, so the seller knows why no pair was found.
 TEST(QqListImport, textWithoutPairsWritesNothing)
 {
-    const std::pair<const char *, std::string> cases[] = {
-        {"empty", ""},
-        {"no separator", "13900000001 5555\r\n13900000001,5555\r\n"},
-        {"utf-16", std::string("\xFF\xFE"
-                               "1\0"
-                               "3\0"
-                               "-\0"
-                               "-\0"
-                               "-\0"
-                               "-\0"
-                               "5\0",
-                               16)},
-        {"random bytes", std::string("\x81\x00\xff--\r-\n--", 10)},
+    struct Case {
+        const char *name;
+        std::string bytes;
+        std::size_t replaced;
     };
-    for (const auto &[name, bytes] : cases) {
+    const Case cases[] = {
+        {"empty", "", 0},
+        {"no separator", "13900000001 5555\r\n13900000001,5555\r\n", 0},
+        {"utf-16",
+         std::string("\xFF\xFE"
+                     "1\0"
+                     "3\0"
+                     "-\0"
+                     "-\0"
+                     "-\0"
+                     "-\0"
+                     "5\0",
+                     16),
+         1},
+        {"random bytes", std::string("\x81\x00\xff--\r-\n--", 10), 1},
+    };
+    for (const auto &[name, bytes, replaced] : cases) {
         TestApp app;
         app.addCustomer("甲", "1", "13");
         const auto file = app.folder.path() / "q.txt";
@@ -91,7 +100,9 @@ TEST(QqListImport, textWithoutPairsWritesNothing)
                   std::vector<std::string>{"【QQ号】已成功导入：0个，失败：0个，不存在的手机及重复：0个。"})
             << name;
         EXPECT_EQ(storedRows(app.db(), kQqByAccount), std::vector<std::string>{"甲|1|13"}) << name;
-        EXPECT_TRUE(app.host.messages().empty()) << name;
+        const std::vector<std::string> told = {"文件中有 " + std::to_string(replaced) +
+                                               " 处文字不是有效的 GBK 编码，导入时换成了“\xEF\xBF\xBD”。"};
+        EXPECT_EQ(app.host.messageTexts(), replaced ? told : std::vector<std::string>{}) << name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "stats/AnalysisExport.h"
 #include "store/FileIo.h"
+#include "support/FileMode.h"
 #include "support/ScriptedHost.h"
 #include "support/TempFolder.h"
 #include "text/GbkCodec.h"
@@ -69,6 +70,22 @@ TEST(AnalysisExport, aCancelledDialogWritesNothingAndSaysNothing)
     host.chooseNext(std::nullopt);
     EXPECT_FALSE(exportSelectedResults(host, kRows));
     EXPECT_TRUE(host.messages().empty());
+}
+
+TEST(AnalysisExport, aNewFileIsTheOwnersAloneAndAReplacedOneKeepsItsMode)
+{
+    TempFolder folder;
+    const auto fresh = folder.path() / "new.xls";
+    const auto kept = folder.path() / "kept.xls";
+    ASSERT_TRUE(FileIo::writeAll(kept, "old"));
+    ASSERT_EQ(::chmod(kept.c_str(), 0644), 0);
+
+    ASSERT_TRUE(writeAnalysisExport(fresh, kRows));
+    ASSERT_TRUE(writeAnalysisExport(kept, kRows));
+
+    EXPECT_EQ(modeOf(fresh), 0600u);
+    EXPECT_EQ(modeOf(kept), 0644u);
+    EXPECT_EQ(fileText(kept), fileText(fresh));
 }
 
 TEST(AnalysisExport, aFileThatCannotBeWrittenIsReportedNotPassedAsSuccess)

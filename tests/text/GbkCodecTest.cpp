@@ -143,6 +143,24 @@ TEST(GbkCodec, damagedBytesNeverCrashAndAreReported)
     EXPECT_FALSE(gbkToUtf8(random).empty());
 }
 
+// The decoder counts what it could not read, so an import can tell the seller; valid text counts nothing.
+TEST(GbkCodec, appendingCountsTheBytesReadAsReplacementCharacters)
+{
+    const std::pair<std::string, std::size_t> cases[] = {
+        {utf8ToGbk("张三€ 𠀾,a"), 0},
+        {std::string("a\x81,") + utf8ToGbk("张三") + "\xFE", 2},
+        {"\x81", 1},
+        {"\x81\x20"
+         "b",
+         1},
+    };
+    for (const auto &[gbk, replaced] : cases) {
+        std::string out = "前";
+        EXPECT_EQ(appendGbkAsUtf8(gbk, out), replaced) << gbk;
+        EXPECT_EQ(out, "前" + gbkToUtf8(gbk)) << gbk;
+    }
+}
+
 TEST(GbkCodec, longTextsRoundTripAcrossConversionPieces)
 {
     std::string utf8;
