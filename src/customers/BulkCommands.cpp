@@ -1,8 +1,8 @@
 #include "customers/BulkCommands.h"
 
-#include "customers/ImportSnapshots.h"
 #include "customers/PerCustomerBatch.h"
 #include "customers/SanitizeText.h"
+#include "customers/UndoHistory.h"
 #include "list/ListFill.h"
 #include "state/AppState.h"
 #include "state/Host.h"
@@ -47,8 +47,11 @@ bool invertBlacklist(AppState &state, Host &host, const std::vector<CustomerRow>
     }
     if (!confirmForSelection(host, selected, "是否转置选择好的这", "个黑名单设置？"))
         return false;
+    auto record = recordBeforeChange(state, host, "黑白名单", customersShare(state, selected.size()));
+    if (!record)
+        return false;
     Statement setFlag(state.database, "UPDATE main_vexa SET yn=? WHERE id=?");
-    const auto results = runPerCustomer(state.database, selected.size(), [&](std::size_t i) {
+    const auto results = runPerCustomer(state.database, *record, selected.size(), [&](std::size_t i) {
         const char *flag = selected[i].blacklisted() ? "false" : "true";
         return setFlag.run({std::string(flag), selected[i].id});
     });
@@ -65,12 +68,13 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<CustomerRow>
     }
     if (!confirmForSelection(host, selected, "您确定要删除选择好的这", "个客户吗？"))
         return false;
-    if (!snapshotBeforeChange(state, host, "删除客户"))
+    auto record = recordBeforeChange(state, host, "删除客户", customersShare(state, selected.size()));
+    if (!record)
         return false;
     Statement deleteCustomer(state.database, "DELETE FROM main_vexa WHERE id=?");
     Statement deleteOrders(state.database, "DELETE FROM vexa_com WHERE ww=?");
     // A customer and its orders go together or not at all, so no order is left without its customer.
-    const auto results = runPerCustomer(state.database, selected.size(), [&](std::size_t i) {
+    const auto results = runPerCustomer(state.database, *record, selected.size(), [&](std::size_t i) {
         return deleteCustomer.run({selected[i].id}) && deleteOrders.run({selected[i].ww});
     });
     for (const bool deleted : results) {
@@ -93,8 +97,11 @@ void writeBatchRemark(AppState &state, Host &host, const std::vector<CustomerRow
 {
     // The same replacement as the editor's remark box, so a remark reads the same however it was written.
     const std::string stored = SanitizeText(remark);
+    auto record = recordBeforeChange(state, host, "批量备注", customersShare(state, selected.size()));
+    if (!record)
+        return;
     Statement setRemark(state.database, "UPDATE main_vexa SET bs=? WHERE id=?");
-    const auto results = runPerCustomer(state.database, selected.size(), [&](std::size_t i) {
+    const auto results = runPerCustomer(state.database, *record, selected.size(), [&](std::size_t i) {
         return setRemark.run({stored, selected[i].id});
     });
     reportFailures(host, selected, results, "修改 ", " 的备注失败！请稍后再重试。");

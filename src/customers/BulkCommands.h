@@ -30,7 +30,9 @@ inline constexpr std::array<CopyFieldItem, 6> kCopyFieldItems = {{
 }};
 
 // The rows are the selected list rows in ascending order, with the values the list shows.
-// Each command gives false when it did nothing (no selection, or the user said no).
+// Each command gives false when it did nothing (no selection, or the user said no). What the three
+// commands that change customers change is recorded, so that "撤销上次导入" can take it back; a command
+// whose record the disk has no room for does not start.
 
 // The questions of both commands default to 否; over this many customers they show the number in bold.
 inline constexpr std::size_t kLargeSelection = 1000;
