@@ -21,20 +21,21 @@ constexpr const char *kDatabaseReadFailure = "数据库读取失败";
 
 // The reason of a failed export, or nothing when the file was written.
 std::string writeLines(CustomerDatabase &db, Host &host, const std::vector<CustomerRow> &customers,
-                       const std::filesystem::path &file, std::size_t scanFrom)
+                       const std::filesystem::path &file, std::size_t fewCustomers)
 {
     ReplacingFile out(file, NewFileAccess::Private);
     if (!out.ok())
         return out.failure();
     ProgressReport progress(host, customers.size());
-    const auto orders = newestOrders(db, customers, scanFrom);
+    NewestOrderFields orders;
+    if (!readNewestOrders(db, customers, fewCustomers, orders))
+        return kDatabaseReadFailure;
+    const std::string noOrder = exportOrderFields(nullptr);
     std::string text = std::string(kCustomerTableHeader) + "\r\n";
-    std::string orderFields;
     for (std::size_t i = 0; i < customers.size(); ++i) {
-        if (!orders->orderFields(customers[i].ww, orderFields))
-            return kDatabaseReadFailure;
+        const std::string &orderFields = orders[customers[i].ww];
         appendCustomerFields(text, customers[i], i + 1);
-        text += orderFields;
+        text += orderFields.empty() ? noOrder : orderFields;
         text += "\r\n";
         if (text.size() >= kWriteChunk) {
             if (!out.write(utf8ToGbk(text)))
@@ -44,9 +45,9 @@ std::string writeLines(CustomerDatabase &db, Host &host, const std::vector<Custo
         if ((i + 1) % kProgressStep == 0)
             progress.done(i + 1);
     }
-    out.write(utf8ToGbk(text));
-    out.commit();
-    return out.failure();
+    if (!out.write(utf8ToGbk(text)) || !out.commit())
+        return out.failure();
+    return {};
 }
 
 } // namespace
@@ -66,9 +67,9 @@ std::optional<std::filesystem::path> chooseExportFile(const AppPaths &paths, Hos
 }
 
 bool writeCustomerTable(CustomerDatabase &db, Host &host, const std::vector<CustomerRow> &customers,
-                        const std::filesystem::path &file, std::size_t scanFrom)
+                        const std::filesystem::path &file, std::size_t fewCustomers)
 {
-    const std::string failure = writeLines(db, host, customers, file, scanFrom);
+    const std::string failure = writeLines(db, host, customers, file, fewCustomers);
     if (!failure.empty()) {
         host.message(kExportFailedMessage + failure + "。", MessageStyle::Ok | MessageStyle::IconError, kNoticeCaption);
         return false;
@@ -79,16 +80,10 @@ bool writeCustomerTable(CustomerDatabase &db, Host &host, const std::vector<Cust
 
 CurrentTableExport exportCurrentTable(AppState &state, Host &host, const std::filesystem::path &file)
 {
-    {
-        std::lock_guard guard(state.sharedMutex);
-        state.listQuery.exportPending = true;
-    }
     CurrentTableExport result;
     result.fill = ListFill(state, host);
     if (!result.fill.ok)
         return result; // "记录集没打开！" has been shown
-    // Written from this fill's rows even if a fill of another thread took the request over: they are the
-    // rows of the same query.
     result.written = writeCustomerTable(state.database, host, result.fill.rows, file);
     return result;
 }

@@ -23,9 +23,8 @@ inline constexpr const char *kTableExportDoneMessage = "导出文档成功！";
 inline constexpr const char *kExportDoneCaption = "恭喜：";
 inline constexpr const char *kExportFailedMessage = "导出文档失败：";
 
-// From this many customers on, the newest orders are found in one pass over all orders instead of a
-// look-up per customer.
-inline constexpr std::size_t kScanOrdersFrom = 5000;
+// Up to this many customers, the export reads only the orders of their accounts (see readNewestOrders).
+inline constexpr std::size_t kFewCustomers = 5000;
 
 // The save dialog in the remembered folder; the chosen file is remembered as an import's is, since the
 // seller usually brings it back from there. Nothing when cancelled.
@@ -35,14 +34,14 @@ std::optional<std::filesystem::path> chooseExportFile(const AppPaths &paths, Hos
 // progress. Shows "导出文档成功！" (caption "恭喜：") or "导出文档失败：" with the reason; a failed write
 // leaves the file as it was.
 bool writeCustomerTable(CustomerDatabase &db, Host &host, const std::vector<CustomerRow> &customers,
-                        const std::filesystem::path &file, std::size_t scanFrom = kScanOrdersFrom);
+                        const std::filesystem::path &file, std::size_t fewCustomers = kFewCustomers);
 
 struct CurrentTableExport {
     bool written = false;
     ListFillResult fill; // the list's rows, to be shown as the list
 };
 
-// Runs the list's fill with the export asked for, and writes what it gives to `file`.
+// Runs the list's fill and writes the rows it gives to `file`.
 CurrentTableExport exportCurrentTable(AppState &state, Host &host, const std::filesystem::path &file);
 
 // The menu commands: the dialog, then the export. The selected-rows export refuses an empty selection

@@ -1,27 +1,26 @@
-// Finds the newest order of customers for the customer table: the orders whose ww equals the customer's,
-// by addtime descending, then by id descending, as columns 10 to 18 of the customer's line.
+// The newest order of each customer for the customer table: of the orders whose ww equals the customer's,
+// the one with the latest addtime, then the highest id, as columns 10 to 18 of the customer's line.
 #pragma once
 
 #include "list/CustomerRow.h"
 
 #include <cstddef>
-#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kelvane {
 
 class CustomerDatabase;
 
-class NewestOrders {
-public:
-    virtual ~NewestOrders() = default;
-    // The customer's columns 10 to 18, each after its comma; false when the database could not be read.
-    virtual bool orderFields(const std::string &ww, std::string &fields) = 0;
-};
+// Each customer's account with the fields of its newest order, each after its comma; an account without
+// an order holds the empty text.
+using NewestOrderFields = std::unordered_map<std::string, std::string>;
 
-// From `scanFrom` customers on, one pass over all orders; below, a query per customer. Both give the same.
-std::unique_ptr<NewestOrders> newestOrders(CustomerDatabase &db, const std::vector<CustomerRow> &customers,
-                                           std::size_t scanFrom);
+// Reads the newest orders of the customers with one query. Up to `fewCustomers` customers the query reads
+// only the orders of their accounts; for more it reads every order once, which costs less than finding
+// so many accounts one by one. False when the database could not be read.
+bool readNewestOrders(CustomerDatabase &db, const std::vector<CustomerRow> &customers, std::size_t fewCustomers,
+                      NewestOrderFields &fields);
 
 } // namespace kelvane

@@ -16,14 +16,10 @@ namespace kelvane {
 
 namespace {
 
-// Takes the query the fill works on, records the ORDER BY it will use and takes over an export request.
 ListQueryState takeQuery(AppState &state)
 {
     std::lock_guard guard(state.sharedMutex);
-    state.listQuery.orderByClause = orderByClause(state.listQuery);
-    ListQueryState query = state.listQuery;
-    state.listQuery.exportPending = false;
-    return query;
+    return state.listQuery;
 }
 
 int parameterLimit(CustomerDatabase &db)
@@ -54,7 +50,6 @@ ListFillResult ListFill(AppState &state, Host &host)
     const ListQueryState query = takeQuery(state);
     ListFillResult result;
     result.titles = columnTitles(query);
-    result.exportPending = query.exportPending;
     const bool firstFill = !state.listFill.lastQuery;
     result.newQuery = firstFill || !sameListQuery(*state.listFill.lastQuery, query);
     state.listFill.lastQuery = query;
@@ -70,16 +65,13 @@ ListFillResult ListFill(AppState &state, Host &host)
     if (result.newQuery && !firstFill)
         host.setStatusText(1, searchText ? kSearchingText : kReadingListText);
     removeDuplicateRows(state.database, state.listFill.deduplication);
-    dropStaleRanks(state.listFill.repeatBuyers, state.listFill.deduplication);
-    const bool ranksKept = state.listFill.repeatBuyers.mark.valid;
     const ListQuery built = buildListQuery(query, parameterLimit(state.database));
     bool read = false;
     // The repeat buyers' query reads every customer: their number gives the share.
     std::size_t allCustomers = 0;
     if (built.repeatBuyers) {
         RepeatBuyerList repeat;
-        read = readRepeatBuyers(state.database, built.sql, !isSortColumn(query.sortColumn),
-                                state.listFill.deduplication, state.listFill.repeatBuyers, repeat);
+        read = readRepeatBuyers(state.database, built.sql, !isSortColumn(query.sortColumn), repeat);
         result.rows = std::move(repeat.rows);
         allCustomers = repeat.allCustomers;
     } else {
@@ -94,10 +86,6 @@ ListFillResult ListFill(AppState &state, Host &host)
     if (query.searchMode == kSearchModeAdvanced)
         result.unmatched =
             unmatchedSearchValues(state.database, state.listFill.deduplication, query.searchKeyword, result.rows);
-    // A search's own writes to its temporary tables moved the mark on but changed no data: the repeat
-    // buyers' places still hold.
-    if (ranksKept)
-        state.listFill.repeatBuyers.mark = state.listFill.deduplication;
     {
         std::lock_guard guard(state.sharedMutex);
         state.listFill.unmatchedValues = result.unmatched;

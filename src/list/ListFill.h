@@ -17,9 +17,6 @@ struct ListFillResult {
     bool ok = false; // false when the query failed; the list is then left empty
     std::vector<CustomerRow> rows;
     std::array<std::string, kCustomerListColumnCount> titles; // the sorted column carries its arrow
-    // The export of the current list was asked for when this fill started (the fill took the request
-    // over and cleared it); it is written from `rows`.
-    bool exportPending = false;
     // The fill ran another query than the fill before it (a search, a sort, a view): the list starts at
     // its top. Otherwise it refilled the same query after a change of the data and keeps its place.
     bool newQuery = true;

@@ -31,14 +31,6 @@ bool ensureIndexes(CustomerDatabase &db)
     return all;
 }
 
-bool dropIndexes(CustomerDatabase &db)
-{
-    bool all = true;
-    for (const IndexDefinition &index : kIndexes)
-        all = db.execute(std::string("DROP INDEX IF EXISTS ") + index.name) && all;
-    return all;
-}
-
 bool indexesMissing(CustomerDatabase &db)
 {
     Statement find(db, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?");

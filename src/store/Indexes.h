@@ -10,11 +10,6 @@ class CustomerDatabase;
 // say), which leaves the database fully usable, only slower.
 bool ensureIndexes(CustomerDatabase &db);
 
-// Drops the indexes, inside a transaction that fills tables which were empty, and ensureIndexes makes them
-// again before its commit: building an index once over sorted keys is several times faster than keeping
-// it up to date row by row.
-bool dropIndexes(CustomerDatabase &db);
-
 // True when at least one of the indexes is not there yet: a database new to this program, whose
 // first opening builds them over every row.
 bool indexesMissing(CustomerDatabase &db);

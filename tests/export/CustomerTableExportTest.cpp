@@ -4,6 +4,7 @@
 #include "store/IniFile.h"
 #include "support/FileMode.h"
 #include "support/FileSizeLimit.h"
+#include "support/StatementWork.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -223,8 +224,8 @@ TEST(CustomerTableExport, aDiskThatFillsUpWhileWritingShowsWhyAndKeepsTheOldFile
     EXPECT_FALSE(std::filesystem::exists(app.folder.path() / "kept.csv.part"));
 }
 
-// Many customers' newest orders are found in one pass over the orders, few customers' by a query each:
-// both pick the same order, also among equal, missing and numeric trade times.
+// The newest order is the one with the latest trade time, then the highest id, as SQLite orders the trade
+// times; reading every order (many customers) or only the customers' own (few) picks the same one.
 TEST(CustomerTableExport, scanningAllOrdersPicksWhatTheQueryPicks)
 {
     TestApp app;
@@ -258,4 +259,34 @@ TEST(CustomerTableExport, scanningAllOrdersPicksWhatTheQueryPicks)
                                         "2,,,,,,,-,,,D1,,,1,2024-05-05,,,\r\n" +
                                         "3,,数字,,,,,-,,,C1,,,,20240101,,,\r\n" + "4,,无时间,,,,,-,,,B2,,,2,,,,\r\n" +
                                         "5,,同时,,,,,-,,,A2,,,2,2024-01-01 10:00:00,,,\r\n");
+}
+
+// A few customers' newest orders are read from their own orders, not from every order of the register.
+TEST(CustomerTableExport, fewCustomersReadOnlyTheirOwnOrders)
+{
+    TestApp app;
+    app.addCustomer("甲");
+    app.addOrder("甲", "A1", 1, "2024-01-01 10:00:00");
+    app.addOrder("甲", "A2", 2, "2024-02-01 10:00:00");
+    {
+        Transaction transaction(app.db());
+        for (int i = 0; i < 20000; ++i)
+            app.addOrder("别人" + std::to_string(i % 5000), "X" + std::to_string(i), 1, "2024-03-01 10:00:00");
+        ASSERT_TRUE(transaction.commit());
+    }
+    const ListFillResult fill = ListFill(app.state, app.host);
+    const auto exportWork = [&](const std::filesystem::path &file, std::size_t fewCustomers) {
+        StatementWork work(app.db());
+        EXPECT_TRUE(writeCustomerTable(app.db(), app.host, fill.rows, file, fewCustomers));
+        return work.thousands();
+    };
+    const auto few = app.folder.path() / "few.csv";
+    const auto all = app.folder.path() / "all.csv";
+
+    const std::int64_t fewWork = exportWork(few, kFewCustomers);
+    const std::int64_t allWork = exportWork(all, 0);
+
+    EXPECT_EQ(gbkFileText(few), std::string(kHeaderLine) + "1,,甲,,,,,-,,,A2,,,2,2024-02-01 10:00:00,,,\r\n");
+    EXPECT_EQ(gbkFileText(all), gbkFileText(few));
+    EXPECT_LT(fewWork * 10, allWork);
 }
