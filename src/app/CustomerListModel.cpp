@@ -8,7 +8,7 @@ CustomerListModel::CustomerListModel(QObject *parent) : QAbstractTableModel(pare
 
 int CustomerListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_->size());
 }
 
 int CustomerListModel::columnCount(const QModelIndex &parent) const
@@ -23,7 +23,7 @@ QVariant CustomerListModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     const auto row = static_cast<std::size_t>(index.row());
-    return QString::fromStdString(rows_[row].cell(index.column(), row));
+    return QString::fromStdString((*rows_)[row].cell(index.column(), row));
 }
 
 QVariant CustomerListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -38,7 +38,7 @@ QVariant CustomerListModel::headerData(int section, Qt::Orientation orientation,
 void CustomerListModel::setRows(std::vector<kelvane::CustomerRow> rows)
 {
     beginResetModel();
-    rows_ = std::move(rows);
+    rows_ = std::make_shared<const std::vector<kelvane::CustomerRow>>(std::move(rows));
     endResetModel();
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,14 @@ public:
     // Titles as a fill gives them: the sorted column carries its arrow.
     void setTitles(const std::array<std::string, kelvane::kCustomerListColumnCount> &titles);
 
-    const std::vector<kelvane::CustomerRow> &rows() const { return rows_; }
-    const kelvane::CustomerRow &rowAt(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+    const std::vector<kelvane::CustomerRow> &rows() const { return *rows_; }
+    const kelvane::CustomerRow &rowAt(int row) const { return rows_->at(static_cast<std::size_t>(row)); }
+    // The rows shown, for a reader on another thread: a later setRows does not change them.
+    std::shared_ptr<const std::vector<kelvane::CustomerRow>> sharedRows() const { return rows_; }
     QString title(int column) const { return titles_.value(column); }
 
 private:
-    std::vector<kelvane::CustomerRow> rows_;
+    std::shared_ptr<const std::vector<kelvane::CustomerRow>> rows_ =
+        std::make_shared<const std::vector<kelvane::CustomerRow>>();
     QStringList titles_;
 };

@@ -21,17 +21,20 @@ void exportCurrentTable(MainWindow &window)
     });
 }
 
-// The selection is read on the UI thread; the dialog and the writing run on the worker.
+// The selection is taken on the UI thread; its rows are copied, the dialog shown and the file written on the
+// worker.
 void exportSelectedRows(MainWindow &window)
 {
-    std::vector<kelvane::CustomerRow> rows = window.selectedRows();
-    if (rows.empty()) {
+    ListSelection selection = window.selection();
+    if (selection.empty()) {
         window.host().notice(kelvane::kNoRowSelectedMessage);
         return;
     }
     kelvane::AppState &state = window.state();
     kelvane::Host &host = window.host();
-    window.startWorker([&state, &host, rows = std::move(rows)] { kelvane::runSelectedExport(state, host, rows); });
+    window.startWorker([&state, &host, selection = std::move(selection)] {
+        kelvane::runSelectedExport(state, host, selection.rows());
+    });
 }
 
 } // namespace

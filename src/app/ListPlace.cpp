@@ -2,6 +2,8 @@
 
 #include "app/CustomerListModel.h"
 
+#include <algorithm>
+
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -18,10 +20,16 @@ ListPlace ListPlace::capture(const QTableView &list, const CustomerListModel &mo
         place.currentColumn_ = current.column();
     }
     // Read from the selection's ranges: asking for every selected row tests every cell of each.
-    for (const QItemSelectionRange &range : list.selectionModel()->selection()) {
+    const QItemSelection selection = list.selectionModel()->selection();
+    std::size_t selected = 0;
+    for (const QItemSelectionRange &range : selection)
+        selected += static_cast<std::size_t>(range.height());
+    place.selectedIds_.reserve(selected);
+    for (const QItemSelectionRange &range : selection) {
         for (int row = range.top(); row <= range.bottom() && row < model.rowCount(); ++row)
-            place.selectedIds_.insert(model.rowAt(row).id);
+            place.selectedIds_.push_back(model.rowAt(row).id);
     }
+    std::sort(place.selectedIds_.begin(), place.selectedIds_.end());
     return place;
 }
 
@@ -41,7 +49,7 @@ void ListPlace::restore(QTableView &list, const CustomerListModel &model) const
         const std::int64_t id = model.rowAt(row).id;
         if (currentId_ && id == *currentId_)
             currentRow = row;
-        if (selectedIds_.count(id)) {
+        if (std::binary_search(selectedIds_.begin(), selectedIds_.end(), id)) {
             if (rangeStart < 0)
                 rangeStart = row;
         } else {

@@ -2,6 +2,7 @@
 
 #include "list/Deduplication.h"
 #include "list/ListQuery.h"
+#include "list/ListSearch.h"
 #include "list/RepeatBuyers.h"
 #include "list/TemporaryValues.h"
 #include "list/UnmatchedValues.h"
@@ -53,8 +54,11 @@ ListFillResult ListFill(AppState &state, Host &host)
     const bool keepStatus = state.listFill.keepStatusOnNextRefill.exchange(false) && !result.newQuery;
 
     const auto searchText = searchStatusText(query);
-    if (searchText && !keepStatus)
-        host.setStatusText(0, *searchText);
+    // Part 0 says what the list shows, whatever another command (an import, a remark) wrote there since;
+    // the first fill of the program leaves its welcome.
+    const auto shownText = searchText || firstFill ? searchText : viewStatusText(query.searchMode);
+    if (shownText && !keepStatus)
+        host.setStatusText(0, *shownText);
     // The old count beside a new query's label would be read as its result.
     if (result.newQuery && !firstFill)
         host.setStatusText(1, searchText ? kSearchingText : kReadingListText);
@@ -87,9 +91,14 @@ ListFillResult ListFill(AppState &state, Host &host)
     if (!keepStatus) {
         if (query.searchMode == kSearchModeRepeatBuyers)
             host.setStatusText(0, repeatBuyersStatusText(result.rows.size(), static_cast<std::int64_t>(allCustomers)));
-        host.setStatusText(1, "当前共有：" + std::to_string(result.rows.size()) + " 个客户");
+        host.setStatusText(1, listCountText(result.rows.size()));
     }
     return result;
+}
+
+std::string listCountText(std::size_t customers)
+{
+    return "当前共有：" + std::to_string(customers) + " 个客户";
 }
 
 void requestRefillKeepingStatus(AppState &state, Host &host)

@@ -28,6 +28,9 @@ struct ListFillResult {
 inline constexpr const char *kSearchingText = "正在搜索，请稍候……";
 inline constexpr const char *kReadingListText = "正在读取客户，请稍候……";
 
+// Part 1 once a fill has ended: "当前共有：N 个客户".
+std::string listCountText(std::size_t customers);
+
 // Runs one fill on the calling thread: removes duplicate customers and orders, reads the
 // customers that ListQueryState selects in its order, and shows what the list holds in the
 // status bar ("记录集没打开！" when the query fails). Fills asked for from several threads never

@@ -67,7 +67,13 @@ TEST(MainWindowLifecycle, scriptedHostStillFillsTheWindow)
     ASSERT_TRUE(waitUntil([&] { return fillDone(window); }));
 
     EXPECT_EQ(column(*window.customerListModel(), 3), (std::vector<std::string>{"bob", "alice"}));
-    EXPECT_EQ(host.lastStatus(1), "当前共有：2 个客户");
+    // Until the first rows are in, the status bar says they are being read.
+    std::vector<std::string> part1;
+    for (const StatusText &status : host.statusTexts()) {
+        if (status.part == 1)
+            part1.push_back(status.text);
+    }
+    EXPECT_EQ(part1, (std::vector<std::string>{"正在读取客户，请稍候……", "当前共有：2 个客户"}));
     EXPECT_EQ(s(window.statusText(1)), "当前共有：2 个客户");
     EXPECT_EQ(host.listFillRequests(), 1);
     EXPECT_TRUE(host.messages().empty());
@@ -124,7 +130,8 @@ TEST(MainWindowLifecycle, aDatabaseWithoutIndexesIsOptimizedOffTheWindowThreadTh
             if (status.part == 1)
                 part1.push_back(status.text);
         }
-        EXPECT_EQ(part1, (std::vector<std::string>{kOptimizingDatabaseText, "当前共有：2 个客户"}));
+        EXPECT_EQ(part1,
+                  (std::vector<std::string>{"正在读取客户，请稍候……", kOptimizingDatabaseText, "当前共有：2 个客户"}));
         EXPECT_EQ(s(window.statusText(1)), "当前共有：2 个客户");
         EXPECT_EQ(window.customerListModel()->rowCount(), 2);
         EXPECT_EQ(indexCount(app.db()), 4);

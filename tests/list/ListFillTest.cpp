@@ -132,6 +132,32 @@ TEST(ListFill, aRefillAskedToKeepTheStatusLeavesBothPartsAloneOnce)
     EXPECT_EQ(app.host.lastStatus(1), "当前共有：1 个客户");
 }
 
+TEST(ListFill, aRefillAfterAnotherCommandsTextSaysAgainWhatTheListShows)
+{
+    struct Case {
+        const char *searchMode;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"", "所有的客户"},
+        {"黑名单", "所有黑名单客户"},
+        {"白名单", "所有白名单客户"},
+    };
+    for (const Case &c : cases) {
+        TestApp app;
+        addShopData(app);
+        {
+            std::lock_guard guard(app.state.sharedMutex);
+            app.state.listQuery.searchMode = c.searchMode;
+        }
+        ListFill(app.state, app.host);
+        // An import's result, then a delete or a sort refills the same view.
+        app.host.setStatusText(0, "【客户基本信息】共成功导入：3个，失败：0个，跳过重复的：0个。 导入完成！");
+        ListFill(app.state, app.host);
+        EXPECT_EQ(app.host.lastStatus(0), c.shown);
+    }
+}
+
 TEST(ListFill, emptyDatabaseCountsNoCustomers)
 {
     TestApp app;
