@@ -31,12 +31,23 @@ bool openDatabaseAtStart(AppState &state, Host &host)
     return true;
 }
 
+std::string optimizingDatabaseText(int percent)
+{
+    return kOptimizingDatabaseText + std::to_string(percent) + "%";
+}
+
 void optimizeDatabase(AppState &state, Host &host)
 {
-    if (!indexesMissing(state.database))
+    if (!indexesMissing(state.database)) {
+        // An index an earlier version made in place of one now there.
+        ensureIndexes(state.database);
         return;
-    host.setStatusText(1, kOptimizingDatabaseText);
-    ensureIndexes(state.database);
+    }
+    ensureIndexes(state.database, [&host](int percent) {
+        host.setStatusText(1, optimizingDatabaseText(percent));
+        host.setProgress(percent, 100);
+    });
+    host.setProgress(0, 0);
 }
 
 void releaseAppState(AppState &state)
