@@ -57,17 +57,17 @@ void openOrders(MainWindow &window, const LinkSettings &links)
 void batchRemark(MainWindow &window)
 {
     // The selection is taken when the command starts: the remark goes to the customers the seller chose.
-    auto rows = window.selectedRows();
-    if (!kelvane::canStartBatchRemark(window.host(), rows))
+    auto ids = window.selectedIds();
+    if (!kelvane::canStartBatchRemark(window.host(), ids))
         return;
     BatchRemarkWindow dialog(&window);
-    dialog.setCustomerCount(rows.size());
+    dialog.setCustomerCount(ids.size());
     if (dialog.exec() != QDialog::Accepted)
         return;
     kelvane::AppState &state = window.state();
     kelvane::Host &host = window.host();
-    window.startWorker([&state, &host, rows = std::move(rows), remark = dialog.remark()] {
-        kelvane::writeBatchRemark(state, host, rows, remark);
+    window.startWorker([&state, &host, ids = std::move(ids), remark = dialog.remark()] {
+        kelvane::writeBatchRemark(state, host, ids, remark);
     });
 }
 
@@ -114,12 +114,13 @@ void connectCustomerCommands(MainWindow &window)
     });
 
     window.setToolbarCommand(qs("黑白名单"),
-                             [w] { kelvane::invertBlacklist(w->state(), w->host(), w->selectedRows()); });
+                             [w] { kelvane::invertBlacklist(w->state(), w->host(), w->selectedIds()); });
     window.setToolbarCommand(qs("删除客户"),
-                             [w] { kelvane::deleteCustomers(w->state(), w->host(), w->selectedRows()); });
+                             [w] { kelvane::deleteCustomers(w->state(), w->host(), w->selectedIds()); });
     window.setToolbarCommand(qs("批量备注"), [w] { batchRemark(*w); });
     for (const kelvane::CopyFieldItem &item : kelvane::kCopyFieldItems) {
-        window.setMenuCommand(qs(item.menuText), [w, item] { kelvane::copyField(w->host(), w->selectedRows(), item); });
+        window.setMenuCommand(qs(item.menuText),
+                              [w, item] { kelvane::copyField(w->state(), w->host(), w->selectedIds(), item); });
     }
 
     connectLinks(window, links);

@@ -24,14 +24,14 @@ void exportCurrentTable(MainWindow &window)
 // The selection is read on the UI thread; the dialog and the writing run on the worker.
 void exportSelectedRows(MainWindow &window)
 {
-    std::vector<kelvane::CustomerRow> rows = window.selectedRows();
-    if (rows.empty()) {
+    std::vector<std::int64_t> ids = window.selectedIds();
+    if (ids.empty()) {
         window.host().notice(kelvane::kNoRowSelectedMessage);
         return;
     }
     kelvane::AppState &state = window.state();
     kelvane::Host &host = window.host();
-    window.startWorker([&state, &host, rows = std::move(rows)] { kelvane::runSelectedExport(state, host, rows); });
+    window.startWorker([&state, &host, ids = std::move(ids)] { kelvane::runSelectedExport(state, host, ids); });
 }
 
 } // namespace

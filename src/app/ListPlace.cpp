@@ -7,21 +7,24 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <algorithm>
+
 ListPlace ListPlace::capture(const QTableView &list, const CustomerListModel &model)
 {
     ListPlace place;
     place.scrollValue_ = list.verticalScrollBar()->value();
     const QModelIndex current = list.currentIndex();
     if (current.isValid() && current.row() < model.rowCount()) {
-        place.currentId_ = model.rowAt(current.row()).id;
+        place.currentId_ = model.idAt(current.row());
         place.currentRow_ = current.row();
         place.currentColumn_ = current.column();
     }
     // Read from the selection's ranges: asking for every selected row tests every cell of each.
     for (const QItemSelectionRange &range : list.selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom() && row < model.rowCount(); ++row)
-            place.selectedIds_.insert(model.rowAt(row).id);
+            place.selectedIds_.push_back(model.idAt(row));
     }
+    std::sort(place.selectedIds_.begin(), place.selectedIds_.end());
     return place;
 }
 
@@ -38,10 +41,10 @@ void ListPlace::restore(QTableView &list, const CustomerListModel &model) const
         rangeStart = -1;
     };
     for (int row = 0; row < rows; ++row) {
-        const std::int64_t id = model.rowAt(row).id;
+        const std::int64_t id = model.idAt(row);
         if (currentId_ && id == *currentId_)
             currentRow = row;
-        if (selectedIds_.count(id)) {
+        if (std::binary_search(selectedIds_.begin(), selectedIds_.end(), id)) {
             if (rangeStart < 0)
                 rangeStart = row;
         } else {

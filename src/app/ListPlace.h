@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_set>
+#include <vector>
 
 class QTableView;
 class CustomerListModel;
@@ -23,6 +23,6 @@ private:
     std::optional<std::int64_t> currentId_;
     int currentRow_ = 0;
     int currentColumn_ = 1;
-    std::unordered_set<std::int64_t> selectedIds_;
+    std::vector<std::int64_t> selectedIds_; // ascending
     int scrollValue_ = 0;
 };

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -472,7 +473,7 @@ void MainWindow::runMenuCommand(const QString &text)
         found->second();
 }
 
-std::vector<kelvane::CustomerRow> MainWindow::selectedRows() const
+std::vector<std::int64_t> MainWindow::selectedIds() const
 {
     // Read from the selection's ranges: QItemSelectionModel::selectedRows() tests every cell of every
     // row, which takes a noticeable moment on a selection of 100,000 customers.
@@ -483,13 +484,13 @@ std::vector<kelvane::CustomerRow> MainWindow::selectedRows() const
     }
     std::sort(rowNumbers.begin(), rowNumbers.end());
     rowNumbers.erase(std::unique(rowNumbers.begin(), rowNumbers.end()), rowNumbers.end());
-    std::vector<kelvane::CustomerRow> rows;
-    rows.reserve(rowNumbers.size());
+    std::vector<std::int64_t> ids;
+    ids.reserve(rowNumbers.size());
     for (const int row : rowNumbers) {
         if (row < listModel_->rowCount())
-            rows.push_back(listModel_->rowAt(row));
+            ids.push_back(listModel_->idAt(row));
     }
-    return rows;
+    return ids;
 }
 
 std::optional<kelvane::CustomerRow> MainWindow::currentRow() const
@@ -497,7 +498,13 @@ std::optional<kelvane::CustomerRow> MainWindow::currentRow() const
     const QModelIndex current = customerList_->currentIndex();
     if (!current.isValid() || current.row() >= listModel_->rowCount())
         return std::nullopt;
-    return listModel_->rowAt(current.row());
+    if (const kelvane::CustomerRow *shown = listModel_->loadedRow(current.row()))
+        return *shown;
+    const std::int64_t id = listModel_->idAt(current.row());
+    std::vector<kelvane::CustomerRow> read;
+    if (!kelvane::readCustomersById(state_.database, std::span(&id, 1), read) || read.empty())
+        return std::nullopt;
+    return read.front();
 }
 
 QString MainWindow::statusText(int part) const

@@ -20,22 +20,30 @@ constexpr std::size_t kProgressStep = 1024;
 constexpr const char *kDatabaseReadFailure = "数据库读取失败";
 
 // The reason of a failed export, or nothing when the file was written.
-std::string writeLines(CustomerDatabase &db, Host &host, const std::vector<CustomerRow> &customers,
-                       const std::filesystem::path &file, std::size_t scanFrom)
+std::string writeLines(CustomerDatabase &db, Host &host, const std::vector<std::int64_t> &ids,
+                       const std::filesystem::path &file)
 {
     ReplacingFile out(file, NewFileAccess::Private);
     if (!out.ok())
         return out.failure();
-    ProgressReport progress(host, customers.size());
-    const auto orders = newestOrders(db, customers, scanFrom);
-    std::string text = std::string(kCustomerTableHeader) + "\r\n";
+    ProgressReport progress(host, ids.size());
+    CustomerWithNewestOrder customers(db);
+    CustomerRow customer;
     std::string orderFields;
-    for (std::size_t i = 0; i < customers.size(); ++i) {
-        if (!orders->orderFields(customers[i].ww, orderFields))
+    std::string text = std::string(kCustomerTableHeader) + "\r\n";
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        switch (customers.read(ids[i], customer, orderFields)) {
+        case CustomerWithNewestOrder::Read::Failed:
             return kDatabaseReadFailure;
-        appendCustomerFields(text, customers[i], i + 1);
-        text += orderFields;
-        text += "\r\n";
+        case CustomerWithNewestOrder::Read::Missing:
+            break;
+        case CustomerWithNewestOrder::Read::Found:
+            appendCustomerFields(text, customer, ++written);
+            text += orderFields;
+            text += "\r\n";
+            break;
+        }
         if (text.size() >= kWriteChunk) {
             if (!out.write(utf8ToGbk(text)))
                 return out.failure();
@@ -65,10 +73,10 @@ std::optional<std::filesystem::path> chooseExportFile(const AppPaths &paths, Hos
     return chosen;
 }
 
-bool writeCustomerTable(CustomerDatabase &db, Host &host, const std::vector<CustomerRow> &customers,
-                        const std::filesystem::path &file, std::size_t scanFrom)
+bool writeCustomerTable(CustomerDatabase &db, Host &host, const std::vector<std::int64_t> &ids,
+                        const std::filesystem::path &file)
 {
-    const std::string failure = writeLines(db, host, customers, file, scanFrom);
+    const std::string failure = writeLines(db, host, ids, file);
     if (!failure.empty()) {
         host.message(kExportFailedMessage + failure + "。", MessageStyle::Ok | MessageStyle::IconError, kNoticeCaption);
         return false;
@@ -87,9 +95,9 @@ CurrentTableExport exportCurrentTable(AppState &state, Host &host, const std::fi
     result.fill = ListFill(state, host);
     if (!result.fill.ok)
         return result; // "记录集没打开！" has been shown
-    // Written from this fill's rows even if a fill of another thread took the request over: they are the
-    // rows of the same query.
-    result.written = writeCustomerTable(state.database, host, result.fill.rows, file);
+    // Written from this fill's customers even if a fill of another thread took the request over: they are
+    // the customers of the same query.
+    result.written = writeCustomerTable(state.database, host, *result.fill.ids, file);
     return result;
 }
 
@@ -101,7 +109,7 @@ CurrentTableExport runCurrentTableExport(AppState &state, Host &host)
     return exportCurrentTable(state, host, *file);
 }
 
-bool runSelectedExport(AppState &state, Host &host, const std::vector<CustomerRow> &selected)
+bool runSelectedExport(AppState &state, Host &host, const std::vector<std::int64_t> &selected)
 {
     if (selected.empty()) {
         host.notice(kNoRowSelectedMessage);

@@ -1,27 +1,29 @@
-// Finds the newest order of customers for the customer table: the orders whose ww equals the customer's,
-// by addtime descending, then by id descending, as columns 10 to 18 of the customer's line.
+// Reads customers for the customer table, each with its newest order: of the orders whose ww equals the
+// customer's, the one with the latest addtime, then the highest id, as columns 10 to 18 of its line.
 #pragma once
 
 #include "list/CustomerRow.h"
+#include "store/Statement.h"
 
-#include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace kelvane {
 
 class CustomerDatabase;
 
-class NewestOrders {
+class CustomerWithNewestOrder {
 public:
-    virtual ~NewestOrders() = default;
-    // The customer's columns 10 to 18, each after its comma; false when the database could not be read.
-    virtual bool orderFields(const std::string &ww, std::string &fields) = 0;
-};
+    explicit CustomerWithNewestOrder(CustomerDatabase &db);
 
-// From `scanFrom` customers on, one pass over all orders; below, a query per customer. Both give the same.
-std::unique_ptr<NewestOrders> newestOrders(CustomerDatabase &db, const std::vector<CustomerRow> &customers,
-                                           std::size_t scanFrom);
+    enum class Read { Found, Missing, Failed };
+
+    // The customer with this id, and the fields of its newest order each after its comma (empty fields
+    // for a customer without orders). Missing when no customer has the id any more.
+    Read read(std::int64_t id, CustomerRow &customer, std::string &orderFields);
+
+private:
+    Statement query_;
+};
 
 } // namespace kelvane

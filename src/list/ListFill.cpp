@@ -11,6 +11,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <span>
+
 namespace kelvane {
 
 namespace {
@@ -31,23 +34,87 @@ int parameterLimit(CustomerDatabase &db)
     return db.handle() ? sqlite3_limit(db.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 0;
 }
 
-// The customers in list order; false when the query cannot be prepared or stepped to its end.
-bool readRows(CustomerDatabase &db, const ListQuery &built, DeduplicationMark &mark, std::vector<CustomerRow> &rows)
+using FirstIds = std::function<void(const CustomerIds &)>;
+
+// The ids of the customers in list order. As soon as the first kFirstRowCount of them are known (all of
+// them when there are fewer), `first` gets them, while the query goes on. False when the query cannot be
+// prepared or stepped to its end.
+bool readIds(CustomerDatabase &db, const ListQuery &built, DeduplicationMark &mark, CustomerIds &ids,
+             const FirstIds &first)
 {
     if (built.usesValueTable && !storeTemporaryValues(db, mark, kSearchValuesTable, built.tableValues))
         return false;
     Statement query(db, built.sql);
     if (!query.ok() || !query.bind(built.params))
         return false;
+    bool firstGiven = !first;
     Statement::Step step = query.step();
-    for (; step == Statement::Step::Row; step = query.step())
-        readCustomerRow(query, rows.emplace_back());
-    return step == Statement::Step::Done;
+    for (; step == Statement::Step::Row; step = query.step()) {
+        ids.push_back(query.integer(0));
+        if (!firstGiven && ids.size() == kFirstRowCount) {
+            first(ids);
+            firstGiven = true;
+        }
+    }
+    if (step != Statement::Step::Done)
+        return false;
+    if (!firstGiven)
+        first(ids);
+    return true;
+}
+
+// The ids and first rows of the list, and for the repeat buyers the number of all customers.
+struct ReadList {
+    CustomerIds ids;
+    std::vector<CustomerRow> firstRows;
+    std::size_t allCustomers = 0;
+};
+
+bool readRepeatBuyerList(AppState &state, const ListQueryState &query, const ListQuery &built, ReadList &list)
+{
+    RepeatBuyerList repeat;
+    if (!readRepeatBuyers(state.database, built.sql, !isSortColumn(query.sortColumn), state.listFill.deduplication,
+                          state.listFill.repeatBuyers, repeat))
+        return false;
+    list.allCustomers = repeat.allCustomers;
+    list.ids.reserve(repeat.rows.size());
+    for (const CustomerRow &row : repeat.rows)
+        list.ids.push_back(row.id);
+    const std::size_t first = std::min(kFirstRowCount, repeat.rows.size());
+    list.firstRows.assign(std::make_move_iterator(repeat.rows.begin()),
+                          std::make_move_iterator(repeat.rows.begin() + static_cast<std::ptrdiff_t>(first)));
+    return true;
+}
+
+// Reads the list; `first` gets the first rows when they are known, before the rest is read.
+bool readList(AppState &state, const ListQueryState &query, ReadList &list,
+              const std::function<void(const ReadList &)> &first)
+{
+    list = {};
+    const int limit = parameterLimit(state.database);
+    if (query.searchMode == kSearchModeRepeatBuyers) {
+        if (!readRepeatBuyerList(state, query, buildListQuery(query, limit), list))
+            return false;
+        if (first)
+            first(list);
+        return true;
+    }
+    FirstIds firstIds;
+    bool firstRead = true;
+    firstIds = [&](const CustomerIds &ids) {
+        const std::size_t count = std::min(kFirstRowCount, ids.size());
+        firstRead = readCustomersById(state.database, std::span(ids.data(), count), list.firstRows);
+        if (firstRead && first)
+            first(list);
+    };
+    return readIds(state.database, buildListQuery(query, limit, "id"), state.listFill.deduplication, list.ids,
+                   firstIds) &&
+           firstRead;
 }
 
 } // namespace
 
-ListFillResult ListFill(AppState &state, Host &host)
+ListFillResult ListFill(AppState &state, Host &host, const ListFillSteps &steps)
 {
     std::lock_guard fillGuard(state.listFill.running);
     const ListQueryState query = takeQuery(state);
@@ -62,46 +129,77 @@ ListFillResult ListFill(AppState &state, Host &host)
     const auto searchText = searchStatusText(query);
     if (searchText && !keepStatus)
         host.setStatusText(0, *searchText);
-    // The old count beside a new query's label would be read as its result.
-    if (result.newQuery && !firstFill)
-        host.setStatusText(1, searchText ? kSearchingText : kReadingListText);
-    removeDuplicateRows(state.database, state.listFill.deduplication);
-    dropStaleRanks(state.listFill.repeatBuyers, state.listFill.deduplication);
+    // The old count beside a new query's label would be read as its result; the first rows come before
+    // the count.
+    if (result.newQuery)
+        host.setStatusText(1, runningQueryText(query));
+
+    DeduplicationMark &mark = state.listFill.deduplication;
+    // Checking the keys this connection wrote is quick and goes first, so the list never shows what it
+    // removes. The whole tables are checked after the list is shown.
+    const bool wholeCheck = wholeCheckDue(state.database, mark);
+    if (wholeCheck)
+        mark = {}; // nothing counted from the data before may be kept
+    else
+        removeDuplicateRows(state.database, mark);
+    dropStaleRanks(state.listFill.repeatBuyers, mark);
     const bool ranksKept = state.listFill.repeatBuyers.mark.valid;
-    const ListQuery built = buildListQuery(query, parameterLimit(state.database));
-    bool read = false;
-    // The repeat buyers' query reads every customer: their number gives the share.
-    std::size_t allCustomers = 0;
-    if (built.repeatBuyers) {
-        RepeatBuyerList repeat;
-        read = readRepeatBuyers(state.database, built.sql, !isSortColumn(query.sortColumn),
-                                state.listFill.deduplication, state.listFill.repeatBuyers, repeat);
-        result.rows = std::move(repeat.rows);
-        allCustomers = repeat.allCustomers;
-    } else {
-        read = readRows(state.database, built, state.listFill.deduplication, result.rows);
+
+    ReadList list;
+    std::function<void(const ReadList &)> showFirst;
+    if (result.newQuery && steps.firstRows) {
+        showFirst = [&](const ReadList &read) {
+            ListFillResult first = result;
+            first.ok = true;
+            first.ids = std::make_shared<const CustomerIds>(
+                read.ids.begin(),
+                read.ids.begin() + static_cast<std::ptrdiff_t>(std::min(kFirstRowCount, read.ids.size())));
+            first.firstRows = read.firstRows;
+            steps.firstRows(first);
+        };
+    }
+    bool read = readList(state, query, list, showFirst);
+    auto ids = std::make_shared<const CustomerIds>(std::move(list.ids));
+    bool countShown = false;
+    if (read && wholeCheck) {
+        if (steps.beforeWholeCheck) {
+            ListFillResult shown = result;
+            shown.ok = true;
+            shown.ids = ids;
+            shown.firstRows = list.firstRows;
+            if (!keepStatus)
+                host.setStatusText(1, customerCountText(shown.size()));
+            countShown = true;
+            steps.beforeWholeCheck(shown);
+        }
+        if (removeDuplicateRows(state.database, mark)) {
+            read = readList(state, query, list, {});
+            ids = std::make_shared<const CustomerIds>(std::move(list.ids));
+            countShown = false;
+        }
     }
     if (!read) {
-        result.rows.clear();
         host.message("记录集没打开！", MessageStyle::Ok, "提示");
         return result;
     }
     result.ok = true;
+    result.ids = ids;
+    result.firstRows = std::move(list.firstRows);
     if (query.searchMode == kSearchModeAdvanced)
-        result.unmatched =
-            unmatchedSearchValues(state.database, state.listFill.deduplication, query.searchKeyword, result.rows);
+        result.unmatched = unmatchedSearchValues(state.database, mark, query.searchKeyword, *result.ids);
     // A search's own writes to its temporary tables moved the mark on but changed no data: the repeat
     // buyers' places still hold.
     if (ranksKept)
-        state.listFill.repeatBuyers.mark = state.listFill.deduplication;
+        state.listFill.repeatBuyers.mark = mark;
     {
         std::lock_guard guard(state.sharedMutex);
         state.listFill.unmatchedValues = result.unmatched;
     }
     if (!keepStatus) {
         if (query.searchMode == kSearchModeRepeatBuyers)
-            host.setStatusText(0, repeatBuyersStatusText(result.rows.size(), static_cast<std::int64_t>(allCustomers)));
-        host.setStatusText(1, "当前共有：" + std::to_string(result.rows.size()) + " 个客户");
+            host.setStatusText(0, repeatBuyersStatusText(result.size(), static_cast<std::int64_t>(list.allCustomers)));
+        if (!countShown)
+            host.setStatusText(1, customerCountText(result.size()));
     }
     return result;
 }
@@ -116,6 +214,11 @@ bool sameListQuery(const ListQueryState &a, const ListQueryState &b)
 {
     return a.searchMode == b.searchMode && a.searchKeyword == b.searchKeyword && a.sortColumn == b.sortColumn &&
            a.sortAscending == b.sortAscending && a.tradeFirstDay == b.tradeFirstDay && a.tradeLastDay == b.tradeLastDay;
+}
+
+std::string customerCountText(std::size_t count)
+{
+    return "当前共有：" + std::to_string(count) + " 个客户";
 }
 
 } // namespace kelvane

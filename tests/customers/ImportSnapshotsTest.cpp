@@ -121,7 +121,7 @@ TEST(ImportSnapshots, aBulkDeleteCanBeUndone)
     TestApp app;
     const std::int64_t id = app.addCustomer("alice");
     app.addCustomer("bob");
-    ASSERT_TRUE(deleteCustomers(app.state, app.host, {CustomerRow{id, "", "alice", "", "", "", "", "", ""}}));
+    ASSERT_TRUE(deleteCustomers(app.state, app.host, std::vector<std::int64_t>{id}));
     EXPECT_EQ(labels(app), std::vector<std::string>{"删除客户"});
     EXPECT_EQ(accounts(app), std::vector<std::string>{"bob"});
 

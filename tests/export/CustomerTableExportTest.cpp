@@ -99,11 +99,7 @@ TEST(CustomerTableExport, selectedRowsAreWrittenInTheirOrderWithRunningNumbers)
     app.addOrder("甲", "1", 5, "2024-01-01");
     app.addOrder("甲", "2", 6, "2024-02-01");
     const auto second = app.addCustomer("乙");
-    std::vector<CustomerRow> selected(2);
-    selected[0].id = second;
-    selected[0].ww = "乙";
-    selected[1].id = first;
-    selected[1].ww = "甲";
+    const std::vector<std::int64_t> selected = {second, first};
     const auto file = app.folder.path() / "sel.csv";
     app.host.chooseNext(file);
 
@@ -223,9 +219,9 @@ TEST(CustomerTableExport, aDiskThatFillsUpWhileWritingShowsWhyAndKeepsTheOldFile
     EXPECT_FALSE(std::filesystem::exists(app.folder.path() / "kept.csv.part"));
 }
 
-// Many customers' newest orders are found in one pass over the orders, few customers' by a query each:
-// both pick the same order, also among equal, missing and numeric trade times.
-TEST(CustomerTableExport, scanningAllOrdersPicksWhatTheQueryPicks)
+// The newest order is the one SQLite puts first by trade time, then by id, also among equal, missing and
+// numeric trade times; an order without an account belongs to nobody.
+TEST(CustomerTableExport, eachCustomerGetsTheOrderItsTradeTimesPutFirst)
 {
     TestApp app;
     app.addCustomer("同时");
@@ -247,15 +243,12 @@ TEST(CustomerTableExport, scanningAllOrdersPicksWhatTheQueryPicks)
     app.db().execute("INSERT INTO vexa_com (ww, ddh, addtime) VALUES (NULL, 'D2', '2030-01-01')");
     app.addCustomer("没有订单");
     const ListFillResult fill = ListFill(app.state, app.host);
-    const auto scanned = app.folder.path() / "scanned.csv";
-    const auto looked = app.folder.path() / "looked.csv";
+    const auto file = app.folder.path() / "newest.csv";
 
-    ASSERT_TRUE(writeCustomerTable(app.db(), app.host, fill.rows, scanned, 0));
-    ASSERT_TRUE(writeCustomerTable(app.db(), app.host, fill.rows, looked, SIZE_MAX));
+    ASSERT_TRUE(writeCustomerTable(app.db(), app.host, *fill.ids, file));
 
-    EXPECT_EQ(gbkFileText(scanned), gbkFileText(looked));
-    EXPECT_EQ(gbkFileText(scanned), std::string(kHeaderLine) + "1,,没有订单,,,,,-,,,,,,,,,,\r\n" +
-                                        "2,,,,,,,-,,,D1,,,1,2024-05-05,,,\r\n" +
-                                        "3,,数字,,,,,-,,,C1,,,,20240101,,,\r\n" + "4,,无时间,,,,,-,,,B2,,,2,,,,\r\n" +
-                                        "5,,同时,,,,,-,,,A2,,,2,2024-01-01 10:00:00,,,\r\n");
+    EXPECT_EQ(gbkFileText(file), std::string(kHeaderLine) + "1,,没有订单,,,,,-,,,,,,,,,,\r\n" +
+                                     "2,,,,,,,-,,,D1,,,1,2024-05-05,,,\r\n" + "3,,数字,,,,,-,,,C1,,,,20240101,,,\r\n" +
+                                     "4,,无时间,,,,,-,,,B2,,,2,,,,\r\n" +
+                                     "5,,同时,,,,,-,,,A2,,,2,2024-01-01 10:00:00,,,\r\n");
 }

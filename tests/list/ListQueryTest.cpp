@@ -49,7 +49,8 @@ TEST(ListQuery, hostileKeywordFindsItselfAndChangesNothing)
         }
         const ListFillResult result = ListFill(app.state, app.host);
         EXPECT_TRUE(result.ok) << mode;
-        EXPECT_EQ(accounts(result), std::string(mode) == "收货地址" ? std::vector<std::string>{} : accounts({"alice"}))
+        EXPECT_EQ(accounts(app, result),
+                  std::string(mode) == "收货地址" ? std::vector<std::string>{} : accounts({"alice"}))
             << mode;
     }
     EXPECT_EQ(app.count("main_vexa"), 2);
