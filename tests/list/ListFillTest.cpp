@@ -1,6 +1,7 @@
 #include "list/ListFill.h"
 #include "ListTestData.h"
 #include "list/ListQuery.h"
+#include "list/ListSearch.h"
 #include "store/RecordSet.h"
 
 #include <gtest/gtest.h>
@@ -614,6 +615,76 @@ TEST(ListFill, exportRequestIsTakenOverByTheFill)
     }
     EXPECT_TRUE(ListFill(app.state, app.host).exportPending);
     EXPECT_FALSE(ListFill(app.state, app.host).exportPending);
+}
+
+TEST(ListFill, aNewQueryHandsOnItsFirstRowsBeforeTheRestAndARefillDoesNot)
+{
+    TestApp app;
+    {
+        Transaction batch(app.db());
+        for (int i = 0; i < 250; ++i)
+            app.addCustomer("buyer" + std::to_string(i));
+        ASSERT_TRUE(batch.commit());
+    }
+    std::vector<ListFillResult> firsts;
+    ListFillSteps steps;
+    steps.firstRows = [&firsts](const ListFillResult &first) { firsts.push_back(first); };
+
+    const ListFillResult result = ListFill(app.state, app.host, steps);
+
+    ASSERT_EQ(result.size(), 250u);
+    ASSERT_EQ(firsts.size(), 1u);
+    ASSERT_EQ(firsts[0].size(), kFirstRowCount);
+    ASSERT_EQ(firsts[0].firstRows.size(), kFirstRowCount);
+    for (std::size_t i = 0; i < kFirstRowCount; ++i) {
+        EXPECT_EQ((*firsts[0].ids)[i], (*result.ids)[i]);
+        EXPECT_EQ(firsts[0].firstRows[i].id, (*result.ids)[i]);
+        EXPECT_EQ(firsts[0].firstRows[i].ww, "buyer" + std::to_string(249 - i));
+    }
+
+    firsts.clear();
+    ListFill(app.state, app.host, steps);
+    EXPECT_TRUE(firsts.empty());
+
+    // A list shorter than the first rows is handed on whole.
+    ASSERT_TRUE(startKeywordSearch(app.state, app.host, "淘宝账号", "buyer24"));
+    ListFill(app.state, app.host, steps);
+    ASSERT_EQ(firsts.size(), 1u);
+    EXPECT_EQ(firsts[0].size(), 11u);
+    EXPECT_EQ(firsts[0].firstRows.size(), 11u);
+}
+
+// Duplicates this connection writes are checked before the list is read; the whole tables are checked
+// after the list is shown, on the first fill and after another program wrote.
+TEST(ListFill, theListShowsBeforeACheckOfTheWholeTablesOnlyWhenOneIsDue)
+{
+    TestApp app;
+    addShopData(app);
+    std::vector<std::size_t> shownBeforeCheck;
+    ListFillSteps steps;
+    steps.beforeWholeCheck = [&](const ListFillResult &all) { shownBeforeCheck.push_back(all.size()); };
+
+    EXPECT_EQ(ListFill(app.state, app.host, steps).size(), 4u);
+    EXPECT_EQ(shownBeforeCheck, std::vector<std::size_t>{4});
+
+    // An account stored again and one changed into another's, as the editor may do.
+    app.addCustomer("alice", "9");
+    ASSERT_TRUE(app.db().execute("UPDATE main_vexa SET ww='carol' WHERE ww='bob'"));
+    const ListFillResult own = ListFill(app.state, app.host, steps);
+    EXPECT_EQ(shownBeforeCheck, std::vector<std::size_t>{4});
+    EXPECT_EQ(accounts(app, own), accounts({"alice", "carol", "o'neil"}));
+    EXPECT_EQ(rowsOf(app, own)[0].qq, "9");
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(app.state.paths.databaseFile().string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "INSERT INTO main_vexa (ww, qq) VALUES ('carol', '10')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    const ListFillResult afterOther = ListFill(app.state, app.host, steps);
+    EXPECT_EQ(shownBeforeCheck, (std::vector<std::size_t>{4, 4}));
+    EXPECT_EQ(accounts(app, afterOther), accounts({"carol", "alice", "o'neil"}));
+    EXPECT_EQ(rowsOf(app, afterOther)[0].qq, "10");
+    EXPECT_EQ(app.host.lastStatus(1), "当前共有：3 个客户");
 }
 
 } // namespace
