@@ -117,22 +117,6 @@ void CustomerListModel::setList(std::shared_ptr<const Ids> ids, std::vector<kelv
     endResetModel();
 }
 
-bool CustomerListModel::extendList(std::shared_ptr<const Ids> ids)
-{
-    const auto shown = static_cast<std::size_t>(shownRows_);
-    if (!ids || ids->size() < shown || !std::equal(ids_->begin(), ids_->begin() + shownRows_, ids->begin()))
-        return false;
-    if (ids->size() == shown) {
-        ids_ = std::move(ids);
-        return true;
-    }
-    beginInsertRows({}, shownRows_, static_cast<int>(ids->size()) - 1);
-    ids_ = std::move(ids);
-    shownRows_ = static_cast<int>(ids_->size());
-    endInsertRows();
-    return true;
-}
-
 void CustomerListModel::pageRead(std::uint64_t list, int page, std::size_t idsRead,
                                  const std::vector<kelvane::CustomerRow> &rows)
 {

@@ -39,12 +39,9 @@ public:
 
     void setPageReader(PageReader reader) { reader_ = std::move(reader); }
 
-    // Shows another list, from its top: its ids and the rows already read of its start (in list order).
-    // One model reset, whatever the list's length.
+    // Shows another list: its ids and the rows already read of its start (in list order). One model reset,
+    // whatever the list's length: cheaper for the view than adding a million rows to a shorter list.
     void setList(std::shared_ptr<const Ids> ids, std::vector<kelvane::CustomerRow> firstRows = {});
-    // The whole of the list shown, whose ids start with the ids shown so far: the rows are added at the
-    // end, so the view keeps its place and its selection. False (and nothing changed) for other ids.
-    bool extendList(std::shared_ptr<const Ids> ids);
     // The rows read for page `page` of list `list` from its first `idsRead` ids, as readCustomersById
     // gives them (customers deleted since left out); ignored when another list is shown by now.
     void pageRead(std::uint64_t list, int page, std::size_t idsRead, const std::vector<kelvane::CustomerRow> &rows);

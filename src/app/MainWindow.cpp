@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -383,6 +384,9 @@ void MainWindow::buildCustomerList()
     QHeaderView *header = customerList_->horizontalHeader();
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
+    // The header marks no selected column; with the list's own selection model it would still test every
+    // row of every column at each repaint, a pause of a second once a million customers are selected.
+    header->setSelectionModel(new QItemSelectionModel(listModel_, header));
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < kelvane::kCustomerListColumnCount; ++column)
         customerList_->setColumnWidth(column, kelvane::kCustomerListWidths[static_cast<std::size_t>(column)]);

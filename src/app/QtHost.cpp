@@ -477,10 +477,7 @@ void QtHost::showList(std::uint64_t fill, const kelvane::ListFillResult &result)
         return;
     if (fillShown_ == fill && model->ids() == result.ids)
         return;
-    // The rest of the rows shown first, or the same list again without what the check removed: the
-    // seller keeps the place and the selection made meanwhile.
-    if (fillShown_ == fill && model->extendList(result.ids))
-        return;
+    // After the first rows of this fill, and for a refill, the seller keeps the place and the selection.
     std::optional<ListPlace> place;
     if (view_.list && (!result.newQuery || fillShown_ == fill))
         place = ListPlace::capture(*view_.list, *model);

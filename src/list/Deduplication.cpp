@@ -24,7 +24,7 @@ constexpr KeyRule kRules[] = {
      "DELETE FROM vexa_com WHERE rowid NOT IN(SELECT MAX(rowid) rowid FROM vexa_com GROUP BY ddh)"},
 };
 
-enum class CheckResult { NoDuplicates, Duplicates, Failed };
+enum class CheckResult { NoDuplicates, Duplicates, Failed, Stopped };
 
 // The triggers live with the connection: rows other programs write are not recorded (data_version
 // tells about those), and the file itself stays as any SQLite program knows it.
@@ -60,14 +60,19 @@ std::optional<std::int64_t> dataVersion(CustomerDatabase &db)
     return version.integer(0);
 }
 
-// Looks at every key of the table, one group per step: between steps other threads get the connection.
-CheckResult checkWholeTable(CustomerDatabase &db, const KeyRule &rule)
+// Looks at every key of the table. Besides the keys that repeat, every group whose highest row id is a
+// multiple of 65,536 comes out as a row: between those rows, every few hundredths of a second, other
+// threads get the connection, and the check stops when `giveWay` says so.
+CheckResult checkWholeTable(CustomerDatabase &db, const KeyRule &rule, const std::function<bool()> &giveWay)
 {
-    Statement groups(db, std::string("SELECT count(*) > 1 FROM ") + rule.table + " GROUP BY " + rule.key);
+    Statement groups(db, std::string("SELECT count(*) > 1 FROM ") + rule.table + " GROUP BY " + rule.key +
+                             " HAVING count(*) > 1 OR max(rowid) % 65536 = 0");
     Statement::Step step = groups.step();
     for (; step == Statement::Step::Row; step = groups.step()) {
         if (groups.integer(0) != 0)
             return CheckResult::Duplicates;
+        if (giveWay && giveWay())
+            return CheckResult::Stopped;
     }
     return step == Statement::Step::Done ? CheckResult::NoDuplicates : CheckResult::Failed;
 }
@@ -104,7 +109,7 @@ template <typename Check> bool checkEveryRule(CustomerDatabase &db, Check check,
     for (const KeyRule &rule : kRules) {
         const CheckResult found = check(db, rule);
         // A database that cannot be read now (locked, damaged) would fail the deletes as well.
-        if (found == CheckResult::Failed)
+        if (found == CheckResult::Failed || found == CheckResult::Stopped)
             return false;
         if (found == CheckResult::Duplicates && !removeDuplicates(db, rule, removed))
             return false;
@@ -129,7 +134,7 @@ bool wholeCheckDue(CustomerDatabase &db, const DeduplicationMark &mark)
     return !version || *version != mark.dataVersion;
 }
 
-bool removeDuplicateRows(CustomerDatabase &db, DeduplicationMark &mark)
+bool removeDuplicateRows(CustomerDatabase &db, DeduplicationMark &mark, const std::function<bool()> &giveWay)
 {
     bool removed = false;
     if (!wholeCheckDue(db, mark)) {
@@ -154,7 +159,10 @@ bool removeDuplicateRows(CustomerDatabase &db, DeduplicationMark &mark)
         next = {true, db.connectionNumber(), 0, *version};
     }
     mark = {};
-    if (!checkEveryRule(db, checkWholeTable, removed))
+    const auto checkTable = [&giveWay](CustomerDatabase &db, const KeyRule &rule) {
+        return checkWholeTable(db, rule, giveWay);
+    };
+    if (!checkEveryRule(db, checkTable, removed))
         return removed;
     next.totalChanges = db.totalChanges();
     mark = next;

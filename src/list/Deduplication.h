@@ -9,6 +9,7 @@
 #include "state/DeduplicationMark.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace kelvane {
 
@@ -24,9 +25,10 @@ bool wholeCheckDue(CustomerDatabase &db, const DeduplicationMark &mark);
 // Deletes every customer row whose account (and every order row whose order number) occurs again in a
 // row with a higher id; rows without an account, or without an order number, count as one group.
 // Reports nothing: a failure leaves the tables as they were and the mark cleared, so the next fill
-// tries again with the whole tables. The whole check gives the connection to other threads between
-// the keys it reads. Gives true when rows were deleted.
-bool removeDuplicateRows(CustomerDatabase &db, DeduplicationMark &mark);
+// tries again with the whole tables. The whole check gives the connection to other threads every few
+// hundredths of a second, and stops there (as a failure would) when `giveWay` gives true. Gives true
+// when rows were deleted.
+bool removeDuplicateRows(CustomerDatabase &db, DeduplicationMark &mark, const std::function<bool()> &giveWay = {});
 
 // For the caller's own writes to temporary tables, which cannot create duplicates: call with the
 // connection locked, giving the total changes from before those writes.

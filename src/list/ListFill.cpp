@@ -116,7 +116,9 @@ bool readList(AppState &state, const ListQueryState &query, ReadList &list,
 
 ListFillResult ListFill(AppState &state, Host &host, const ListFillSteps &steps)
 {
+    ++state.listFill.waiting;
     std::lock_guard fillGuard(state.listFill.running);
+    --state.listFill.waiting;
     const ListQueryState query = takeQuery(state);
     ListFillResult result;
     result.titles = columnTitles(query);
@@ -172,7 +174,9 @@ ListFillResult ListFill(AppState &state, Host &host, const ListFillSteps &steps)
             countShown = true;
             steps.beforeWholeCheck(shown);
         }
-        if (removeDuplicateRows(state.database, mark)) {
+        // A fill asked for meanwhile (a search, say) goes first; the next fill checks the whole tables.
+        const auto another = [&state] { return state.listFill.waiting > 0; };
+        if (removeDuplicateRows(state.database, mark, another)) {
             read = readList(state, query, list, {});
             ids = std::make_shared<const CustomerIds>(std::move(list.ids));
             countShown = false;

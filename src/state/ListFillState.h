@@ -17,6 +17,8 @@ namespace kelvane {
 struct ListFillState {
     // Held by a fill from its first statement to its last row, so two fills never interleave.
     std::mutex running;
+    // Fills waiting for `running`: a fill's check of the whole tables for duplicates gives way to them.
+    std::atomic<int> waiting{0};
     // Guarded by `running`.
     DeduplicationMark deduplication;
     // The repeat buyers' places, kept while the data stays as they were counted from. Guarded by `running`.

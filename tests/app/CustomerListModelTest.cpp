@@ -178,14 +178,12 @@ TEST(CustomerListModel, eachPageShowsTheCustomersOfItsPositions)
     EXPECT_EQ(TesterComplaints::count(), before);
 }
 
-TEST(CustomerListModel, theRestOfAListComesAfterItsFirstRowsWithoutAReset)
+// The first rows a fill read come with the list; the rest of their page is read when it is asked for.
+TEST(CustomerListModel, theFirstRowsShowAtOnceAndTheRestOfTheirPageIsRead)
 {
     CustomerListModel model;
     FakeStore store;
     store.attach(model);
-    TesterComplaints complaints;
-    const int before = TesterComplaints::count();
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
     std::vector<std::int64_t> ids;
     std::vector<CustomerRow> first;
     for (std::int64_t id = 1000; id > 0; --id) {
@@ -194,28 +192,19 @@ TEST(CustomerListModel, theRestOfAListComesAfterItsFirstRowsWithoutAReset)
         if (first.size() < 100)
             first.push_back(customer(id, "buyer" + std::to_string(id), ""));
     }
-    model.setList(idList(std::vector<std::int64_t>(ids.begin(), ids.begin() + 100)), first);
+    model.setList(idList(ids), first);
     EXPECT_EQ(s(model.index(99, 3).data().toString()), "buyer901");
-    EXPECT_EQ(store.pending(), 0u); // the first rows came with the list
-
-    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    EXPECT_FALSE(model.extendList(idList({5, 4, 3}))); // another list
-    EXPECT_TRUE(model.extendList(idList(ids)));
-    EXPECT_EQ(model.rowCount(), 1000);
-    EXPECT_EQ(resets.count(), 0);
-    ASSERT_EQ(inserted.count(), 1);
-    EXPECT_EQ(inserted[0][1].toInt(), 100);
-    EXPECT_EQ(inserted[0][2].toInt(), 999);
-    // The first page was read only up to the first rows: its other rows are read now.
     EXPECT_EQ(s(model.index(5, 3).data().toString()), "buyer995");
+    EXPECT_EQ(store.pending(), 0u);
     EXPECT_EQ(s(model.index(100, 3).data().toString()), "");
     store.deliver();
     EXPECT_EQ(s(model.index(100, 3).data().toString()), "buyer900");
+    EXPECT_EQ(s(model.index(127, 3).data().toString()), "buyer873");
+    EXPECT_EQ(s(model.index(128, 3).data().toString()), "");
+    store.deliver();
     EXPECT_EQ(s(model.index(999, 3).data().toString()), "");
     store.deliver();
     EXPECT_EQ(s(model.index(999, 3).data().toString()), "buyer1");
-    EXPECT_EQ(TesterComplaints::count(), before);
 }
 
 TEST(CustomerListModel, aCustomerDeletedSinceTheFillShowsEmptyAndAnOldListsPageIsIgnored)

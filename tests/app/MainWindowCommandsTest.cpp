@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTableView>
@@ -157,6 +158,22 @@ TEST_F(MainWindowCommandsTest, selectedIdsComeInListOrderAndCurrentRowFollowsFoc
         EXPECT_EQ(window.currentRow()->ww, "buyer10");
         ASSERT_TRUE(waitForRows(*window.customerListModel(), 0, 4));
     }
+}
+
+// Selecting every customer marks no column title: the header keeps a selection of its own, which stays
+// empty, so its repaints never go through the selected rows.
+TEST_F(MainWindowCommandsTest, selectingEveryCustomerLeavesTheColumnTitlesUnmarked)
+{
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 50; ++i)
+        ids.push_back(app.addCustomer("buyer" + std::to_string(i)));
+    showIds(*window.customerListModel(), ids);
+    QTableView *list = window.customerList();
+    list->selectAll();
+    EXPECT_EQ(window.selectedIds().size(), 50u);
+    QHeaderView *header = list->horizontalHeader();
+    EXPECT_NE(header->selectionModel(), list->selectionModel());
+    EXPECT_FALSE(header->selectionModel()->hasSelection());
 }
 
 } // namespace
