@@ -1,7 +1,7 @@
 #include "app/ImportCommands.h"
 
 #include "app/MainWindow.h"
-#include "customers/ImportSnapshots.h"
+#include "customers/UndoHistory.h"
 #include "import/BlacklistAlert.h"
 #include "import/RunImport.h"
 #include "state/Host.h"
@@ -34,7 +34,7 @@ void connectImportCommands(MainWindow &window)
     for (const auto &[text, kind] : items) {
         window.setMenuCommand(QString::fromUtf8(text), [&window, kind = kind] { startImport(window, kind); });
     }
-    // The copy of a large database takes a moment: off the UI thread, like the imports.
+    // Taking back a large change takes a moment: off the UI thread, like the imports.
     window.setMenuCommand(QString::fromUtf8(kelvane::kUndoImportItem), [&window] {
         if (window.refuseWhileImporting())
             return;

@@ -11,11 +11,14 @@ MessageResult CliHost::message(const std::string &text, int style, const std::st
     std::lock_guard guard(mutex_);
     ++messages_;
     std::cerr << terminalMessage(text) << '\n';
+    // Nobody is there to answer: the answer given is said, so that no question passes unnoticed.
     switch (style & MessageStyle::ButtonMask) {
     case MessageStyle::YesNo:
     case MessageStyle::YesNoCancel:
+        std::cerr << (questionAnswer_ ? "（命令行自动回答：是）\n" : "（命令行自动回答：否）\n");
         return questionAnswer_ ? MessageResult::Yes : MessageResult::No;
     case MessageStyle::OkCancel:
+        std::cerr << (questionAnswer_ ? "（命令行自动回答：确定）\n" : "（命令行自动回答：取消）\n");
         return questionAnswer_ ? MessageResult::Ok : MessageResult::Cancel;
     default:
         return MessageResult::Ok;

@@ -24,7 +24,7 @@ public:
 
     // The file every following open or save dialog answers with.
     void setDialogAnswer(const std::filesystem::path &path);
-    // The answer to questions (yes unless told otherwise).
+    // The answer to questions (yes unless told otherwise), said on standard error after each question.
     void setQuestionAnswer(bool yes);
 
     std::string statusText(int part) const;

@@ -1,6 +1,6 @@
 #include "cli/CliCommand.h"
 
-#include "customers/ImportSnapshots.h"
+#include "customers/UndoHistory.h"
 
 namespace kelvane {
 

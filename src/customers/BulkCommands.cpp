@@ -1,8 +1,8 @@
 #include "customers/BulkCommands.h"
 
-#include "customers/ImportSnapshots.h"
 #include "customers/PerCustomerBatch.h"
 #include "customers/SanitizeText.h"
+#include "customers/UndoHistory.h"
 #include "list/CustomerRow.h"
 #include "list/ListFill.h"
 #include "state/AppState.h"
@@ -49,9 +49,12 @@ bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t
     }
     if (!host.ask("是否转置选择好的这" + countText(selected) + "个黑名单设置？"))
         return false;
+    auto record = recordBeforeChange(state, host, "黑白名单", customersShare(state, selected.size()));
+    if (!record)
+        return false;
     Statement setFlag(state.database, "UPDATE main_vexa SET yn=CASE WHEN yn=? THEN ? ELSE ? END WHERE id=?");
     const std::string blacklisted = "true", cleared = "false";
-    const auto results = runPerCustomer(state.database, selected.size(), [&](std::size_t i) {
+    const auto results = runPerCustomer(state.database, *record, selected.size(), [&](std::size_t i) {
         return setFlag.run({blacklisted, cleared, blacklisted, selected[i]});
     });
     reportFailures(state, host, selected, results, "设置", "失败，请稍候再重试！");
@@ -67,12 +70,13 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<std::int64_t
     }
     if (!host.confirmDestructive("您确定要删除选择好的这" + countText(selected) + "个客户吗？"))
         return false;
-    if (!snapshotBeforeChange(state, host, "删除客户"))
+    auto record = recordBeforeChange(state, host, "删除客户", customersShare(state, selected.size()));
+    if (!record)
         return false;
     Statement deleteOrders(state.database, "DELETE FROM vexa_com WHERE ww=(SELECT ww FROM main_vexa WHERE id=?)");
     Statement deleteCustomer(state.database, "DELETE FROM main_vexa WHERE id=?");
     // A customer and its orders go together or not at all, so no order is left without its customer.
-    const auto results = runPerCustomer(state.database, selected.size(), [&](std::size_t i) {
+    const auto results = runPerCustomer(state.database, *record, selected.size(), [&](std::size_t i) {
         return deleteOrders.run({selected[i]}) && deleteCustomer.run({selected[i]});
     });
     for (const bool deleted : results) {
@@ -95,8 +99,11 @@ void writeBatchRemark(AppState &state, Host &host, const std::vector<std::int64_
 {
     // The same replacement as the editor's remark box, so a remark reads the same however it was written.
     const std::string stored = SanitizeText(remark);
+    auto record = recordBeforeChange(state, host, "批量备注", customersShare(state, selected.size()));
+    if (!record)
+        return;
     Statement setRemark(state.database, "UPDATE main_vexa SET bs=? WHERE id=?");
-    const auto results = runPerCustomer(state.database, selected.size(), [&](std::size_t i) {
+    const auto results = runPerCustomer(state.database, *record, selected.size(), [&](std::size_t i) {
         return setRemark.run({stored, selected[i]});
     });
     reportFailures(state, host, selected, results, "修改 ", " 的备注失败！请稍后再重试。");

@@ -30,7 +30,9 @@ inline constexpr std::array<CopyFieldItem, 6> kCopyFieldItems = {{
 
 // `selected` holds the ids of the selected customers in list order; each command reads what it needs of
 // them from the database, so a selection of every customer of a large shop costs 8 bytes a customer.
-// Each command gives false when it did nothing (no selection, or the user said no).
+// Each command gives false when it did nothing (no selection, or the user said no). What the three
+// commands that change customers change is recorded, so that "撤销上次导入" can take it back; a command
+// whose record the disk has no room for does not start.
 
 // Asks, flips each customer's flag as it is stored, then refills the list.
 bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t> &selected);

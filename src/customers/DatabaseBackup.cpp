@@ -4,9 +4,7 @@
 #include "state/Host.h"
 #include "store/FileIo.h"
 #include "store/ReplacingFile.h"
-
-#include <cstdio>
-#include <ctime>
+#include "text/LocalTime.h"
 
 namespace kelvane {
 
@@ -95,16 +93,7 @@ std::filesystem::path withBackupExtension(const std::filesystem::path &path)
 
 std::string todayText()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    return text;
+    return localTimeText(std::chrono::system_clock::now()).substr(0, 10);
 }
 
 BackupResult copyDatabaseTo(AppState &state, const std::filesystem::path &target)

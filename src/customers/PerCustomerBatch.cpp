@@ -3,60 +3,69 @@
 #include "store/CustomerDatabase.h"
 #include "store/Statement.h"
 
-#include <optional>
+#include <algorithm>
 
 namespace kelvane {
 
 namespace {
 
-// All units in one transaction, each inside a savepoint so that a failed unit is undone alone.
-// Nothing when the transaction itself could not be kept: a failure that ends the whole
-// transaction (a full disk, an I/O error) or a failed commit.
-std::optional<std::vector<bool>> runInOneTransaction(CustomerDatabase &db, std::size_t count,
-                                                     const std::function<bool(std::size_t)> &unit)
+// A transaction's record of what it changed is held in memory until its commit (the old values of every
+// row it updated or deleted): transactions of at most this many customers keep that small, whatever the
+// selection.
+constexpr std::size_t kUnitsPerTransaction = 10000;
+
+// The units [first, end) in one transaction, each inside a savepoint so that a failed unit is undone
+// alone; their results go to `results`. False when the transaction itself could not be kept: a failure
+// that ends the whole transaction (a full disk, an I/O error) or a failed commit.
+bool runInOneTransaction(CustomerDatabase &db, ChangeRecord &record, std::size_t first, std::size_t end,
+                         const std::function<bool(std::size_t)> &unit, std::vector<bool> &results)
 {
-    Transaction transaction(db);
+    Transaction transaction(db, &record);
     if (!transaction.active())
-        return std::nullopt;
+        return false;
     Statement savepoint(db, "SAVEPOINT customer_unit");
     Statement release(db, "RELEASE customer_unit");
     Statement rollbackTo(db, "ROLLBACK TO customer_unit");
-    std::vector<bool> results(count, false);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = first; i < end; ++i) {
         if (!savepoint.run({}))
-            return std::nullopt;
+            return false;
         results[i] = unit(i);
         if (!results[i] && !rollbackTo.run({}))
-            return std::nullopt; // the savepoint is gone: SQLite ended the transaction
+            return false; // the savepoint is gone: SQLite ended the transaction
         if (!release.run({}))
-            return std::nullopt;
+            return false;
     }
-    if (!transaction.commit())
-        return std::nullopt;
-    return results;
+    return transaction.commit();
 }
 
 // Each unit in a transaction of its own: slower, but a failure touches only its own unit.
-std::vector<bool> runOneByOne(CustomerDatabase &db, std::size_t count, const std::function<bool(std::size_t)> &unit)
+void runOneByOne(CustomerDatabase &db, ChangeRecord &record, std::size_t first, std::size_t end,
+                 const std::function<bool(std::size_t)> &unit, std::vector<bool> &results)
 {
-    std::vector<bool> results(count, false);
-    for (std::size_t i = 0; i < count; ++i) {
-        Transaction transaction(db);
+    for (std::size_t i = first; i < end; ++i) {
+        Transaction transaction(db, &record);
         results[i] = transaction.active() && unit(i) && transaction.commit();
     }
-    return results;
 }
 
 } // namespace
 
-std::vector<bool> runPerCustomer(CustomerDatabase &db, std::size_t count, const std::function<bool(std::size_t)> &unit)
+std::vector<bool> runPerCustomer(CustomerDatabase &db, ChangeRecord &record, std::size_t count,
+                                 const std::function<bool(std::size_t)> &unit)
 {
     auto hold = db.lock();
-    if (auto results = runInOneTransaction(db, count, unit))
-        return *results;
-    // The batch was rolled back as a whole; doing it again unit by unit gives each customer
-    // its true result instead of reporting every one of them as failed.
-    return runOneByOne(db, count, unit);
+    std::vector<bool> results(count, false);
+    for (std::size_t first = 0; first < count; first += kUnitsPerTransaction) {
+        const std::size_t end = std::min(count, first + kUnitsPerTransaction);
+        // A transaction rolled back as a whole is done again unit by unit, which gives each customer its
+        // true result instead of reporting every one of them as failed.
+        if (!runInOneTransaction(db, record, first, end, unit, results)) {
+            std::fill(results.begin() + static_cast<std::ptrdiff_t>(first),
+                      results.begin() + static_cast<std::ptrdiff_t>(end), false);
+            runOneByOne(db, record, first, end, unit, results);
+        }
+    }
+    return results;
 }
 
 } // namespace kelvane

@@ -1,4 +1,4 @@
-// Runs one unit of statements per customer as one fast transaction, while every customer still
+// Runs one unit of statements per customer in a few fast transactions, while every customer still
 // gets its own result, as if each unit had run on its own.
 #pragma once
 
@@ -8,11 +8,14 @@
 
 namespace kelvane {
 
+class ChangeRecord;
 class CustomerDatabase;
 
 // `unit(i)` runs the statements of customer i and says whether all of them succeeded; a unit that
 // fails leaves no change behind. Gives the result of every unit, in order. Holds the connection
-// throughout, so no other thread sees a half-done batch.
-std::vector<bool> runPerCustomer(CustomerDatabase &db, std::size_t count, const std::function<bool(std::size_t)> &unit);
+// throughout, so no other thread of the program sees a half-done batch. What the units change goes to
+// `record`, transaction by transaction.
+std::vector<bool> runPerCustomer(CustomerDatabase &db, ChangeRecord &record, std::size_t count,
+                                 const std::function<bool(std::size_t)> &unit);
 
 } // namespace kelvane

@@ -337,14 +337,15 @@ ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesy
     if (!table)
         return outcome;
     ImportRunningState::Hold running(state.importRunning);
-    if (!readyToStore(state, host, ImportKind::CustomerTable, running))
+    auto record = readyToStore(state, host, ImportKind::CustomerTable, running, file);
+    if (!record)
         return outcome;
     TableRows rows(state.database, host, *table);
     rows.showRunning();
     // Into empty tables the file goes in one batch, so that their indexes are built once (see TableRows);
     // until it ends there is nothing stored that other work would wait to read.
     const BatchLimits batches = tablesEmpty(state.database) ? BatchLimits{limits.rows, std::chrono::hours(24)} : limits;
-    const DatabaseFault fault = storeRows(state.database, host, rows, batches);
+    const DatabaseFault fault = storeRows(state.database, host, rows, batches, *record);
     running.release();
 
     outcome.result = ImportOutcome::Result::Finished;

@@ -182,10 +182,11 @@ ImportOutcome importItemReport(AppState &state, Host &host, const std::filesyste
     if (!table)
         return outcome;
     ImportRunningState::Hold running(state.importRunning);
-    if (!readyToStore(state, host, ImportKind::ItemReport, running))
+    auto record = readyToStore(state, host, ImportKind::ItemReport, running, file);
+    if (!record)
         return outcome;
     ItemRows rows(state.database, host, *table);
-    const DatabaseFault fault = storeRows(state.database, host, rows, limits);
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record);
     running.release();
 
     outcome.result = ImportOutcome::Result::Finished;

@@ -242,11 +242,12 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
     if (!table)
         return outcome;
     ImportRunningState::Hold running(state.importRunning);
-    if (!readyToStore(state, host, ImportKind::OrderReport, running))
+    auto record = readyToStore(state, host, ImportKind::OrderReport, running, file);
+    if (!record)
         return outcome;
     const std::int64_t firstNewOrder = nextOrderId(state.database);
     OrderRows rows(state.database, host, *table);
-    const DatabaseFault fault = storeRows(state.database, host, rows, batchLimitsFor(state.database, limits));
+    const DatabaseFault fault = storeRows(state.database, host, rows, batchLimitsFor(state.database, limits), *record);
     running.release();
     outcome.blacklisted = findBlacklistedOrders(state.database, firstNewOrder);
 

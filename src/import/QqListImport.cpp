@@ -167,10 +167,11 @@ ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::p
     const QqList list(std::move(text->utf8));
     text.reset();
     ImportRunningState::Hold running(state.importRunning);
-    if (!readyToStore(state, host, ImportKind::QqList, running))
+    auto record = readyToStore(state, host, ImportKind::QqList, running, file);
+    if (!record)
         return outcome;
     QqRows rows(state.database, host, list);
-    const DatabaseFault fault = storeRows(state.database, host, rows, limits);
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record);
     running.release();
     rows.showRunning();
 

@@ -46,11 +46,13 @@ private:
 // sets `end` to the row after the batch. False (everything rolled back) when a statement or the commit
 // failed in a way the transaction does not survive.
 bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress, const BatchLimits &limits,
-                std::size_t first, std::size_t &end)
+                ChangeRecord &record, std::size_t first, std::size_t &end)
 {
     const auto deadline = std::chrono::steady_clock::now() + limits.time;
     const std::size_t last = std::min(store.rowCount(), first + std::max<std::size_t>(limits.rows, 1));
-    Transaction transaction(db);
+    // The write lock before the first read: two programs importing at once wait for each other's batches
+    // instead of each holding a read lock the other's commit waits for.
+    Transaction transaction(db, &record, Transaction::Start::Immediate);
     if (!transaction.active()) {
         end = last;
         return false;
@@ -81,9 +83,9 @@ DatabaseFault faultNow(CustomerDatabase &db)
 }
 
 // Stores one row in a transaction of its own, so that its records are stored together or not at all.
-DatabaseFault storeAlone(CustomerDatabase &db, RowStore &store, std::size_t row)
+DatabaseFault storeAlone(CustomerDatabase &db, RowStore &store, ChangeRecord &record, std::size_t row)
 {
-    Transaction transaction(db);
+    Transaction transaction(db, &record, Transaction::Start::Immediate);
     if (!transaction.active())
         return transaction.fault() == DatabaseFault::None ? DatabaseFault::Other : transaction.fault();
     RowWrite written = store.storeRow(row);
@@ -101,12 +103,12 @@ DatabaseFault storeAlone(CustomerDatabase &db, RowStore &store, std::size_t row)
 
 // Stores [first, end) one row at a time. When the database refuses a row, that row's counts are undone
 // and it and the rows after it are counted as failed.
-DatabaseFault storeOneByOne(CustomerDatabase &db, RowStore &store, ProgressReport &progress, std::size_t first,
-                            std::size_t end)
+DatabaseFault storeOneByOne(CustomerDatabase &db, RowStore &store, ProgressReport &progress, ChangeRecord &record,
+                            std::size_t first, std::size_t end)
 {
     for (std::size_t row = first; row < end; ++row) {
         store.keepCounts();
-        const DatabaseFault fault = storeAlone(db, store, row);
+        const DatabaseFault fault = storeAlone(db, store, record, row);
         if (fault != DatabaseFault::None) {
             store.restoreCounts();
             store.failRemaining(row);
@@ -120,7 +122,8 @@ DatabaseFault storeOneByOne(CustomerDatabase &db, RowStore &store, ProgressRepor
 
 } // namespace
 
-DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const BatchLimits &limits)
+DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const BatchLimits &limits,
+                        ChangeRecord &record)
 {
     const LargerPageCache cache(db);
     const std::size_t total = store.rowCount();
@@ -128,9 +131,9 @@ DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const
     for (std::size_t first = 0; first < total;) {
         std::size_t end = first;
         store.keepCounts();
-        if (!storeBatch(db, store, progress, limits, first, end)) {
+        if (!storeBatch(db, store, progress, limits, record, first, end)) {
             store.restoreCounts();
-            const DatabaseFault fault = storeOneByOne(db, store, progress, first, end);
+            const DatabaseFault fault = storeOneByOne(db, store, progress, record, first, end);
             if (fault != DatabaseFault::None)
                 return fault;
         }

@@ -13,6 +13,7 @@
 
 namespace kelvane {
 
+class ChangeRecord;
 class CustomerDatabase;
 class Host;
 class Statement;
@@ -42,8 +43,10 @@ public:
 // Stores every row, reporting host.setProgress(rows done, rows) and setProgress(0, 0) at the end.
 // Between batches the connection is free, so other threads' statements (the list's fill) get their turn.
 // Gives None when every row was handled, else why the database refused writes: the rows from the one it
-// refused on were then counted as failed, and what was stored before stays as it was committed.
-DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const BatchLimits &limits);
+// refused on were then counted as failed, and what was stored before stays as it was committed. Each
+// committed transaction's changes go to `record` in the same commit.
+DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const BatchLimits &limits,
+                        ChangeRecord &record);
 
 // What the last failed statement on the connection means for the import. Call it while holding the
 // connection (storeRows holds it around every row).

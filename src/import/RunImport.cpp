@@ -1,6 +1,6 @@
 #include "import/RunImport.h"
 
-#include "customers/ImportSnapshots.h"
+#include "customers/UndoHistory.h"
 #include "import/CustomerTableImport.h"
 #include "import/ImportFile.h"
 #include "import/ItemReportImport.h"
@@ -26,13 +26,16 @@ const char *importMenuItem(ImportKind kind)
     return "导入客户表";
 }
 
-bool readyToStore(AppState &state, Host &host, ImportKind kind, const ImportRunningState::Hold &running)
+std::optional<ChangeRecord> readyToStore(AppState &state, Host &host, ImportKind kind,
+                                         const ImportRunningState::Hold &running, const std::filesystem::path &file)
 {
     if (refuseWhileImporting(running, host)) {
         host.setStatusText(kStatusLeft, ""); // the refused import's reading text
-        return false;
+        return std::nullopt;
     }
-    return snapshotBeforeChange(state, host, importMenuItem(kind));
+    std::error_code error;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(file, error);
+    return recordBeforeChange(state, host, importMenuItem(kind), error ? 0 : fileBytes);
 }
 
 ImportOutcome runImport(AppState &state, Host &host, ImportKind kind)

@@ -3,6 +3,7 @@
 #include "state/Host.h"
 #include "store/Indexes.h"
 #include "store/TemplateDatabase.h"
+#include "store/UndoLog.h"
 
 namespace kelvane {
 
@@ -20,6 +21,9 @@ bool openDatabaseFile(AppState &state, Host &host)
         host.notice(busy ? faultMessage(DatabaseFault::Busy) : "数据库打开失败！");
         return false;
     }
+    // The undo records are ready before any command changes a row. When they cannot be (a folder that
+    // refuses writes, say), the data stays usable and the first change says why it has no record.
+    openUndoLog(state.database);
     return true;
 }
 

@@ -7,7 +7,10 @@
 #include "state/ListQueryState.h"
 #include "store/CustomerDatabase.h"
 
+#include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace kelvane {
@@ -24,9 +27,13 @@ struct AppState {
     ListQueryState listQuery;
 
     ListFillState listFill;
+
+    // The bytes free on the disk that holds the data folder; when left empty the file system is asked.
+    // Tests put a nearly full disk here.
+    std::function<std::optional<std::uintmax_t>()> freeDiskBytes;
 };
 
-// Writes the template database when data.vorn is missing and opens it.
+// Writes the template database when data.vorn is missing and opens it, with the undo log beside it.
 // Shows "数据库打开失败！" and gives false when that cannot be done.
 bool openDatabaseAtStart(AppState &state, Host &host);
 

@@ -1,5 +1,6 @@
 #include "store/CustomerDatabase.h"
 
+#include "store/ChangeRecord.h"
 #include "store/RecordSet.h"
 #include "store/Statement.h"
 
@@ -167,29 +168,51 @@ std::filesystem::path CustomerDatabase::path() const
     return path_;
 }
 
-Transaction::Transaction(CustomerDatabase &db) : db_(db), lock_(db.lock())
+Transaction::Transaction(CustomerDatabase &db, ChangeRecord *record, Start start)
+    : db_(db), lock_(db.lock()), record_(record && record->active() ? record : nullptr)
 {
-    active_ = db_.execute("BEGIN");
-    if (!active_)
+    active_ = db_.execute(start == Start::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+    if (!active_) {
         fault_ = db_.fault();
+        return;
+    }
+    if (record_ && !record_->begin(db_)) {
+        fault_ = DatabaseFault::Other;
+        rollback();
+    }
 }
 
 Transaction::~Transaction()
 {
     if (active_)
-        db_.execute("ROLLBACK");
+        rollback();
+}
+
+void Transaction::rollback()
+{
+    db_.execute("ROLLBACK");
+    if (record_)
+        record_->end();
+    active_ = false;
 }
 
 bool Transaction::commit()
 {
     if (!active_)
         return false;
-    if (!db_.execute("COMMIT")) {
-        fault_ = db_.fault();
-        db_.execute("ROLLBACK");
-        active_ = false;
+    // The record goes into the same transaction as the change it describes: both are committed or neither.
+    if (record_ && !record_->save(db_)) {
+        fault_ = db_.fault() == DatabaseFault::None ? DatabaseFault::Other : db_.fault();
+        rollback();
         return false;
     }
+    if (!db_.execute("COMMIT")) {
+        fault_ = db_.fault();
+        rollback();
+        return false;
+    }
+    if (record_)
+        record_->end();
     active_ = false;
     return true;
 }

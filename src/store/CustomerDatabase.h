@@ -17,6 +17,7 @@ struct sqlite3;
 
 namespace kelvane {
 
+class ChangeRecord;
 class RecordSet;
 
 // The connection's recursive mutex, which also knows the thread that holds it: a thread that holds a
@@ -84,9 +85,14 @@ private:
 
 // Keeps a transaction open while it lives and rolls it back unless commit() succeeded.
 // It holds the connection, so no other thread's statement can land inside the transaction.
+// Given a ChangeRecord, it records what it changes and writes that to the undo log in its own commit.
 class Transaction {
 public:
-    explicit Transaction(CustomerDatabase &db);
+    // Deferred takes the write lock at the first write; Immediate takes it at once, waiting for another
+    // program's writer as every statement does.
+    enum class Start { Deferred, Immediate };
+
+    explicit Transaction(CustomerDatabase &db, ChangeRecord *record = nullptr, Start start = Start::Deferred);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -97,8 +103,11 @@ public:
     DatabaseFault fault() const { return fault_; }
 
 private:
+    void rollback();
+
     CustomerDatabase &db_;
     CustomerDatabase::Lock lock_;
+    ChangeRecord *record_ = nullptr;
     bool active_ = false;
     DatabaseFault fault_ = DatabaseFault::None;
 };

@@ -130,6 +130,24 @@ bool Statement::hasRow(const SqlParams &params)
     return found;
 }
 
+bool Statement::bindBlob(int index, std::string_view bytes)
+{
+    if (!stmt_)
+        return false;
+    auto guard = db_.lock();
+    // A null pointer would bind NULL; empty bytes stand for the empty BLOB.
+    return sqlite3_bind_blob64(stmt_, index, bytes.data() ? bytes.data() : "", bytes.size(), SQLITE_STATIC) ==
+           SQLITE_OK;
+}
+
+bool Statement::runBound()
+{
+    if (!stmt_)
+        return false;
+    auto guard = db_.lock();
+    return stepToEnd();
+}
+
 int Statement::columnCount() const
 {
     return stmt_ ? sqlite3_column_count(stmt_) : 0;
@@ -170,6 +188,17 @@ std::int64_t Statement::integer(int index) const
 double Statement::real(int index) const
 {
     return stmt_ ? sqlite3_column_double(stmt_, index) : 0.0;
+}
+
+std::string_view Statement::blobView(int index) const
+{
+    if (!stmt_)
+        return {};
+    const void *data = sqlite3_column_blob(stmt_, index);
+    if (!data)
+        return {};
+    return std::string_view(static_cast<const char *>(data),
+                            static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
 }
 
 } // namespace kelvane

@@ -39,6 +39,11 @@ public:
     bool runRefs(std::initializer_list<SqlRef> values) { return runRefs(std::span(values.begin(), values.size())); }
     // Reset, bind and step once; true when the query gives at least one row.
     bool hasRow(const SqlParams &params);
+    // Binds bytes as a BLOB at the 1-based position `index`, after bind(); they are not copied, so they
+    // must stay unchanged until the statement has run.
+    bool bindBlob(int index, std::string_view bytes);
+    // Steps a bound statement to its end and resets it; true when it finished without error.
+    bool runBound();
 
     int columnCount() const;
     std::string columnName(int index) const;
@@ -48,6 +53,8 @@ public:
     std::string_view textView(int index) const;
     std::int64_t integer(int index) const;
     double real(int index) const;
+    // The bytes of a BLOB column without a copy; valid until the next step, reset or read of the column.
+    std::string_view blobView(int index) const;
 
 private:
     // Steps a bound statement to its end and resets it; call with the connection locked.

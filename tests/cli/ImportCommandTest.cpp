@@ -66,15 +66,17 @@ TEST(ImportCommand, undoImportPutsTheDatabaseBackAsBeforeTheLastImport)
     const auto home = app.folder.path();
     const CliRun nothing = runCliCommand(home, "undo-import");
     EXPECT_EQ(nothing.exitCode, 1);
-    EXPECT_EQ(nothing.err, "没有可以撤销的导入：还没有自动保存的数据库快照。\n");
+    EXPECT_EQ(nothing.err, "没有可以撤销的操作：导入或批量修改之后才能撤销。\n");
 
     runCliCommand(home, "import-orders " + fixture("orders.csv"));
     EXPECT_EQ(runCliCommand(home, "info").out, "客户：4\n订单：4\n");
     const CliRun undo = runCliCommand(home, "undo-import");
     EXPECT_EQ(undo.exitCode, 0);
-    EXPECT_NE(undo.err.find("\n已撤销「导入订单报表」（"), std::string::npos) << undo.err;
+    // The question, the answer the command gives it, and what was done.
+    EXPECT_TRUE(undo.err.starts_with("确定要撤销「导入订单报表」（")) << undo.err;
+    EXPECT_NE(undo.err.find("\n（命令行自动回答：是）\n已撤销「导入订单报表」（"), std::string::npos) << undo.err;
     EXPECT_EQ(runCliCommand(home, "info").out, "客户：1\n订单：0\n");
-    // The undo kept the imported data as a snapshot of its own: undoing again brings it back.
+    // Undoing again takes back the undo.
     EXPECT_EQ(runCliCommand(home, "undo-import").exitCode, 0);
     EXPECT_EQ(runCliCommand(home, "info").out, "客户：4\n订单：4\n");
 }
@@ -218,4 +220,86 @@ TEST(ImportCommand, killedAtAnyMomentLeavesASoundFileAndAReimportReachesTheClean
         EXPECT_EQ(tableText(app.state.paths.databaseFile(), orders), tableText(cleanFile, orders));
     }
     EXPECT_GT(killedWhileRunning, 0);
+}
+
+namespace {
+
+// Starts `kelvane-cli --home HOME import-orders FILE` in a process of its own, its output dropped.
+pid_t startImport(const std::filesystem::path &home, const std::filesystem::path &file)
+{
+    const std::string homeText = FileIo::pathToUtf8(home);
+    const std::string fileText = FileIo::pathToUtf8(file);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execl(KELVANE_CLI_PATH, KELVANE_CLI_PATH, "--home", homeText.c_str(), "import-orders", fileText.c_str(),
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+// True once the undo log holds a point: the import's first batch is committed.
+bool pointCommitted(const std::filesystem::path &log)
+{
+    CustomerDatabase db;
+    if (!db.open(log))
+        return false;
+    auto points = db.openRecordSet("SELECT count(*) FROM undo_point");
+    return points && points->next() && points->integer(1) > 0;
+}
+
+} // namespace
+
+// The record of a change is committed with the change: whenever an import is killed, the undo brings back
+// exactly the rows from before it, or finds nothing to undo when nothing was committed.
+TEST(ImportCommand, anImportKilledAtAnyMomentIsUndoneToTheRowsBeforeIt)
+{
+    TempFolder reports;
+    std::string report = "\"订单编号\",\"买家会员名\",\"买家支付宝账号\",\"联系手机\",\"收货人姓名\"\r\n";
+    for (int i = 0; i < 60000; ++i)
+        report +=
+            "=\"" + std::to_string(800000 + i) + "\",\"顾客" + std::to_string(i) + "\",\"z@z\",\"139\",\"王\"\r\n";
+    const auto file = reports.path() / "big.csv";
+    ASSERT_TRUE(FileIo::writeAll(file, utf8ToGbk(report)));
+    const char *customers = "SELECT id, ww, tel, yn FROM main_vexa ORDER BY id";
+
+    // Milliseconds after the first batch's commit; below zero: 60 ms after the start, before any commit.
+    for (const int afterFirstCommit : {-1, 0, 40, 150, 400}) {
+        SCOPED_TRACE(afterFirstCommit);
+        TestApp app;
+        app.addCustomer("甲", "", "13900000001", "true");
+        app.db().close();
+        const auto database = app.state.paths.databaseFile();
+        const auto log = database.parent_path() / "undo.vorn";
+        const auto before = tableText(database, customers);
+
+        const pid_t child = startImport(app.folder.path(), file);
+        if (afterFirstCommit < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        } else {
+            int status = 0;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (!pointCommitted(log) && waitpid(child, &status, WNOHANG) == 0 &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterFirstCommit));
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+
+        const CliRun undo = runCliCommand(app.folder.path(), "undo-import");
+
+        if (afterFirstCommit >= 0) {
+            EXPECT_EQ(undo.exitCode, 0) << undo.err;
+        } else if (undo.exitCode != 0) {
+            EXPECT_EQ(undo.err, "没有可以撤销的操作：导入或批量修改之后才能撤销。\n");
+        }
+        EXPECT_EQ(tableText(database, customers), before);
+        EXPECT_EQ(runCliCommand(app.folder.path(), "info").out, "客户：1\n订单：0\n");
+        EXPECT_EQ(tableText(database, "PRAGMA integrity_check").at(0), "ok||||");
+        EXPECT_EQ(tableText(log, "PRAGMA integrity_check").at(0), "ok||||");
+    }
 }

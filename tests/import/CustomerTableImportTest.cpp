@@ -380,7 +380,14 @@ TEST(CustomerTableImport, secondImportOverwritesOnlyWhatChanged)
 {
     TestApp app;
     importText(app, "1,1,甲,,,,,-,,店,D1,址,,1,,,,\r\n2,2,乙,,,,,-,,店,D2,址,,2,,,,\r\n");
-    const std::int64_t changesBefore = app.db().totalChanges();
+    // Counts every row written to the two tables (the connection's own count takes in the undo record too).
+    ASSERT_TRUE(app.db().execute("CREATE TEMP TABLE written (row INTEGER)"));
+    for (const std::string table : {"main_vexa", "vexa_com"}) {
+        for (const std::string event : {"INSERT", "UPDATE", "DELETE"}) {
+            ASSERT_TRUE(app.db().execute("CREATE TEMP TRIGGER count_" + table + "_" + event + " AFTER " + event +
+                                         " ON " + table + " BEGIN INSERT INTO written VALUES (1); END"));
+        }
+    }
 
     const ImportOutcome outcome =
         importText(app, "1,1,甲,,,,,是,,店,D1,址,,1,,,,\r\n2,2,乙,,,,,-,,店,D2,新址,,2,,,,\r\n");
@@ -391,7 +398,7 @@ TEST(CustomerTableImport, secondImportOverwritesOnlyWhatChanged)
               (std::vector<std::string>{"乙|false", "甲|true"}));
     EXPECT_EQ(storedRows(app.db(), "SELECT ddh, dz FROM vexa_com ORDER BY id"),
               (std::vector<std::string>{"D2|新址", "D1|址"}));
-    EXPECT_EQ(app.db().totalChanges() - changesBefore, 2);
+    EXPECT_EQ(storedRows(app.db(), "SELECT count(*) FROM written"), std::vector<std::string>{"2"});
 }
 
 // The first batch into an empty folder dropped the indexes; when it is rolled back they are back, and a

@@ -505,11 +505,10 @@ TEST(OrderReportImport, databaseHeldByAnotherProgramStopsWithTheBusyMessage)
 
     EXPECT_TRUE(outcome.anyFailed);
     EXPECT_EQ(outcome.finalTexts[0], "【客户基本信息】共成功导入：0个，失败：2个，跳过重复的：0个。 导入完成！");
-    // The snapshot before the import cannot be read either; the seller is asked, then told why nothing was stored.
+    // The seller is told why nothing was stored.
     const std::vector<std::string> messages = app.host.messageTexts();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_TRUE(messages[0].starts_with("无法在「导入订单报表」之前保存数据库快照：")) << messages[0];
-    EXPECT_TRUE(messages[1].starts_with("数据库正被其他程序使用")) << messages[1];
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].starts_with("数据库正被其他程序使用")) << messages[0];
     other.execute("ROLLBACK");
     EXPECT_EQ(app.count("main_vexa"), 1);
     EXPECT_EQ(app.count("vexa_com"), 0);

@@ -1,7 +1,7 @@
 // Work that stores rows is refused, the same way everywhere, while another import holds the running state.
 #include "import/RunImport.h"
 
-#include "customers/ImportSnapshots.h"
+#include "customers/UndoHistory.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -23,7 +23,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-#include "customers/ImportSnapshots.h"
+#include "customers/UndoHistory.h"
 #include "import/BlacklistAlert.h"
 #include "list/ListSearch.h"
 #include <memory>
@@ -207,15 +207,19 @@ QWidget *blacklistAlert(MainWindow &mainWindow)
     return box;
 }
 
-// The question of "撤销上次导入" for the newest automatic snapshot of the data folder.
+// The question of "撤销上次导入" for the newest undo point of the data folder.
 QWidget *undoQuestion(MainWindow &mainWindow)
 {
-    const auto snapshots = kelvane::listSnapshots(mainWindow.state());
+    kelvane::CustomerDatabase &db = mainWindow.state().database;
+    kelvane::openUndoLog(db);
+    const auto points = kelvane::listUndoPoints(db);
     const std::string text =
-        snapshots.empty() ? std::string("（数据文件夹里还没有自动快照）") : kelvane::undoQuestionText(snapshots.back());
-    return new QMessageBox(QMessageBox::Question, QString::fromUtf8(kelvane::kNoticeCaption),
-                           QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                           QMessageBox::Yes | QMessageBox::No, &mainWindow);
+        points.empty() ? std::string("（数据文件夹里还没有撤销记录）") : kelvane::undoQuestionText(points.back());
+    auto *box = new QMessageBox(QMessageBox::Question, QString::fromUtf8(kelvane::kNoticeCaption),
+                                QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                                QMessageBox::Yes | QMessageBox::No, &mainWindow);
+    box->setDefaultButton(QMessageBox::No); // as the program asks it
+    return box;
 }
 
 // The menu "导入导出菜单" as it opens.

@@ -1,0 +1,165 @@
+#include "customers/UndoHistory.h"
+
+#include "state/AppState.h"
+#include "state/Host.h"
+#include "store/FileIo.h"
+#include "store/Statement.h"
+#include "text/LocalTime.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace kelvane {
+
+namespace {
+
+// The record of a change holds about the bytes the change stores (text that grows a little from GBK to
+// UTF-8, the old values of rows it updates), and the rows themselves take as much again: twice the change,
+// with room for the journals of both files.
+constexpr std::uintmax_t kJournalRoom = 32u << 20;
+
+std::uintmax_t roomNeeded(std::uintmax_t changeBytes)
+{
+    return 2 * changeBytes + kJournalRoom;
+}
+
+std::string megabytes(std::uintmax_t bytes)
+{
+    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
+}
+
+std::optional<std::uintmax_t> freeDiskBytes(const AppState &state)
+{
+    if (state.freeDiskBytes)
+        return state.freeDiskBytes();
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(state.paths.dataFolder(), error);
+    if (error)
+        return std::nullopt;
+    return space.available;
+}
+
+std::string now()
+{
+    return localTimeText(std::chrono::system_clock::now());
+}
+
+// What the question and the messages call the point: the command, or the undo that took it back.
+std::string nameOf(const UndoPoint &point)
+{
+    if (point.undoneTime.empty())
+        return "「" + point.label + "」（" + point.time + "）";
+    return "「" + std::string(kUndoImportItem) + "」（" + point.undoneTime + "）";
+}
+
+std::string failureText(const UndoPoint &point, const UndoResult &result, const std::filesystem::path &log)
+{
+    const std::string unchanged = "撤销失败，数据没有任何改动：";
+    switch (result.outcome) {
+    case UndoResult::Outcome::Done:
+        break;
+    case UndoResult::Outcome::Changed:
+        return unchanged + "撤销记录刚被其他程序改变了，请重新执行「" + kUndoImportItem + "」。";
+    case UndoResult::Outcome::Conflicts:
+        return unchanged + nameOf(point) + "改动过的记录中，有 " + std::to_string(result.conflicts) +
+               " 条之后又被修改或删除了；撤销会丢掉这些修改。";
+    case UndoResult::Outcome::Damaged:
+        return unchanged + "撤销记录已损坏（" + FileIo::pathToUtf8(log) + "）。";
+    case UndoResult::Outcome::Failed:
+        return faultMessage(result.fault == DatabaseFault::None ? DatabaseFault::Other : result.fault);
+    }
+    return {};
+}
+
+constexpr const char *kNoRoomText = "磁盘空间不足，无法保存这次操作的撤销记录";
+constexpr const char *kNothingChangedText = "数据没有任何改动，请腾出磁盘空间后重试。";
+
+} // namespace
+
+std::optional<std::string> recordRoomProblem(std::uintmax_t availableBytes, std::uintmax_t changeBytes)
+{
+    const std::uintmax_t needed = roomNeeded(changeBytes);
+    if (availableBytes >= needed)
+        return std::nullopt;
+    return std::string(kNoRoomText) + "（需要约 " + megabytes(needed) + "，只剩 " + megabytes(availableBytes) + "）。" +
+           kNothingChangedText;
+}
+
+std::uintmax_t customersShare(AppState &state, std::size_t customers)
+{
+    std::error_code error;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(state.paths.databaseFile(), error);
+    if (error)
+        return 0;
+    Statement count(state.database, "SELECT count(*) FROM main_vexa");
+    const std::int64_t stored = count.step() == Statement::Step::Row ? count.integer(0) : 0;
+    return fileBytes / static_cast<std::uintmax_t>(std::max<std::int64_t>(stored, 1)) * customers;
+}
+
+std::optional<ChangeRecord> recordBeforeChange(AppState &state, Host &host, const std::string &label,
+                                               std::uintmax_t changeBytes)
+{
+    const DatabaseFault fault = openUndoLog(state.database);
+    // A full disk or another program's lock would refuse the change itself as well.
+    if (fault == DatabaseFault::DiskFull) {
+        host.notice(std::string(kNoRoomText) + "。" + kNothingChangedText);
+        return std::nullopt;
+    }
+    if (fault == DatabaseFault::Busy) {
+        host.notice(faultMessage(fault));
+        return std::nullopt;
+    }
+    if (fault != DatabaseFault::None) {
+        const std::string question = "无法写入撤销记录（" + FileIo::pathToUtf8(undoLogFile(state.database)) + "）：" +
+                                     faultMessage(fault) + "\r\n\r\n不记录改动，继续「" + label +
+                                     "」吗？继续后将不能撤销这次操作。";
+        if (!host.confirmDestructive(question))
+            return std::nullopt;
+        return ChangeRecord();
+    }
+    if (const auto available = freeDiskBytes(state)) {
+        if (const auto problem = recordRoomProblem(*available, changeBytes)) {
+            host.notice(*problem);
+            return std::nullopt;
+        }
+    }
+    return ChangeRecord(label, now());
+}
+
+std::string undoQuestionText(const UndoPoint &point)
+{
+    if (point.undoneTime.empty())
+        return "确定要撤销" + nameOf(point) + "吗？\r\n\r\n数据将回到这次操作之前的样子；撤销之后还可以再撤销回来。";
+    return "确定要撤销" + nameOf(point) + "吗？\r\n\r\n「" + point.label + "」（" + point.time +
+           "）的改动将重新生效；之后还可以再撤销。";
+}
+
+bool undoLastImport(AppState &state, Host &host)
+{
+    ImportRunningState::Hold running(state.importRunning);
+    if (refuseWhileImporting(running, host))
+        return false;
+    if (const DatabaseFault fault = openUndoLog(state.database); fault != DatabaseFault::None) {
+        host.notice("无法读取撤销记录（" + FileIo::pathToUtf8(undoLogFile(state.database)) + "）：" +
+                    faultMessage(fault));
+        return false;
+    }
+    const std::vector<UndoPoint> points = listUndoPoints(state.database);
+    if (points.empty()) {
+        host.notice("没有可以撤销的操作：导入或批量修改之后才能撤销。");
+        return false;
+    }
+    const UndoPoint &last = points.back();
+    if (!host.confirmDestructive(undoQuestionText(last)))
+        return false;
+    const UndoResult result = revertNewestUndoPoint(state.database, last.id, now());
+    if (result.outcome != UndoResult::Outcome::Done) {
+        host.notice(failureText(last, result, undoLogFile(state.database)));
+        return false;
+    }
+    host.notice("已撤销" + nameOf(last) + "。");
+    host.requestListFill();
+    return true;
+}
+
+} // namespace kelvane

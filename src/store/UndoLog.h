@@ -1,0 +1,64 @@
+// The undo log: data/undo.vorn beside data.vorn, an SQLite 3 file of its own (data.vorn keeps its two
+// tables), attached to the connection as "undo". It holds the undo points of the last changes, each with
+// the changesets of SQLite's session extension that its transactions recorded (ChangeRecord). Written in
+// the same transactions as the data, it always agrees with data.vorn: SQLite commits both files
+// atomically in rollback-journal mode.
+#pragma once
+
+#include "store/DatabaseFault.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvane {
+
+class CustomerDatabase;
+
+// How many undo points are kept: a new one removes the oldest beyond this.
+inline constexpr int kUndoPointsKept = 3;
+
+struct UndoPoint {
+    std::int64_t id = 0;
+    std::string label;      // the command: "导入订单报表", "删除客户" ...
+    std::string time;       // when it ran: "2026-12-16 06:34:15"
+    std::string undoneTime; // when it was undone; empty while its change is in place
+};
+
+// The checksum (64-bit FNV-1a) written with each piece of a record and checked before SQLite reads the
+// piece: SQLite's changeset reader trusts its input, so a record damaged on the disk is refused instead.
+std::int64_t chunkChecksum(std::string_view bytes);
+
+// data/undo.vorn beside the connection's database file.
+std::filesystem::path undoLogFile(const CustomerDatabase &db);
+
+// Attaches the undo log to the connection, creating it (readable by its owner alone) when missing.
+// None when it can be used; else why not. Call it outside any transaction.
+DatabaseFault openUndoLog(CustomerDatabase &db);
+
+// The undo points, oldest first; empty when there are none or the log cannot be read.
+std::vector<UndoPoint> listUndoPoints(CustomerDatabase &db);
+
+struct UndoResult {
+    enum class Outcome {
+        Done,
+        Changed,   // the newest point is no longer the one asked for (another program changed it)
+        Conflicts, // rows the point changed were changed again since
+        Damaged,   // the record is not as it was written
+        Failed,    // the database refused (see fault)
+    };
+    Outcome outcome = Outcome::Failed;
+    DatabaseFault fault = DatabaseFault::None;
+    std::int64_t conflicts = 0; // rows changed since, for Conflicts
+};
+
+// Takes back the change of the newest undo point, which must be `pointId`, in one transaction that waits
+// for the write lock like every statement: the change undone (a point undone before is done again) and
+// the point marked as undone at `time` (or as in place again). Changes nothing unless it gives Done: rows
+// changed since the point are never written over.
+UndoResult revertNewestUndoPoint(CustomerDatabase &db, std::int64_t pointId, const std::string &time);
+
+} // namespace kelvane

@@ -1,0 +1,451 @@
+#include "customers/UndoHistory.h"
+#include "customers/BulkCommands.h"
+#include "import/OrderReportImport.h"
+#include "import/RunImport.h"
+#include "store/FileIo.h"
+#include "store/Statement.h"
+#include "support/FullDiskVfs.h"
+#include "support/TestDatabase.h"
+#include "text/GbkCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <thread>
+
+using namespace kelvane;
+using namespace kelvane::test;
+
+namespace {
+
+std::filesystem::path fixture(const std::string &name)
+{
+    return std::filesystem::path(KELVANE_TEST_DATA) / "import" / name;
+}
+
+// Every value of every row of both tables, as the file holds them.
+std::string storedRows(CustomerDatabase &db)
+{
+    std::string rows;
+    for (const char *table : {"main_vexa", "vexa_com"}) {
+        Statement query(db, std::string("SELECT * FROM ") + table + " ORDER BY id");
+        while (query.step() == Statement::Step::Row) {
+            rows += table;
+            for (int column = 0; column < query.columnCount(); ++column)
+                rows += "|" + (query.isNull(column) ? std::string("NULL") : query.text(column));
+            rows += "\n";
+        }
+    }
+    return rows;
+}
+
+std::vector<std::string> accounts(TestApp &app)
+{
+    std::vector<std::string> list;
+    Statement query(app.db(), "SELECT ww FROM main_vexa ORDER BY id");
+    while (query.step() == Statement::Step::Row)
+        list.push_back(query.text(0));
+    return list;
+}
+
+std::vector<std::string> labels(TestApp &app)
+{
+    std::vector<std::string> list;
+    for (const UndoPoint &point : listUndoPoints(app.db()))
+        list.push_back(point.label + (point.undoneTime.empty() ? "" : "（已撤销）"));
+    return list;
+}
+
+ImportOutcome import(TestApp &app, ImportKind kind, const std::string &name)
+{
+    app.host.chooseNext(fixture(name));
+    return runImport(app.state, app.host, kind);
+}
+
+std::vector<std::int64_t> firstCustomers(TestApp &app, int count)
+{
+    std::vector<std::int64_t> ids;
+    Statement query(app.db(), "SELECT id FROM main_vexa ORDER BY id LIMIT ?");
+    query.bind({std::int64_t{count}});
+    while (query.step() == Statement::Step::Row)
+        ids.push_back(query.integer(0));
+    return ids;
+}
+
+// A buyer with a phone of the QQ list, and the order report imported: every change below has something to
+// change.
+void fillWithOrders(TestApp &app)
+{
+    app.addCustomer("甲", "", "13900000001", "true", "老客户");
+    ASSERT_EQ(import(app, ImportKind::OrderReport, "orders.csv").result, ImportOutcome::Result::Finished);
+}
+
+std::filesystem::path writeReport(const std::filesystem::path &folder, const std::string &name, int first, int rows)
+{
+    std::string report = "\"订单编号\",\"买家会员名\",\"买家支付宝账号\",\"联系手机\",\"收货人姓名\"\r\n";
+    for (int i = first; i < first + rows; ++i)
+        report +=
+            "=\"" + std::to_string(700000 + i) + "\",\"顾客" + std::to_string(i) + "\",\"z@z\",\"139\",\"王\"\r\n";
+    const auto file = folder / name;
+    FileIo::writeAll(file, utf8ToGbk(report));
+    return file;
+}
+
+} // namespace
+
+// Into an empty folder: the import that fills empty tables in one batch is taken back as well.
+TEST(UndoHistory, theUndoAsksNamingTheChangeTakesItBackAndCanItselfBeTakenBack)
+{
+    TestApp app;
+    const std::string before = storedRows(app.db());
+    ASSERT_EQ(import(app, ImportKind::OrderReport, "orders.csv").result, ImportOutcome::Result::Finished);
+    const std::string imported = storedRows(app.db());
+    const UndoPoint point = listUndoPoints(app.db()).back();
+    EXPECT_EQ(point.label, "导入订单报表");
+    EXPECT_EQ(point.time.size(), 19u); // "2026-12-16 06:34:15"
+    const int fills = app.host.listFillRequests();
+    app.host.answerNext(MessageResult::Yes);
+
+    ASSERT_TRUE(undoLastImport(app.state, app.host));
+
+    auto messages = app.host.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, "确定要撤销「导入订单报表」（" + point.time +
+                                    "）吗？\r\n\r\n数据将回到这次操作之前的样子；撤销之后还可以再撤销回来。");
+    EXPECT_TRUE(messages[0].style & MessageStyle::DefaultButton2) << "Enter must not undo";
+    EXPECT_EQ(messages[1].text, "已撤销「导入订单报表」（" + point.time + "）。");
+    EXPECT_EQ(storedRows(app.db()), before);
+    EXPECT_EQ(app.host.listFillRequests(), fills + 1);
+    const UndoPoint undone = listUndoPoints(app.db()).back();
+    EXPECT_EQ(undone.undoneTime.size(), 19u);
+
+    // After a restart the undo is taken back in turn.
+    app.db().close();
+    ASSERT_TRUE(openDatabaseAtStart(app.state, app.host));
+    app.host.answerNext(MessageResult::Yes);
+    ASSERT_TRUE(undoLastImport(app.state, app.host));
+    messages = app.host.messages();
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[2].text, "确定要撤销「撤销上次导入」（" + undone.undoneTime +
+                                    "）吗？\r\n\r\n「导入订单报表」（" + point.time +
+                                    "）的改动将重新生效；之后还可以再撤销。");
+    EXPECT_EQ(messages[3].text, "已撤销「撤销上次导入」（" + undone.undoneTime + "）。");
+    EXPECT_EQ(storedRows(app.db()), imported);
+    EXPECT_EQ(labels(app), std::vector<std::string>{"导入订单报表"});
+}
+
+TEST(UndoHistory, everyImportAndBulkCommandIsTakenBackExactlyAndDoneAgain)
+{
+    struct Change {
+        const char *label;
+        std::function<void(TestApp &)> run;
+    };
+    const Change changes[] = {
+        {"导入订单报表",
+         [](TestApp &app) { importOrderReport(app.state, app.host, writeReport(app.folder.path(), "o.csv", 0, 5)); }},
+        {"导入宝贝报表", [](TestApp &app) { import(app, ImportKind::ItemReport, "items.csv"); }},
+        {"导入QQ号", [](TestApp &app) { import(app, ImportKind::QqList, "qq.txt"); }},
+        {"导入客户表", [](TestApp &app) { import(app, ImportKind::CustomerTable, "customer-table.csv"); }},
+        {"黑白名单", [](TestApp &app) { invertBlacklist(app.state, app.host, firstCustomers(app, 3)); }},
+        {"删除客户", [](TestApp &app) { deleteCustomers(app.state, app.host, firstCustomers(app, 2)); }},
+        {"批量备注", [](TestApp &app) { writeBatchRemark(app.state, app.host, firstCustomers(app, 3), "新备注"); }},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.label);
+        TestApp app;
+        fillWithOrders(app);
+        const std::string before = storedRows(app.db());
+
+        change.run(app);
+        const std::string after = storedRows(app.db());
+        ASSERT_NE(after, before);
+        EXPECT_EQ(labels(app), (std::vector<std::string>{"导入订单报表", change.label}));
+
+        ASSERT_TRUE(undoLastImport(app.state, app.host));
+        EXPECT_EQ(storedRows(app.db()), before);
+        ASSERT_TRUE(undoLastImport(app.state, app.host));
+        EXPECT_EQ(storedRows(app.db()), after);
+        EXPECT_EQ(labels(app), (std::vector<std::string>{"导入订单报表", change.label}));
+    }
+}
+
+TEST(UndoHistory, declinedOrWithNothingRecordedNothingChanges)
+{
+    TestApp app;
+    app.addCustomer("alice");
+    EXPECT_FALSE(undoLastImport(app.state, app.host));
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"没有可以撤销的操作：导入或批量修改之后才能撤销。"});
+
+    import(app, ImportKind::OrderReport, "orders.csv");
+    const std::string imported = storedRows(app.db());
+    app.host.answerNext(MessageResult::No);
+    EXPECT_FALSE(undoLastImport(app.state, app.host));
+    EXPECT_EQ(storedRows(app.db()), imported);
+    EXPECT_EQ(labels(app), std::vector<std::string>{"导入订单报表"});
+}
+
+// A change that stored nothing (every row there already, or the database held by another program) takes
+// no undo point: the undo still reaches the change before it.
+TEST(UndoHistory, aChangeThatStoresNothingTakesNoUndoPoint)
+{
+    TestApp app;
+    app.addCustomer("alice");
+    const std::string before = storedRows(app.db());
+    import(app, ImportKind::OrderReport, "orders.csv");
+    import(app, ImportKind::OrderReport, "orders.csv");
+    {
+        CustomerDatabase other;
+        ASSERT_TRUE(other.open(app.state.paths.databaseFile()));
+        ASSERT_TRUE(other.execute("BEGIN IMMEDIATE"));
+        EXPECT_TRUE(importOrderReport(app.state, app.host, writeReport(app.folder.path(), "o.csv", 0, 1)).anyFailed);
+        other.execute("ROLLBACK");
+    }
+    deleteCustomers(app.state, app.host, {});
+    EXPECT_EQ(labels(app), std::vector<std::string>{"导入订单报表"});
+
+    ASSERT_TRUE(undoLastImport(app.state, app.host));
+    EXPECT_EQ(storedRows(app.db()), before);
+}
+
+TEST(UndoHistory, theNewestThreeChangesAreKeptAndTheUsersFilesAreNeverTouched)
+{
+    TestApp app;
+    const auto backups = app.state.paths.backupFolder();
+    std::filesystem::create_directories(backups);
+    // The user's own backups, and the snapshots of an earlier version, whose names look alike.
+    const std::vector<std::string> own = {"客户信息管理_2026-12-15.vorn", "自动快照_000100_keep_我的.vorn",
+                                          "自动快照_000001_20261215-101010_导入订单报表.vorn"};
+    for (const auto &name : own)
+        ASSERT_TRUE(FileIo::writeAll(backups / FileIo::pathFromUtf8(name), "mine"));
+
+    for (int i = 0; i < 5; ++i)
+        importOrderReport(app.state, app.host, writeReport(app.folder.path(), "o.csv", i * 10, 10));
+    EXPECT_EQ(labels(app), (std::vector<std::string>{"导入订单报表", "导入订单报表", "导入订单报表"}));
+    // An undo keeps the three: the undone change stays to be done again.
+    ASSERT_TRUE(undoLastImport(app.state, app.host));
+    EXPECT_EQ(labels(app), (std::vector<std::string>{"导入订单报表", "导入订单报表", "导入订单报表（已撤销）"}));
+    EXPECT_EQ(app.count("main_vexa"), 40);
+
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(backups))
+        files.push_back(FileIo::pathToUtf8(entry.path().filename()));
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> expected = own;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+    for (const auto &name : own)
+        EXPECT_EQ(FileIo::readAll(backups / FileIo::pathFromUtf8(name)), "mine") << name;
+}
+
+TEST(UndoHistory, rowsChangedSinceMakeTheUndoRefuseAndChangeNothing)
+{
+    TestApp app;
+    app.addCustomer("alice");
+    import(app, ImportKind::OrderReport, "orders.csv");
+    // By hand after the import: a remark typed for one new buyer, an order of another deleted.
+    ASSERT_TRUE(app.db().execute("UPDATE main_vexa SET bs='已联系' WHERE ww='o''brien'"));
+    ASSERT_TRUE(app.db().execute("DELETE FROM vexa_com WHERE id=(SELECT max(id) FROM vexa_com)"));
+    const std::string edited = storedRows(app.db());
+    const UndoPoint point = listUndoPoints(app.db()).back();
+
+    EXPECT_FALSE(undoLastImport(app.state, app.host));
+
+    ASSERT_EQ(app.host.messageTexts().size(), 2u);
+    EXPECT_EQ(app.host.messageTexts()[1], "撤销失败，数据没有任何改动：「导入订单报表」（" + point.time +
+                                              "）改动过的记录中，有 2 条之后又被修改或删除了；撤销会丢掉这些修改。");
+    EXPECT_EQ(storedRows(app.db()), edited);
+    EXPECT_EQ(labels(app), std::vector<std::string>{"导入订单报表"});
+}
+
+TEST(UndoHistory, anotherProgramHoldingTheDatabaseMakesTheUndoRefuseAndItsRowStays)
+{
+    TestApp app;
+    app.addCustomer("alice");
+    import(app, ImportKind::OrderReport, "orders.csv");
+    const std::string imported = storedRows(app.db());
+    CustomerDatabase other;
+    ASSERT_TRUE(other.open(app.state.paths.databaseFile()));
+    ASSERT_TRUE(other.execute("BEGIN IMMEDIATE"));
+    ASSERT_TRUE(other.execute("INSERT INTO main_vexa (ww) VALUES ('shell')"));
+
+    EXPECT_FALSE(undoLastImport(app.state, app.host));
+
+    EXPECT_EQ(app.host.messageTexts().back(), "数据库正被其他程序使用，请关闭其他程序后重试！");
+    ASSERT_TRUE(other.execute("COMMIT"));
+    EXPECT_EQ(accounts(app).back(), "shell");
+    EXPECT_EQ(labels(app), std::vector<std::string>{"导入订单报表"});
+    // Once the other program is done, the undo takes back the import alone.
+    ASSERT_TRUE(undoLastImport(app.state, app.host));
+    EXPECT_EQ(accounts(app), (std::vector<std::string>{"alice", "shell"}));
+}
+
+// Two programs importing at once: each import has its own point, and the undo takes back the newest alone.
+TEST(UndoHistory, twoImportsAtOnceGetAPointEach)
+{
+    TestApp first;
+    TestApp second;
+    second.db().close();
+    second.state.paths = first.state.paths;
+    ASSERT_TRUE(openDatabaseAtStart(second.state, second.host));
+    const auto a = writeReport(first.folder.path(), "a.csv", 0, 20);
+    const auto b = writeReport(first.folder.path(), "b.csv", 100, 20);
+
+    // One row a batch: the two imports' commits interleave.
+    std::thread other([&] { importOrderReport(second.state, second.host, b, {1, std::chrono::hours(1)}); });
+    importOrderReport(first.state, first.host, a, {1, std::chrono::hours(1)});
+    other.join();
+    ASSERT_EQ(first.count("main_vexa"), 40);
+    const auto points = listUndoPoints(first.db());
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_NE(points[0].id, points[1].id);
+
+    ASSERT_TRUE(undoLastImport(first.state, first.host));
+    // Left are the buyers of one file, all of them.
+    auto buyersOf = [](int from) {
+        std::vector<std::string> list;
+        for (int i = from; i < from + 20; ++i)
+            list.push_back("顾客" + std::to_string(i));
+        return list;
+    };
+    auto left = accounts(first);
+    std::sort(left.begin(), left.end());
+    auto ofA = buyersOf(0);
+    auto ofB = buyersOf(100);
+    std::sort(ofA.begin(), ofA.end());
+    std::sort(ofB.begin(), ofB.end());
+    EXPECT_TRUE(left == ofA || left == ofB) << left.size();
+}
+
+TEST(UndoHistory, aDiskTooFullForTheRecordKeepsTheChangeFromStarting)
+{
+    constexpr std::uintmax_t MB = 1u << 20;
+    // Twice the change, and room for the journals.
+    EXPECT_EQ(recordRoomProblem(100 * MB, 30 * MB), std::nullopt);
+    EXPECT_EQ(recordRoomProblem(92 * MB, 30 * MB), std::nullopt);
+    EXPECT_EQ(recordRoomProblem(91 * MB, 30 * MB), "磁盘空间不足，无法保存这次操作的撤销记录（需要约 92 MB，只剩 91 "
+                                                   "MB）。数据没有任何改动，请腾出磁盘空间后重试。");
+
+    const std::pair<const char *, std::function<bool(TestApp &)>> changes[] = {
+        {"import",
+         [](TestApp &app) {
+             return import(app, ImportKind::OrderReport, "orders.csv").result != ImportOutcome::Result::Refused;
+         }},
+        {"delete", [](TestApp &app) { return deleteCustomers(app.state, app.host, firstCustomers(app, 1)); }},
+        {"blacklist", [](TestApp &app) { return invertBlacklist(app.state, app.host, firstCustomers(app, 1)); }},
+    };
+    for (const auto &[name, change] : changes) {
+        SCOPED_TRACE(name);
+        TestApp app;
+        app.addCustomer("alice");
+        const std::string before = storedRows(app.db());
+        app.state.freeDiskBytes = [] { return std::optional<std::uintmax_t>(16 * MB); };
+
+        EXPECT_FALSE(change(app));
+
+        EXPECT_TRUE(app.host.messageTexts().back().starts_with("磁盘空间不足，无法保存这次操作的撤销记录"))
+            << app.host.messageTexts().back();
+        EXPECT_EQ(storedRows(app.db()), before);
+        EXPECT_TRUE(labels(app).empty());
+    }
+}
+
+// A disk that fills while the import stores: every batch committed before has its record, so the undo
+// brings back the database exactly as it was.
+TEST(UndoHistory, aDiskThatFillsDuringAnImportLeavesEveryCommittedBatchUndoable)
+{
+    TestApp app;
+    app.addCustomer("alice");
+    const std::string before = storedRows(app.db());
+    const auto file = writeReport(app.folder.path(), "big.csv", 0, 3000);
+    app.db().close();
+    {
+        FullDiskVfs disk(96 * 1024);
+        ASSERT_TRUE(app.db().open(app.state.paths.databaseFile()));
+        const ImportOutcome outcome = importOrderReport(app.state, app.host, file, {200, std::chrono::hours(1)});
+        ASSERT_GT(disk.refusedWrites(), 0);
+        EXPECT_TRUE(outcome.anyFailed);
+        EXPECT_GT(app.count("main_vexa"), 1);
+        EXPECT_LT(app.count("main_vexa"), 3001);
+        app.db().close();
+    }
+    ASSERT_TRUE(app.db().open(app.state.paths.databaseFile()));
+
+    ASSERT_TRUE(undoLastImport(app.state, app.host));
+
+    EXPECT_EQ(storedRows(app.db()), before);
+}
+
+TEST(UndoHistory, anUnwritableRecordIsAskedAboutBeforeTheChangeGoesOnWithoutIt)
+{
+    // A folder where the records' file should be, and a file that is not a database.
+    const std::pair<const char *, std::function<void(const std::filesystem::path &)>> damages[] = {
+        {"folder", [](const std::filesystem::path &file) { std::filesystem::create_directories(file / "x"); }},
+        {"not a database", [](const std::filesystem::path &file) { FileIo::writeAll(file, std::string(4096, 'x')); }},
+    };
+    for (const auto &[name, damage] : damages) {
+        SCOPED_TRACE(name);
+        TestApp app;
+        app.addCustomer("alice");
+        const std::filesystem::path log = undoLogFile(app.db());
+        app.db().close();
+        std::filesystem::remove(log);
+        damage(log);
+        ASSERT_TRUE(app.db().open(app.state.paths.databaseFile()));
+
+        app.host.answerNext(MessageResult::No);
+        EXPECT_EQ(import(app, ImportKind::OrderReport, "orders.csv").result, ImportOutcome::Result::Refused);
+        ASSERT_EQ(app.host.messages().size(), 1u);
+        const ShownMessage question = app.host.messages()[0];
+        EXPECT_TRUE(question.text.starts_with("无法写入撤销记录（" + FileIo::pathToUtf8(log) + "）："))
+            << question.text;
+        EXPECT_TRUE(question.text.ends_with("不记录改动，继续「导入订单报表」吗？继续后将不能撤销这次操作。"))
+            << question.text;
+        EXPECT_TRUE(question.style & MessageStyle::DefaultButton2);
+        EXPECT_EQ(accounts(app), std::vector<std::string>{"alice"});
+
+        app.host.answerNext(MessageResult::Yes);
+        EXPECT_EQ(import(app, ImportKind::OrderReport, "orders.csv").result, ImportOutcome::Result::Finished);
+        EXPECT_EQ(app.count("main_vexa"), 4);
+        EXPECT_TRUE(std::filesystem::exists(log));
+    }
+}
+
+TEST(UndoHistory, theRecordsAreAFileOfTheirOwnForItsOwnerAlone)
+{
+    TestApp app;
+    import(app, ImportKind::OrderReport, "orders.csv");
+
+    struct stat status {};
+    ASSERT_EQ(::stat(undoLogFile(app.db()).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(undoLogFile(app.db()), app.state.paths.dataFolder() / "undo.vorn");
+    // data.vorn keeps its two tables (and their lookup indexes).
+    Statement tables(app.db(), "SELECT name FROM main.sqlite_master WHERE type='table' ORDER BY name");
+    std::vector<std::string> names;
+    while (tables.step() == Statement::Step::Row)
+        names.push_back(tables.text(0));
+    EXPECT_EQ(names, (std::vector<std::string>{"main_vexa", "vexa_com"}));
+}
+
+// A bulk command over more customers than one transaction holds is taken back whole.
+TEST(UndoHistory, aBulkCommandOverManyCustomersIsTakenBackWhole)
+{
+    TestApp app;
+    {
+        Transaction filling(app.db());
+        Statement insert(app.db(), "INSERT INTO main_vexa (ww, yn) VALUES (?, ?)");
+        for (int i = 0; i < 25000; ++i)
+            ASSERT_TRUE(insert.run({"买家" + std::to_string(i), std::string(i % 3 == 0 ? "true" : "false")}));
+        ASSERT_TRUE(filling.commit());
+    }
+    const std::string before = storedRows(app.db());
+
+    ASSERT_TRUE(invertBlacklist(app.state, app.host, firstCustomers(app, 25000)));
+    EXPECT_EQ(app.count("main_vexa WHERE yn='true'"), 16666);
+    ASSERT_TRUE(undoLastImport(app.state, app.host));
+
+    EXPECT_EQ(storedRows(app.db()), before);
+    EXPECT_EQ(labels(app), std::vector<std::string>{"黑白名单（已撤销）"});
+}

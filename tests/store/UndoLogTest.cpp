@@ -1,0 +1,120 @@
+#include "store/UndoLog.h"
+#include "store/ChangeRecord.h"
+#include "store/Statement.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvane;
+using namespace kelvane::test;
+
+namespace {
+
+std::vector<std::string> customers(CustomerDatabase &db)
+{
+    std::vector<std::string> rows;
+    Statement query(db, "SELECT id, ww, qq FROM main_vexa ORDER BY id");
+    while (query.step() == Statement::Step::Row)
+        rows.push_back(query.text(0) + "|" + query.text(1) + "|" + query.text(2));
+    return rows;
+}
+
+// Runs one statement in a transaction that records into `record`, and commits it.
+void commitRecorded(CustomerDatabase &db, ChangeRecord &record, const std::string &sql, const SqlParams &params = {})
+{
+    Transaction transaction(db, &record);
+    ASSERT_TRUE(transaction.active());
+    ASSERT_TRUE(db.execute(sql, params)) << sql;
+    ASSERT_TRUE(transaction.commit());
+}
+
+UndoResult::Outcome revertNewest(CustomerDatabase &db)
+{
+    return revertNewestUndoPoint(db, listUndoPoints(db).back().id, "2026-12-16 09:00:00").outcome;
+}
+
+} // namespace
+
+// Several transactions of one command are one point; the undo takes back the last first.
+TEST(UndoLog, aRowChangedInSeveralTransactionsGoesBackToItsValueBeforeTheFirst)
+{
+    TestApp app;
+    app.addCustomer("a", "100");
+    app.addCustomer("b", "200");
+    ChangeRecord record("导入QQ号", "2026-12-16 08:00:00");
+    commitRecorded(app.db(), record, "UPDATE main_vexa SET qq='101' WHERE ww='a'");
+    commitRecorded(app.db(), record, "UPDATE main_vexa SET qq='102' WHERE ww='a'");
+    commitRecorded(app.db(), record, "DELETE FROM main_vexa WHERE ww='b'");
+    commitRecorded(app.db(), record, "INSERT INTO main_vexa (ww, qq) VALUES ('c', '300')");
+    const auto changed = customers(app.db());
+    ASSERT_EQ(listUndoPoints(app.db()).size(), 1u);
+
+    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Done);
+    EXPECT_EQ(customers(app.db()), (std::vector<std::string>{"1|a|100", "2|b|200"}));
+    EXPECT_EQ(listUndoPoints(app.db()).back().undoneTime, "2026-12-16 09:00:00");
+
+    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Done);
+    EXPECT_EQ(customers(app.db()), changed);
+    EXPECT_EQ(listUndoPoints(app.db()).back().undoneTime, "");
+}
+
+TEST(UndoLog, aTransactionRolledBackOrChangingNothingLeavesNoPoint)
+{
+    TestApp app;
+    app.addCustomer("a", "100");
+    ChangeRecord record("批量备注", "2026-12-16 08:00:00");
+    {
+        Transaction transaction(app.db(), &record);
+        ASSERT_TRUE(app.db().execute("UPDATE main_vexa SET bs='x'"));
+    }
+    commitRecorded(app.db(), record, "UPDATE main_vexa SET qq='100'");
+    commitRecorded(app.db(), record, "INSERT INTO main_vexa (ww) VALUES ('gone')");
+    // A record that records nothing: a change made without one.
+    ChangeRecord none;
+    commitRecorded(app.db(), none, "DELETE FROM main_vexa WHERE ww='gone'");
+
+    EXPECT_EQ(listUndoPoints(app.db()).size(), 1u);
+    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Conflicts);
+    EXPECT_EQ(customers(app.db()), std::vector<std::string>{"1|a|100"});
+}
+
+// A change far larger than one piece of the record: every piece is read back in order.
+TEST(UndoLog, aLargeChangeIsTakenBackWhole)
+{
+    TestApp app;
+    app.addCustomer("kept");
+    ChangeRecord record("导入订单报表", "2026-12-16 08:00:00");
+    {
+        Transaction transaction(app.db(), &record);
+        Statement insert(app.db(), "INSERT INTO vexa_com (ddh, dz, ww) VALUES (?, ?, 'kept')");
+        for (int i = 0; i < 20000; ++i)
+            ASSERT_TRUE(insert.run({std::to_string(i), std::string(200, static_cast<char>('a' + i % 26))}));
+        ASSERT_TRUE(transaction.commit());
+    }
+    EXPECT_EQ(app.count("vexa_com"), 20000);
+
+    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Done);
+    EXPECT_EQ(app.count("vexa_com"), 0);
+    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Done);
+    Statement check(app.db(), "SELECT count(DISTINCT ddh), sum(length(dz)) FROM vexa_com");
+    ASSERT_EQ(check.step(), Statement::Step::Row);
+    EXPECT_EQ(check.integer(0), 20000);
+    EXPECT_EQ(check.integer(1), 20000 * 200);
+}
+
+TEST(UndoLog, aDamagedRecordIsRefusedAndChangesNothing)
+{
+    TestApp app;
+    app.addCustomer("a", "100");
+    ChangeRecord record("黑白名单", "2026-12-16 08:00:00");
+    commitRecorded(app.db(), record, "UPDATE main_vexa SET qq='101'");
+    commitRecorded(app.db(), record, "UPDATE main_vexa SET yn='true'");
+    ASSERT_TRUE(app.db().execute("UPDATE undo.undo_chunk SET bytes=? WHERE id=(SELECT max(id) FROM undo.undo_chunk)",
+                                 {std::string("\x54\x03\x01\xff\xff\xff\xff\x7f garbage")}));
+    const auto before = customers(app.db());
+
+    EXPECT_EQ(revertNewest(app.db()), UndoResult::Outcome::Damaged);
+
+    EXPECT_EQ(customers(app.db()), before);
+    EXPECT_EQ(listUndoPoints(app.db()).back().undoneTime, "");
+}
