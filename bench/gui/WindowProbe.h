@@ -22,22 +22,34 @@ class Heartbeat {
 public:
     Heartbeat()
     {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, sinceBeat_.restart()); });
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 gap = sinceBeat_.restart();
+            if (gap > longest_) {
+                longest_ = gap;
+                longestEnded_ = sinceRestart_.elapsed();
+            }
+        });
         timer_.start(5);
         sinceBeat_.start();
+        sinceRestart_.start();
     }
     // The longest gap since the last restart, the gap running now included.
     qint64 longestMs() const { return std::max(longest_, sinceBeat_.elapsed()); }
+    // When the longest gap ended, from the last restart.
+    qint64 longestEndedMs() const { return longestEnded_; }
     void restart()
     {
         longest_ = 0;
         sinceBeat_.restart();
+        sinceRestart_.restart();
     }
 
 private:
     QTimer timer_;
     QElapsedTimer sinceBeat_;
+    QElapsedTimer sinceRestart_;
     qint64 longest_ = 0;
+    qint64 longestEnded_ = 0;
 };
 
 // Runs the event loop as the program's own does (without spinning) until `done` or the time is up.
