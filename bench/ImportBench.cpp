@@ -13,6 +13,7 @@
 // look-up reads a whole table, so that comparison uses the first 10,000 rows of the order report (its lines
 // are taken as rows: the generated reports hold no line break inside a cell).
 #include "QuietHost.h"
+#include "ReportCsv.h"
 #include "import/ImportFile.h"
 #include "import/ItemReportImport.h"
 #include "import/OrderReportImport.h"
@@ -36,6 +37,7 @@
 #include <vector>
 
 using namespace kelvane;
+using namespace kelvane::bench;
 
 namespace {
 
@@ -51,46 +53,6 @@ double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-std::string csvCell(const std::string &cell)
-{
-    std::string quoted = "\"";
-    for (char c : cell) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
-}
-
-std::string csvLine(const std::vector<std::string> &cells, std::size_t columns)
-{
-    std::string line;
-    for (std::size_t i = 0; i < columns; ++i) {
-        if (i > 0)
-            line += ',';
-        line += csvCell(i < cells.size() ? cells[i] : std::string());
-    }
-    line += '\n';
-    return line;
-}
-
-// The report as a plain UTF-8 CSV: same columns and rows, without the "=" prefixes.
-bool writeReportCsv(const std::filesystem::path &report, const std::filesystem::path &out)
-{
-    const auto gbk = FileIo::readAll(report);
-    if (!gbk)
-        return false;
-    const ReportTable table(decodeImportText(*gbk));
-    const std::size_t columns = table.columnNames().size();
-    std::string csv = csvLine(table.columnNames(), columns);
-    std::vector<std::string> cells;
-    for (std::size_t row = 0; row < table.rowCount(); ++row) {
-        table.readRow(row, cells);
-        csv += csvLine(cells, columns);
-    }
-    return FileIo::writeAll(out, csv);
 }
 
 bool writeQqCsv(const std::filesystem::path &list, const std::filesystem::path &out)

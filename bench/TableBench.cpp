@@ -13,6 +13,7 @@
 // - the import of the file again into the filled folder (everything updated), against the same `.import`.
 // Best wall times and best CPU times (user + system: the machine is shared) are kept, with the median of
 // the rounds' own wall ratios. Peak memory is that of kelvane-cli running the export and the import.
+#include "BenchCompare.h"
 #include "QuietHost.h"
 #include "export/CustomerTableExport.h"
 #include "import/CustomerTableImport.h"
@@ -20,60 +21,17 @@
 #include "store/FileIo.h"
 #include "text/GbkCodec.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 using namespace kelvane;
+using namespace kelvane::bench;
 
 namespace {
-
-struct Cost {
-    double wall = 0;
-    double cpu = 0;
-};
-
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    auto secs = [](const timeval &t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return secs(usage.ru_utime) + secs(usage.ru_stime);
-}
-
-// The work's wall time and the CPU time of this process (ours) or of its children (the shell).
-Cost measure(const std::function<void()> &work, bool inChildren)
-{
-    const int who = inChildren ? RUSAGE_CHILDREN : RUSAGE_SELF;
-    const double cpuBefore = cpuSeconds(who);
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    Cost cost;
-    cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    cost.cpu = cpuSeconds(who) - cpuBefore;
-    return cost;
-}
-
-void run(const std::string &command)
-{
-    if (std::system(command.c_str()) != 0)
-        std::cerr << "failed: " << command << '\n';
-}
-
-std::string quoted(const std::filesystem::path &path)
-{
-    std::string text = "'";
-    text += path.string();
-    text += '\'';
-    return text;
-}
 
 constexpr const char *kShellExport =
     "SELECT c.id, c.qq, c.ww, c.zfb, c.tel, c.xm, c.wx, c.yn, c.bs, o.dm, o.ddh, o.dz, o.cz, o.qqqq, o.addtime, "
@@ -110,37 +68,6 @@ double cliPeakMegabytes(const std::filesystem::path &work, const std::string &ar
     run("/usr/bin/time -f %M -o " + quoted(report) + " " + arguments + " >/dev/null 2>&1");
     return std::atof(FileIo::readAll(report).value_or("0").c_str()) / 1024.0;
 }
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-struct Comparison {
-    Comparison(const char *what, const char *against) : what(what), against(against) {}
-
-    const char *what;
-    const char *against;
-    Cost oursBest{1e30, 1e30}, referenceBest{1e30, 1e30};
-    std::vector<double> roundRatios;
-
-    void add(const Cost &ours, const Cost &reference)
-    {
-        oursBest = {std::min(oursBest.wall, ours.wall), std::min(oursBest.cpu, ours.cpu)};
-        referenceBest = {std::min(referenceBest.wall, reference.wall), std::min(referenceBest.cpu, reference.cpu)};
-        roundRatios.push_back(ours.wall / reference.wall);
-    }
-
-    void print() const
-    {
-        std::printf("%-22s wall %7.2f s  cpu %7.2f s | %-22s wall %7.2f s  cpu %7.2f s | ratio wall %.2f  cpu %.2f  "
-                    "median of rounds %.2f\n",
-                    what, oursBest.wall, oursBest.cpu, against, referenceBest.wall, referenceBest.cpu,
-                    oursBest.wall / referenceBest.wall, oursBest.cpu / referenceBest.cpu, median(roundRatios));
-    }
-};
 
 } // namespace
 

@@ -346,8 +346,7 @@ void row(const std::string &figure, double ours, double reference, const std::st
          bool met)
 {
     std::printf("%s%10.1f%-2s %12.1f%-2s %8.2f  %s: %s\n", padded(figure, kFigureWidth).c_str(), ours, unit.c_str(),
-                reference, unit.c_str(), reference > 0 ? ours / reference : 0.0, goal.c_str(),
-                met ? "met" : "NOT MET");
+                reference, unit.c_str(), reference > 0 ? ours / reference : 0.0, goal.c_str(), met ? "met" : "NOT MET");
     std::fflush(stdout);
 }
 

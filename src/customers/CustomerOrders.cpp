@@ -50,7 +50,7 @@ std::string OrderRow::cell(int column, std::size_t rowIndex) const
         return dz;
     case 5:
         return cz;
-    case 6:
+    case kOrderAmountColumn:
         return formatAmount(amount);
     case 7:
         return addtime;

@@ -17,6 +17,8 @@ class Host;
 struct LinkSettings;
 
 inline constexpr int kOrderColumnCount = 11;
+// The column of the amount, "金额".
+inline constexpr int kOrderAmountColumn = 6;
 
 enum class ColumnAlignment { Left, Center, Right };
 

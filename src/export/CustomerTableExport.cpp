@@ -87,16 +87,10 @@ bool writeCustomerTable(CustomerDatabase &db, Host &host, const std::vector<std:
 
 CurrentTableExport exportCurrentTable(AppState &state, Host &host, const std::filesystem::path &file)
 {
-    {
-        std::lock_guard guard(state.sharedMutex);
-        state.listQuery.exportPending = true;
-    }
     CurrentTableExport result;
     result.fill = ListFill(state, host);
     if (!result.fill.ok)
         return result; // "记录集没打开！" has been shown
-    // Written from this fill's customers even if a fill of another thread took the request over: they are
-    // the customers of the same query.
     result.written = writeCustomerTable(state.database, host, *result.fill.ids, file);
     return result;
 }

@@ -38,7 +38,7 @@ struct CurrentTableExport {
     ListFillResult fill; // the list's customers, to be shown as the list
 };
 
-// Runs the list's fill with the export asked for, and writes what it gives to `file`.
+// Runs the list's fill and writes the customers it gives to `file`.
 CurrentTableExport exportCurrentTable(AppState &state, Host &host, const std::filesystem::path &file);
 
 // The menu commands: the dialog, then the export. The selected-rows export refuses an empty selection

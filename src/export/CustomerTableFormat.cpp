@@ -130,13 +130,4 @@ std::string exportOrderFields(const TableOrder *order)
     return fields;
 }
 
-std::string buildExportLine(const CustomerRow &customer, const TableOrder *order, std::size_t number)
-{
-    std::string line;
-    appendCustomerFields(line, customer, number);
-    line += exportOrderFields(order);
-    line += "\r\n";
-    return line;
-}
-
 } // namespace kelvane

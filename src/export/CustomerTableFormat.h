@@ -54,7 +54,5 @@ struct TableOrder {
 void appendCustomerFields(std::string &line, const CustomerRow &customer, std::size_t number);
 // Columns 10 to 18 of a line, each after its comma; empty fields for a customer without an order.
 std::string exportOrderFields(const TableOrder *order);
-// The customer's whole line, CR LF included.
-std::string buildExportLine(const CustomerRow &customer, const TableOrder *order, std::size_t number);
 
 } // namespace kelvane

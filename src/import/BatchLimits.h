@@ -7,13 +7,14 @@
 namespace kelvane {
 
 struct BatchLimits {
-    // Every commit rewrites the pages the batch touched and syncs the journal, and a QQ list or item
-    // report touches pages all over the file: few, large batches are several times faster than many
-    // small ones.
+    // Every commit rewrites the pages the batch touched and syncs the journal, and an import touches pages
+    // all over the file: in few, large batches each page is written out fewer times than in many small ones.
     std::size_t rows = 1'000'000;
     // The connection is held for a whole batch; other threads' statements (the list's fill, the orders
-    // window) wait at most about this long. Into empty tables an import goes in one batch (FreshBatch).
-    std::chrono::milliseconds time{1000};
+    // window) wait at most about this long, plus its commit. A report imported into a large register touches
+    // most pages of the lookup indexes in every batch, and every commit writes them all again: with shorter
+    // batches such an import spends about as long committing as storing.
+    std::chrono::milliseconds time{2000};
 };
 
 } // namespace kelvane

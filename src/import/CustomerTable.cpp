@@ -111,8 +111,9 @@ bool readLine(std::string_view text, LineEnds &ends, std::size_t &pos, std::vect
     }
 }
 
-// Moves `pos` past a line without any double quote, as readLine would, but with searches for single bytes,
-// which are many times faster than a loop over the bytes. False (nothing moved) for a line with a quote.
+// Moves `pos` past a line without any double quote, as readLine would, but with the library's searches for
+// single bytes, which look at many bytes per step instead of one. False (nothing moved) for a line with a
+// quote.
 bool skipPlainLine(std::string_view text, LineEnds &ends, std::size_t &pos, LineShape &shape)
 {
     const std::size_t end = ends.from(pos);

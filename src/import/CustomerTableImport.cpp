@@ -3,7 +3,6 @@
 #include "export/CustomerTableFormat.h"
 #include "import/CustomerTable.h"
 #include "import/FailedCustomers.h"
-#include "import/FreshBatch.h"
 #include "import/ImportFile.h"
 #include "import/ReportLoader.h"
 #include "import/RowWriter.h"
@@ -41,19 +40,18 @@ Stored storedState(Statement &query, std::span<const SqlRef> values)
 }
 
 // The statements of one kind of record, customers or orders, and its counts. `find` (see storedState),
-// `add` and `update` take the same values: the record's fields with its key last; `updateById` takes the
-// fields without the key, then the id.
+// `add` and `update` take the same values: the record's fields with its key last.
 struct RecordStatements {
     struct Sql {
-        const char *find, *add, *update, *updateById;
+        const char *find, *add, *update;
     };
 
     RecordStatements(CustomerDatabase &db, const Sql &sql)
-        : find(db, sql.find), add(db, sql.add), update(db, sql.update), updateById(db, sql.updateById)
+        : find(db, sql.find), add(db, sql.add), update(db, sql.update)
     {
     }
 
-    Statement find, add, update, updateById;
+    Statement find, add, update;
     TableImportCounts counts, kept;
 };
 
@@ -63,7 +61,6 @@ constexpr RecordStatements::Sql kCustomerSql = {
     "INSERT INTO main_vexa (qq, zfb, tel, xm, wx, yn, bs, ww) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
     "UPDATE main_vexa SET qq=?1, zfb=?2, tel=?3, xm=?4, wx=?5, yn=?6, bs=?7 WHERE ww=?8 AND NOT (qq IS ?1 AND "
     "zfb IS ?2 AND tel IS ?3 AND xm IS ?4 AND wx IS ?5 AND yn IS ?6 AND bs IS ?7)",
-    "UPDATE main_vexa SET qq=?, zfb=?, tel=?, xm=?, wx=?, yn=?, bs=? WHERE id=?",
 };
 
 constexpr RecordStatements::Sql kOrderSql = {
@@ -73,25 +70,17 @@ constexpr RecordStatements::Sql kOrderSql = {
     "UPDATE vexa_com SET dm=?1, dz=?2, cz=?3, qqqq=?4, addtime=?5, spsx=?6, wl=?7, kddh=?8, ww=?9 WHERE ddh=?10 AND "
     "NOT (dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND addtime IS ?5 AND spsx IS ?6 AND wl IS ?7 AND "
     "kddh IS ?8 AND ww IS ?9)",
-    "UPDATE vexa_com SET dm=?, dz=?, cz=?, qqqq=?, addtime=?, spsx=?, wl=?, kddh=?, ww=? WHERE id=?",
 };
-
-// The page cache of a fresh batch (see FreshBatch), in KiB: 200,000 customers with their newest orders
-// make about 85 MB of pages, which take about 110 MB in the cache. An order report's batch (a million
-// orders) outgrows any cache of sensible size, and its import leaves the cache as it is.
-constexpr std::int64_t kFreshCacheKib = 131072;
 
 // Rows are customers; every row counts its customer, and its order when it has one. A damaged line stores
 // nothing and counts both as failed adds; its customer goes to the failure list, as do those whose statement
 // failed. A stored row that already holds the line's values counts as updated without being written again: a
 // file imported a second time then costs one look-up per record, not a rewrite of every page of both tables
 // and their indexes. The look-up itself tells whether the record is stored and whether it differs.
-// A batch that begins on empty tables is a FreshBatch.
 class TableRows : public RowStore {
 public:
     TableRows(CustomerDatabase &db, Host &host, const CustomerTable &table)
-        : db_(db), host_(host), table_(table), customers_(db, kCustomerSql), orders_(db, kOrderSql),
-          fresh_(db, kFreshCacheKib)
+        : db_(db), host_(host), table_(table), customers_(db, kCustomerSql), orders_(db, kOrderSql)
     {
     }
 
@@ -99,17 +88,11 @@ public:
 
     RowWrite storeRow(std::size_t row) override
     {
-        if (fresh_.atRow(rowCount() - row) != RowWrite::Done)
-            return RowWrite::DatabaseFailed;
         if (!readLine(table_.rowCount() - 1 - row)) {
             // Nothing of a damaged line is stored: its shifted fields would overwrite a good customer.
             failLine();
             showRunning();
             return RowWrite::Done;
-        }
-        if (fresh_.active()) {
-            fresh_.customers().prefetch(value(Ww));
-            fresh_.orders().prefetch(value(Ddh));
         }
         const RowWrite customerWrite = storeCustomer();
         if (customerWrite != RowWrite::Done)
@@ -125,25 +108,18 @@ public:
         return customerWrite == RowWrite::Done ? orderWrite : customerWrite;
     }
 
-    // Builds the indexes a fresh batch dropped.
-    RowWrite finishBatch() override { return fresh_.finish(); }
-
-    // Called before every batch.
     void keepCounts() override
     {
         customers_.kept = customers_.counts;
         orders_.kept = orders_.counts;
         keptFailures_ = failed_.size();
-        fresh_.forget();
     }
 
-    // The batch was rolled back, and its dropped indexes with it.
     void restoreCounts() override
     {
         customers_.counts = customers_.kept;
         orders_.counts = orders_.kept;
         failed_.resize(keptFailures_);
-        fresh_.forget();
     }
 
     // Rows never tried count as failed adds.
@@ -210,7 +186,7 @@ private:
     {
         const SqlRef values[] = {value(Qq), value(Zfb),       value(Tel), value(Xm),
                                  value(Wx), blacklistValue(), value(Bs),  value(Ww)};
-        return storeRecord(customers_, fresh_.customers(), values, value(Ww));
+        return storeRecord(customers_, values);
     }
 
     RowWrite storeOrder()
@@ -218,28 +194,19 @@ private:
         addtime_ = tradeTimeText(value(Addtime));
         const SqlRef values[] = {value(Dm),   value(Dz), value(Cz),   amount(),  addtime_,
                                  value(Spsx), value(Wl), value(Kddh), value(Ww), value(Ddh)};
-        return storeRecord(orders_, fresh_.orders(), values, value(Ddh));
+        return storeRecord(orders_, values);
     }
 
     // Adds the record, or overwrites the stored ones with its key; `values` end with the key.
-    RowWrite storeRecord(RecordStatements &record, FreshKeys &freshKeys, std::span<const SqlRef> values,
-                         std::string_view key)
+    RowWrite storeRecord(RecordStatements &record, std::span<const SqlRef> values)
     {
-        // In a fresh batch a key it added is Different (overwritten by id); one it did not is Missing.
-        FreshKeys::Seen seen = FreshKeys::Seen::Unknown;
-        std::int64_t freshId = 0;
-        if (fresh_.active())
-            seen = freshKeys.find(key, freshId);
-        const Stored stored = seen == FreshKeys::Seen::New     ? Stored::Missing
-                              : seen == FreshKeys::Seen::Added ? Stored::Different
-                                                               : storedState(record.find, values);
         TableImportCounts &counts = record.counts;
-        switch (stored) {
+        switch (storedState(record.find, values)) {
         case Stored::Same:
             ++counts.updated;
             return RowWrite::Done;
         case Stored::Different:
-            if (seen == FreshKeys::Seen::Added ? updateById(record, values, freshId) : record.update.runRefs(values)) {
+            if (record.update.runRefs(values)) {
                 ++counts.updated;
                 return RowWrite::Done;
             }
@@ -247,8 +214,6 @@ private:
             return failureOf(db_);
         case Stored::Missing:
             if (record.add.runRefs(values)) {
-                if (seen == FreshKeys::Seen::New)
-                    freshKeys.added(db_.lastInsertRowId());
                 ++counts.added;
                 return RowWrite::Done;
             }
@@ -256,30 +221,19 @@ private:
         case Stored::Failed:
             break;
         }
-        if (seen == FreshKeys::Seen::New)
-            freshKeys.notAdded();
         ++counts.addFailed;
         return failureOf(db_);
-    }
-
-    bool updateById(RecordStatements &record, std::span<const SqlRef> values, std::int64_t id)
-    {
-        byId_.assign(values.begin(), values.end() - 1);
-        byId_.emplace_back(id);
-        return record.updateById.runRefs(byId_);
     }
 
     CustomerDatabase &db_;
     Host &host_;
     const CustomerTable &table_;
     RecordStatements customers_, orders_;
-    FreshBatch fresh_;
     std::vector<std::string> fields_;
     std::optional<double> amount_;
     std::string addtime_;
     std::vector<FailedCustomer> failed_;
     std::size_t keptFailures_ = 0;
-    std::vector<SqlRef> byId_;
 };
 
 // The table, or nothing after the message that says why not.
@@ -291,7 +245,7 @@ std::optional<CustomerTable> loadTable(Host &host, const std::filesystem::path &
         return std::nullopt;
     };
     host.setStatusText(kStatusLeft, kReadingText);
-    std::optional<ImportText> text = ReadImportTextAsUtf8(file, ImportKind::CustomerTable);
+    std::optional<ImportText> text = readImportTextAsUtf8(file, ImportKind::CustomerTable);
     if (!text)
         return refuse(kUnreadableFileMessage);
     if (!text->hasMarker)
@@ -342,10 +296,7 @@ ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesy
         return outcome;
     TableRows rows(state.database, host, *table);
     rows.showRunning();
-    // Into empty tables the file goes in one batch, so that their indexes are built once (see TableRows);
-    // until it ends there is nothing stored that other work would wait to read.
-    const BatchLimits batches = tablesEmpty(state.database) ? BatchLimits{limits.rows, std::chrono::hours(24)} : limits;
-    const DatabaseFault fault = storeRows(state.database, host, rows, batches, *record);
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record);
     running.release();
 
     outcome.result = ImportOutcome::Result::Finished;

@@ -94,7 +94,7 @@ std::optional<std::string> ReadImportText(const std::filesystem::path &path)
     return FileIo::readAll(path);
 }
 
-std::optional<ImportText> ReadImportTextAsUtf8(const std::filesystem::path &path, ImportKind kind,
+std::optional<ImportText> readImportTextAsUtf8(const std::filesystem::path &path, ImportKind kind,
                                                std::size_t sliceBytes)
 {
     std::error_code error;

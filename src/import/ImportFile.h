@@ -38,7 +38,7 @@ void tellReplacedCharacters(Host &host, const ImportText &text);
 
 // The same as decodeImportText(ReadImportText(path)) and HasMarker(that GBK text, kind), made while
 // reading the file a slice at a time, so that the whole GBK text is never held beside its UTF-8 text.
-std::optional<ImportText> ReadImportTextAsUtf8(const std::filesystem::path &path, ImportKind kind,
+std::optional<ImportText> readImportTextAsUtf8(const std::filesystem::path &path, ImportKind kind,
                                                std::size_t sliceBytes = std::size_t{1} << 20);
 
 // The GBK text as UTF-8. It is converted slice by slice, cut where no GBK character can be cut in two,

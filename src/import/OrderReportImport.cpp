@@ -2,7 +2,6 @@
 
 #include "import/BlacklistAlert.h"
 #include "import/FailedCustomers.h"
-#include "import/FreshBatch.h"
 #include "import/ImportCounts.h"
 #include "import/ReportLoader.h"
 #include "import/RowWriter.h"
@@ -46,7 +45,6 @@ struct OrderColumns {
 
 using CustomerFields = FailedCustomer;
 
-// A batch that begins on empty tables is a FreshBatch.
 class OrderRows : public RowStore {
 public:
     OrderRows(CustomerDatabase &db, Host &host, const ReportTable &table)
@@ -55,8 +53,7 @@ public:
           addCustomer_(db, "INSERT INTO main_vexa (ww, zfb, tel, xm) VALUES (?, ?, ?, ?)"),
           findOrder_(db, "SELECT 1 FROM vexa_com WHERE ddh=? LIMIT 1"),
           addOrder_(db, "INSERT INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          fresh_(db)
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
     {
     }
 
@@ -64,8 +61,6 @@ public:
 
     RowWrite storeRow(std::size_t row) override
     {
-        if (fresh_.atRow(rowCount() - row) != RowWrite::Done)
-            return RowWrite::DatabaseFailed;
         table_.readRow(row, cells_);
         const CustomerFields customer = customerOfRow();
         if (!table_.isWhole(cells_)) {
@@ -88,25 +83,18 @@ public:
         return customerWrite == RowWrite::Done ? orderWrite : customerWrite;
     }
 
-    // Builds the indexes a fresh batch dropped.
-    RowWrite finishBatch() override { return fresh_.finish(); }
-
-    // Called before every batch.
     void keepCounts() override
     {
         keptCustomers_ = customers_;
         keptOrders_ = orders_;
         keptFailures_ = failed_.size();
-        fresh_.forget();
     }
 
-    // The batch was rolled back, and its dropped indexes with it.
     void restoreCounts() override
     {
         customers_ = keptCustomers_;
         orders_ = keptOrders_;
         failed_.resize(keptFailures_);
-        fresh_.forget();
     }
 
     void failRemaining(std::size_t row) override
@@ -132,42 +120,18 @@ private:
         return {cell(columns_.account), cell(columns_.alipay), cell(columns_.phone), cell(columns_.name)};
     }
 
-    // Whether a record with the key is stored: in a fresh batch known from memory, else looked up.
-    Lookup stored(FreshKeys &fresh, Statement &find, const std::string &key, bool &isFreshNew)
-    {
-        isFreshNew = false;
-        if (fresh_.active()) {
-            std::int64_t id = 0;
-            switch (fresh.find(key, id)) {
-            case FreshKeys::Seen::New:
-                isFreshNew = true;
-                return Lookup::Missing;
-            case FreshKeys::Seen::Added:
-                return Lookup::Found;
-            case FreshKeys::Seen::Unknown:
-                break;
-            }
-        }
-        return lookUp(find, {key});
-    }
-
     RowWrite storeCustomer(const CustomerFields &customer)
     {
-        bool isFreshNew = false;
-        const Lookup found = stored(fresh_.customers(), findCustomer_, customer.account, isFreshNew);
+        const Lookup found = lookUp(findCustomer_, {customer.account});
         if (found == Lookup::Found) {
             ++customers_.third;
             return RowWrite::Done;
         }
         if (found == Lookup::Missing &&
             addCustomer_.runRefs({customer.account, customer.alipay, customer.phone, customer.name})) {
-            if (isFreshNew)
-                fresh_.customers().added(db_.lastInsertRowId());
             ++customers_.stored;
             return RowWrite::Done;
         }
-        if (isFreshNew)
-            fresh_.customers().notAdded();
         ++customers_.failed;
         failed_.push_back(customer);
         return failureOf(db_);
@@ -176,20 +140,15 @@ private:
     RowWrite storeOrder(const std::string &account)
     {
         const std::string orderNumber = cell(columns_.orderNumber);
-        bool isFreshNew = false;
-        const Lookup found = stored(fresh_.orders(), findOrder_, orderNumber, isFreshNew);
+        const Lookup found = lookUp(findOrder_, {orderNumber});
         if (found == Lookup::Found) {
             ++orders_.third;
             return RowWrite::Done;
         }
         if (found == Lookup::Missing && addOrder_.run(orderValues(orderNumber, account))) {
-            if (isFreshNew)
-                fresh_.orders().added(db_.lastInsertRowId());
             ++orders_.stored;
             return RowWrite::Done;
         }
-        if (isFreshNew)
-            fresh_.orders().notAdded();
         ++orders_.failed;
         return failureOf(db_);
     }
@@ -223,7 +182,6 @@ private:
     Statement addCustomer_;
     Statement findOrder_;
     Statement addOrder_;
-    FreshBatch fresh_;
     std::vector<std::string> cells_;
     ImportCounts customers_, orders_, keptCustomers_, keptOrders_;
     std::vector<CustomerFields> failed_;
@@ -247,7 +205,7 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
         return outcome;
     const std::int64_t firstNewOrder = nextOrderId(state.database);
     OrderRows rows(state.database, host, *table);
-    const DatabaseFault fault = storeRows(state.database, host, rows, batchLimitsFor(state.database, limits), *record);
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record);
     running.release();
     outcome.blacklisted = findBlacklistedOrders(state.database, firstNewOrder);
 

@@ -158,7 +158,7 @@ ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::p
 {
     ImportOutcome outcome;
     outcome.result = ImportOutcome::Result::Refused;
-    std::optional<ImportText> text = ReadImportTextAsUtf8(file, ImportKind::QqList);
+    std::optional<ImportText> text = readImportTextAsUtf8(file, ImportKind::QqList);
     if (!text) {
         host.notice(kUnreadableFileMessage);
         return outcome;

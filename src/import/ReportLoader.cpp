@@ -33,7 +33,7 @@ std::optional<ReportTable> loadReport(Host &host, const std::filesystem::path &f
                                       std::initializer_list<const char *> requiredColumns)
 {
     host.setStatusText(kStatusLeft, kReadingText);
-    std::optional<ImportText> text = ReadImportTextAsUtf8(file, kind);
+    std::optional<ImportText> text = readImportTextAsUtf8(file, kind);
     if (!text)
         return refuse(host, kUnreadableFileMessage);
     host.setStatusText(kStatusLeft, kAnalysingText);

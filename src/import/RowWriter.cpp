@@ -21,9 +21,10 @@ bool insideTransaction(CustomerDatabase &db)
     return db.handle() && sqlite3_get_autocommit(db.handle()) == 0;
 }
 
-// Index pages touched by a batch are spread over the whole file; a page cache that holds them all saves
-// writing them out (and syncing the journal) in the middle of the batch. The program's own size comes back
-// at the end, so the memory is given back.
+// Index pages touched by a batch are spread over the whole file: a report imported into a register of a
+// million orders touches most pages of the lookup indexes. A page cache that holds them all saves writing
+// them out (and syncing the journal) in the middle of the batch; only the pages used take memory. The
+// program's own size comes back at the end, so the memory is given back.
 class LargerPageCache {
 public:
     explicit LargerPageCache(CustomerDatabase &db) : db_(db)
@@ -31,7 +32,7 @@ public:
         Statement query(db_, "PRAGMA cache_size");
         if (query.step() == Statement::Step::Row)
             previous_ = query.integer(0);
-        db_.execute("PRAGMA cache_size=-65536");
+        db_.execute("PRAGMA cache_size=-131072");
     }
     ~LargerPageCache() { db_.execute("PRAGMA cache_size=" + std::to_string(previous_)); }
     LargerPageCache(const LargerPageCache &) = delete;

@@ -18,14 +18,10 @@ namespace kelvane {
 
 namespace {
 
-// Takes the query the fill works on, records the ORDER BY it will use and takes over an export request.
 ListQueryState takeQuery(AppState &state)
 {
     std::lock_guard guard(state.sharedMutex);
-    state.listQuery.orderByClause = orderByClause(state.listQuery);
-    ListQueryState query = state.listQuery;
-    state.listQuery.exportPending = false;
-    return query;
+    return state.listQuery;
 }
 
 int parameterLimit(CustomerDatabase &db)
@@ -73,8 +69,7 @@ struct ReadList {
 bool readRepeatBuyerList(AppState &state, const ListQueryState &query, const ListQuery &built, ReadList &list)
 {
     RepeatBuyerList repeat;
-    if (!readRepeatBuyers(state.database, built.sql, !isSortColumn(query.sortColumn), state.listFill.deduplication,
-                          state.listFill.repeatBuyers, repeat))
+    if (!readRepeatBuyers(state.database, built.sql, !isSortColumn(query.sortColumn), repeat))
         return false;
     list.allCustomers = repeat.allCustomers;
     list.ids.reserve(repeat.rows.size());
@@ -122,7 +117,6 @@ ListFillResult ListFill(AppState &state, Host &host, const ListFillSteps &steps)
     const ListQueryState query = takeQuery(state);
     ListFillResult result;
     result.titles = columnTitles(query);
-    result.exportPending = query.exportPending;
     const bool firstFill = !state.listFill.lastQuery;
     result.newQuery = firstFill || !sameListQuery(*state.listFill.lastQuery, query);
     state.listFill.lastQuery = query;
@@ -144,8 +138,6 @@ ListFillResult ListFill(AppState &state, Host &host, const ListFillSteps &steps)
         mark = {}; // nothing counted from the data before may be kept
     else
         removeDuplicateRows(state.database, mark);
-    dropStaleRanks(state.listFill.repeatBuyers, mark);
-    const bool ranksKept = state.listFill.repeatBuyers.mark.valid;
 
     ReadList list;
     std::function<void(const ReadList &)> showFirst;
@@ -191,10 +183,6 @@ ListFillResult ListFill(AppState &state, Host &host, const ListFillSteps &steps)
     result.firstRows = std::move(list.firstRows);
     if (query.searchMode == kSearchModeAdvanced)
         result.unmatched = unmatchedSearchValues(state.database, mark, query.searchKeyword, *result.ids);
-    // A search's own writes to its temporary tables moved the mark on but changed no data: the repeat
-    // buyers' places still hold.
-    if (ranksKept)
-        state.listFill.repeatBuyers.mark = mark;
     {
         std::lock_guard guard(state.sharedMutex);
         state.listFill.unmatchedValues = result.unmatched;

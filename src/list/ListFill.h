@@ -31,9 +31,6 @@ struct ListFillResult {
     // The rows of the first ids (at most kFirstRowCount): what the list shows before any page is read.
     std::vector<CustomerRow> firstRows;
     std::array<std::string, kCustomerListColumnCount> titles; // the sorted column carries its arrow
-    // The export of the current list was asked for when this fill started (the fill took the request
-    // over and cleared it); it is written from `ids`.
-    bool exportPending = false;
     // The fill ran another query than the fill before it (a search, a sort, a view): the list starts at
     // its top. Otherwise it refilled the same query after a change of the data and keeps its place.
     bool newQuery = true;

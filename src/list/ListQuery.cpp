@@ -108,8 +108,6 @@ void setSort(ListQueryState &query, int column, bool ascending)
 {
     query.sortColumn = column;
     query.sortAscending = ascending;
-    query.sortDirectionSql = ascending ? " asc" : " desc";
-    query.sortArrow = ascending ? " ↑" : " ↓";
 }
 
 std::string orderByClause(const ListQueryState &query)

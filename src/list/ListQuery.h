@@ -34,7 +34,7 @@ inline constexpr int kLastSortColumn = 9;
 bool isSearchField(std::string_view name);
 bool isSortColumn(int column);
 
-// Sets the sort column and the direction with its SQL word and arrow.
+// Sets the sort column and its direction.
 void setSort(ListQueryState &query, int column, bool ascending);
 
 // " order by <column> asc|desc,id desc" for a sort column, " order by id desc" otherwise.
@@ -73,9 +73,8 @@ struct ListQuery {
     // temporary table (kSearchValuesTable) and the query reads them from there instead.
     std::vector<std::string> tableValues;
     bool usesValueTable = false;
-    // The repeat buyers: the query reads every customer and the fill keeps those with two orders or
-    // more (and, without a sort column, orders them by their spend). Summing the orders in one pass
-    // over the order table is many times quicker than SQLite's grouping of them.
+    // The repeat buyers: the query reads every customer, and the fill keeps those with two orders or more
+    // (see readRepeatBuyers).
     bool repeatBuyers = false;
 };
 

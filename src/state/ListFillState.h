@@ -4,7 +4,6 @@
 
 #include "state/DeduplicationMark.h"
 #include "state/ListQueryState.h"
-#include "state/RepeatBuyerRanks.h"
 
 #include <atomic>
 #include <mutex>
@@ -21,8 +20,6 @@ struct ListFillState {
     std::atomic<int> waiting{0};
     // Guarded by `running`.
     DeduplicationMark deduplication;
-    // The repeat buyers' places, kept while the data stays as they were counted from. Guarded by `running`.
-    RepeatBuyerRanks repeatBuyers;
     // The query of the last fill, to tell a new query from a refill of the same one. Guarded by `running`.
     std::optional<ListQueryState> lastQuery;
     // Set by work that ends with a result text of its own (an import, a bulk remark): the refill that

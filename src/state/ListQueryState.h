@@ -10,10 +10,6 @@ struct ListQueryState {
     std::string searchKeyword; // field search keyword, or the whole advanced-search text
     int sortColumn = 0;        // 2..9 sorts by that list column; 0 or 1 = no sort column
     bool sortAscending = false;
-    std::string sortDirectionSql; // " asc" / " desc"
-    std::string sortArrow;        // " ↑" / " ↓"
-    std::string orderByClause;    // the ORDER BY of the last fill
-    bool exportPending = false;
     // Days of the trade-time search, "YYYY-MM-DD", taken from the date pickers when it was started.
     std::string tradeFirstDay;
     std::string tradeLastDay;

@@ -47,8 +47,8 @@ KeywordMatcher::KeywordMatcher(const std::vector<std::string_view> &keywords) : 
     }
 
     // Which states get a dense row: all of a small automaton, else those within two bytes of the root (the
-    // first byte of a Chinese character and the next), where matching spends most of its steps. More rows
-    // measured slower: they no longer stay in the cache.
+    // first byte of a Chinese character and the next), where matching spends most of its steps. Rows for more
+    // states would no longer stay in the processor's cache.
     constexpr std::size_t kSmallAutomaton = 2048;
     constexpr int kDenseDepth = 2;
 

@@ -172,16 +172,6 @@ bool ensureIndexes(CustomerDatabase &db, const std::function<void(int percent)> 
     return all;
 }
 
-bool dropIndexes(CustomerDatabase &db)
-{
-    bool all = true;
-    for (const IndexDefinition &index : kIndexes)
-        all = db.execute(std::string("DROP INDEX IF EXISTS ") + index.name) && all;
-    for (const char *replaced : kReplacedIndexes)
-        all = db.execute(std::string("DROP INDEX IF EXISTS ") + replaced) && all;
-    return all;
-}
-
 bool indexesMissing(CustomerDatabase &db)
 {
     Statement find(db, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?");

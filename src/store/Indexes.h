@@ -18,11 +18,6 @@ bool ensureIndexes(CustomerDatabase &db);
 // and within an index from the steps it has taken so far.
 bool ensureIndexes(CustomerDatabase &db, const std::function<void(int percent)> &progress);
 
-// Drops the indexes, inside a transaction that fills tables which were empty, and ensureIndexes makes them
-// again before its commit: building an index once over sorted keys is several times faster than keeping
-// it up to date row by row.
-bool dropIndexes(CustomerDatabase &db);
-
 // True when at least one of the indexes is not there yet: a database new to this program, or one of an
 // earlier version, whose first opening builds them over every row.
 bool indexesMissing(CustomerDatabase &db);

@@ -55,7 +55,7 @@ TEST(CustomerOrders, showsTitleInfoAndEveryOrderNewestStoredFirst)
     EXPECT_EQ(cells, (std::vector<std::string>{"1", "店二", "D2", "", "", "100", "2023-05-06", "", "", ""}));
     EXPECT_EQ(column(orders, 1), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(column(orders, 3), (std::vector<std::string>{"D2", "D1"}));
-    EXPECT_EQ(column(orders, 6), (std::vector<std::string>{"100", "12.5"}));
+    EXPECT_EQ(column(orders, kOrderAmountColumn), (std::vector<std::string>{"100", "12.5"}));
     EXPECT_EQ(orders.statusText(), "总交易金额为： 112.5 元，共产生了：2 笔交易。");
 }
 

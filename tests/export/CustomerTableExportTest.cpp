@@ -2,8 +2,10 @@
 #include "ExportTestSupport.h"
 #include "list/ListSearch.h"
 #include "store/IniFile.h"
+#include "store/Statement.h"
 #include "support/FileMode.h"
 #include "support/FileSizeLimit.h"
+#include "support/StatementWork.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -251,4 +253,38 @@ TEST(CustomerTableExport, eachCustomerGetsTheOrderItsTradeTimesPutFirst)
                                      "2,,,,,,,-,,,D1,,,1,2024-05-05,,,\r\n" + "3,,数字,,,,,-,,,C1,,,,20240101,,,\r\n" +
                                      "4,,无时间,,,,,-,,,B2,,,2,,,,\r\n" +
                                      "5,,同时,,,,,-,,,A2,,,2,2024-01-01 10:00:00,,,\r\n");
+}
+
+// A customer's newest order is found through the index of its account, not by reading every order.
+TEST(CustomerTableExport, aCustomersNewestOrderIsReadFromItsOwnOrders)
+{
+    TestApp app;
+    app.addCustomer("甲");
+    app.addOrder("甲", "A1", 1, "2024-01-01 10:00:00");
+    app.addOrder("甲", "A2", 2, "2024-02-01 10:00:00");
+    {
+        Transaction transaction(app.db());
+        for (int i = 0; i < 20000; ++i)
+            app.addOrder("别人" + std::to_string(i % 5000), "X" + std::to_string(i), 1, "2024-03-01 10:00:00");
+        ASSERT_TRUE(transaction.commit());
+    }
+    const ListFillResult fill = ListFill(app.state, app.host);
+    const auto file = app.folder.path() / "one.csv";
+    std::int64_t exportWork = 0, scanWork = 0;
+
+    {
+        StatementWork work(app.db());
+        EXPECT_TRUE(writeCustomerTable(app.db(), app.host, *fill.ids, file));
+        exportWork = work.thousands();
+    }
+    {
+        StatementWork work(app.db());
+        Statement scan(app.db(), "SELECT max(addtime) FROM vexa_com NOT INDEXED WHERE ww='甲'");
+        ASSERT_EQ(scan.step(), Statement::Step::Row);
+        EXPECT_EQ(scan.text(0), "2024-02-01 10:00:00");
+        scanWork = work.thousands();
+    }
+
+    EXPECT_EQ(gbkFileText(file), std::string(kHeaderLine) + "1,,甲,,,,,-,,,A2,,,2,2024-02-01 10:00:00,,,\r\n");
+    EXPECT_LT(exportWork * 10, scanWork);
 }

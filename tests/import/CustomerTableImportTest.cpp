@@ -309,8 +309,7 @@ TEST(CustomerTableImport, upperOfTwoLinesWithOneKeyWins)
                                         "添加成功：1个，失败：0个。更新成功：1个，失败：0个。"));
 }
 
-// Into an empty folder the import finds repeated keys in memory and builds the lookup indexes at the end;
-// into a filled one it looks every key up. Both must store the same records and count the same way.
+// An empty folder and a filled one store the same records, count the same way and keep the lookup indexes.
 TEST(CustomerTableImport, emptyAndFilledFolderStoreTheSameRecords)
 {
     const std::string body = "1,新,甲,z1,t1,名,w1,是,上面,店,D1,上址,,1,2024-01-01,,,\r\n"
@@ -343,8 +342,8 @@ TEST(CustomerTableImport, emptyAndFilledFolderStoreTheSameRecords)
     EXPECT_EQ(intoFilled.finalTexts, expectedTexts);
 }
 
-// Many lines whose accounts and order numbers repeat at different strides: the empty folder's keys kept in
-// memory must give the same records and counts as the look-ups into a filled folder.
+// Many lines whose accounts and order numbers repeat at different strides give the same records and counts
+// in an empty folder as in a filled one.
 TEST(CustomerTableImport, manyRepeatedKeysStoreTheSameIntoEmptyAndFilledFolders)
 {
     std::string body;
@@ -401,8 +400,8 @@ TEST(CustomerTableImport, secondImportOverwritesOnlyWhatChanged)
     EXPECT_EQ(storedRows(app.db(), "SELECT count(*) FROM written"), std::vector<std::string>{"2"});
 }
 
-// The first batch into an empty folder dropped the indexes; when it is rolled back they are back, and a
-// later import into the still empty folder stores everything.
+// A rolled back first batch into an empty folder leaves the lookup indexes, and a later import into the
+// still empty folder stores everything.
 TEST(CustomerTableImport, failedFirstBatchLeavesTheIndexes)
 {
     TestApp app;

@@ -104,12 +104,12 @@ TEST(ImportFile, readingInSlicesGivesTheTextAndMarkerOfTheWholeFile)
         const auto file = folder.path() / "file.csv";
         ASSERT_TRUE(FileIo::writeAll(file, c.gbk));
         for (const std::size_t slice : {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{1} << 20}) {
-            const auto text = ReadImportTextAsUtf8(file, c.kind, slice);
+            const auto text = readImportTextAsUtf8(file, c.kind, slice);
             ASSERT_TRUE(text.has_value()) << c.name;
             EXPECT_EQ(text->utf8, decodeImportText(c.gbk)) << c.name << ", slices of " << slice;
             EXPECT_EQ(text->hasMarker, HasMarker(c.gbk, c.kind)) << c.name << ", slices of " << slice;
         }
     }
-    EXPECT_FALSE(ReadImportTextAsUtf8(folder.path() / "missing.csv", ImportKind::OrderReport).has_value());
-    EXPECT_FALSE(ReadImportTextAsUtf8(folder.path(), ImportKind::OrderReport).has_value());
+    EXPECT_FALSE(readImportTextAsUtf8(folder.path() / "missing.csv", ImportKind::OrderReport).has_value());
+    EXPECT_FALSE(readImportTextAsUtf8(folder.path(), ImportKind::OrderReport).has_value());
 }

@@ -406,8 +406,7 @@ private:
 
 } // namespace
 
-// Into empty tables the report goes in one batch whatever the time limit: their indexes are then built
-// once, at its end.
+// An empty folder and a filled one commit alike.
 TEST(OrderReportImport, aBatchEndsAtItsRowLimitOrItsTimeLimit)
 {
     struct Case {
@@ -420,7 +419,7 @@ TEST(OrderReportImport, aBatchEndsAtItsRowLimitOrItsTimeLimit)
         {false, {1000, std::chrono::milliseconds(0)}, {"0", "1", "2", "3", "4"}},
         {false, {1000, std::chrono::hours(1)}, {"0", "0", "0", "0", "0"}},
         {true, {2, std::chrono::hours(1)}, {"0", "0", "2", "2", "4"}},
-        {true, {1000, std::chrono::milliseconds(0)}, {"0", "0", "0", "0", "0"}},
+        {true, {1000, std::chrono::milliseconds(0)}, {"0", "1", "2", "3", "4"}},
     };
     for (const Case &c : cases) {
         TestApp app;
@@ -514,8 +513,28 @@ TEST(OrderReportImport, databaseHeldByAnotherProgramStopsWithTheBusyMessage)
     EXPECT_EQ(app.count("vexa_com"), 0);
 }
 
-// Into an empty folder repeats are found in memory and the lookup indexes are built at the end; into a
-// filled one every key is looked up. Both skip the same repeats.
+// The larger page cache of the import's batches is given back when the import ends, also after a batch
+// that was rolled back.
+TEST(OrderReportImport, theConnectionGetsItsPageCacheBackAfterTheImport)
+{
+    for (const std::int64_t readOnlyFromRow : {std::int64_t{-1}, std::int64_t{2}}) {
+        TestApp app;
+        ASSERT_TRUE(app.db().execute("PRAGMA cache_size=-3000"));
+        std::string report = header();
+        for (int i = 0; i < 5; ++i)
+            report += orderRow(std::to_string(300 + i), "顾客" + std::to_string(i));
+        const auto file = writeGbkFile(app.folder.path(), "five.csv", report);
+        ReadOnlyAfterHost host(app.db(), readOnlyFromRow);
+
+        const ImportOutcome outcome = importOrderReport(app.state, host, file);
+
+        EXPECT_EQ(outcome.anyFailed, readOnlyFromRow >= 0);
+        EXPECT_EQ(app.count("vexa_com"), readOnlyFromRow >= 0 ? 0 : 5);
+        EXPECT_EQ(storedRows(app.db(), "PRAGMA cache_size"), std::vector<std::string>{"-3000"}) << readOnlyFromRow;
+    }
+}
+
+// An empty folder and a filled one skip the same repeats and keep the lookup indexes.
 TEST(OrderReportImport, emptyAndFilledFolderSkipTheSameRepeats)
 {
     const std::string report = header() + orderRow("1", "甲") + orderRow("2", "甲") + orderRow("1", "乙") +

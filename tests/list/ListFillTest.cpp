@@ -3,6 +3,7 @@
 #include "list/ListQuery.h"
 #include "list/ListSearch.h"
 #include "store/RecordSet.h"
+#include "support/StatementWork.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -399,8 +400,6 @@ TEST_P(ListFillSort, rowsFollowTheSortAndOnlyItsTitleCarriesTheArrow)
         EXPECT_EQ(result.titles[static_cast<std::size_t>(column)], title);
     }
     EXPECT_EQ(app.host.lastStatus(1), "当前共有：5 个客户");
-    std::lock_guard guard(app.state.sharedMutex);
-    EXPECT_EQ(app.state.listQuery.orderByClause, orderByClause(app.state.listQuery));
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, ListFillSort,
@@ -487,6 +486,63 @@ TEST(ListFill, advancedSearchOfManyLinesFindsTheSameCustomers)
     }
     // A later short search reads its own values only.
     EXPECT_EQ(accounts(app, fillWith(app, "高级搜索", "carol")), accounts({"carol"}));
+}
+
+// Two pastes in a row, each with more values than a statement binds: the second lists its own matches only.
+TEST(ListFill, aSecondLongAdvancedSearchListsOnlyItsOwnMatches)
+{
+    TestApp app;
+    addShopData(app);
+    const int limit = sqlite3_limit(app.db().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    std::string unknownPhones;
+    for (int i = 0; i < limit; ++i)
+        unknownPhones += "170" + std::to_string(10000000 + i) + "\r\n";
+
+    const ListFillResult first = fillWith(app, "高级搜索", unknownPhones + "13800000001\r\nT2001");
+    const ListFillResult second = fillWith(app, "高级搜索", unknownPhones + "22222");
+
+    EXPECT_EQ(accounts(app, first), accounts({"bob", "alice"}));
+    EXPECT_EQ(accounts(app, second), accounts({"carol"}));
+    EXPECT_EQ(second.unmatched.size(), static_cast<std::size_t>(limit));
+}
+
+// A fill while the data stays as the last one left it does not look for duplicates again, not even after an
+// advanced search wrote its values into temporary tables; a change of the data makes the next fill look.
+TEST(ListFill, aRefillOfUnchangedDataSkipsTheDuplicateCheck)
+{
+    TestApp app;
+    addShopData(app);
+    {
+        Transaction transaction(app.db());
+        for (int i = 0; i < 20000; ++i)
+            app.addOrder("bob", "B" + std::to_string(i));
+        ASSERT_TRUE(transaction.commit());
+    }
+    const auto workOfFill = [&app](const std::string &mode, const std::string &keyword = {}) {
+        StatementWork work(app.db());
+        EXPECT_TRUE(fillWith(app, mode, keyword).ok) << mode;
+        return work.thousands();
+    };
+    const int limit = sqlite3_limit(app.db().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+
+    const std::int64_t first = workOfFill("");
+    const std::int64_t again = workOfFill("");
+    workOfFill("高级搜索", pastedPhones(limit + 100));
+    const std::int64_t afterSearch = workOfFill("");
+    // A customer this program stores is checked alone; one another program stored makes the next fill
+    // look at the whole tables.
+    app.addCustomer("dave");
+    const std::int64_t afterOwnChange = workOfFill("");
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(app.state.paths.databaseFile().string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "INSERT INTO main_vexa (ww) VALUES ('erin')", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    const std::int64_t afterOtherChange = workOfFill("");
+
+    EXPECT_LT(again * 10, first);
+    EXPECT_LT(afterSearch * 10, first);
+    EXPECT_LT(afterOwnChange * 10, first);
+    EXPECT_GT(afterOtherChange * 2, first);
 }
 
 TEST(ListFill, damagedDatabaseShowsRecordSetMessageAndKeepsTheQuery)
@@ -603,18 +659,6 @@ TEST(ListFill, aFillAskedForDuringAnotherRunsAfterIt)
     EXPECT_EQ(shown, (std::vector<std::string>{"根据手机，搜索：139 的结果", "正在逐条查看全部客户的手机，请稍候……",
                                                "当前共有：1 个客户", "根据姓名，搜索：张 的结果",
                                                "正在逐条查看全部客户的姓名，请稍候……", "当前共有：1 个客户"}));
-}
-
-TEST(ListFill, exportRequestIsTakenOverByTheFill)
-{
-    TestApp app;
-    addShopData(app);
-    {
-        std::lock_guard guard(app.state.sharedMutex);
-        app.state.listQuery.exportPending = true;
-    }
-    EXPECT_TRUE(ListFill(app.state, app.host).exportPending);
-    EXPECT_FALSE(ListFill(app.state, app.host).exportPending);
 }
 
 TEST(ListFill, aNewQueryHandsOnItsFirstRowsBeforeTheRestAndARefillDoesNot)

@@ -233,5 +233,19 @@ TEST(RepeatBuyers, laterFillsAndSortsShowWhatTheFirstFillShowed)
     EXPECT_EQ(app.host.lastStatus(0), status);
 }
 
+// A customer's orders are those with its account; orders stored without any account belong to nobody.
+TEST(RepeatBuyers, ordersWithoutAnAccountMakeNobodyARepeatBuyer)
+{
+    TestApp app;
+    app.addCustomer("");
+    app.addCustomer("alice");
+    app.addOrder("alice", "A1", 10);
+    app.addOrder("alice", "A2", 20);
+    ASSERT_TRUE(app.db().execute("INSERT INTO vexa_com (ddh, qqqq) VALUES ('N1', 100), ('N2', 100)"));
+
+    EXPECT_EQ(accounts(app, fillRepeatBuyers(app)), accounts({"alice"}));
+    EXPECT_EQ(app.host.lastStatus(0), "所有回头客：共 1 个，占全部客户的 50.0%");
+}
+
 } // namespace
 } // namespace kelvane::test

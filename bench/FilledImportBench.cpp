@@ -1,0 +1,157 @@
+// Times the order report import into a database that already holds years of orders, the case a seller
+// meets every month, against the sqlite3 shell adding the same new customers and orders in bulk. Needs the
+// sqlite3 shell on the PATH.
+//
+//   FilledImportBench DB.vorn ORDERS.csv [WORKDIR] [--rounds N]
+//
+// DB.vorn is a generated database (kelvane-gen db --customers 200000 --orders 1000000), ORDERS.csv a report
+// of other buyers and orders (kelvane-gen orders --rows 100000 --seed 2). The database is opened once as
+// the program opens it at start, which adds the lookup indexes; every run then starts from a copy of that
+// file. Each round (3 unless told):
+// - our import as the seller waits for it, its undo record included;
+// - our import without the undo record (a folder stands where the undo log belongs; the question whether to
+//   go on is answered yes), which is the work the shell does;
+// - the shell on another copy: the report (as UTF-8) staged with `.import` into a temporary table, then in
+//   one transaction one INSERT ... SELECT ... WHERE NOT EXISTS ... GROUP BY for the customers and one for the
+//   orders (kShellBulkInsert), with the shell's default settings.
+// Best wall and CPU times, their ratios and the median of the rounds' own wall ratios; then the customers
+// and orders each side ended with, which must agree.
+#include "BenchCompare.h"
+#include "QuietHost.h"
+#include "ReportCsv.h"
+#include "import/OrderReportImport.h"
+#include "state/AppState.h"
+#include "store/FileIo.h"
+#include "store/Statement.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace kelvane;
+using namespace kelvane::bench;
+
+namespace {
+
+// Answers yes to going on without the undo record.
+class GoOnHost : public QuietHost {
+public:
+    MessageResult message(const std::string &, int, const std::string &) override { return MessageResult::Yes; }
+};
+
+constexpr const char *kShellBulkInsert =
+    "BEGIN;\n"
+    "INSERT INTO main_vexa (ww, zfb, tel, xm) SELECT \"买家会员名\", \"买家支付宝账号\", \"联系手机\", "
+    "\"收货人姓名\" FROM temp.staged AS s WHERE NOT EXISTS (SELECT 1 FROM main_vexa AS m WHERE m.ww = "
+    "s.\"买家会员名\") GROUP BY \"买家会员名\";\n"
+    "INSERT INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww) SELECT \"店铺名称\", \"订单编号\", "
+    "\"收货地址\", '', CAST(\"总金额\" AS REAL), \"订单付款时间\", \"物流公司\", \"物流单号\", \"买家会员名\" "
+    "FROM temp.staged AS s WHERE NOT EXISTS (SELECT 1 FROM vexa_com AS o WHERE o.ddh = s.\"订单编号\") "
+    "GROUP BY \"订单编号\";\n"
+    "COMMIT;\n";
+
+std::string countsOf(CustomerDatabase &db)
+{
+    Statement count(db, "SELECT (SELECT count(*) FROM main_vexa), (SELECT count(*) FROM vexa_com)");
+    if (count.step() != Statement::Step::Row)
+        return "(unreadable)";
+    return std::to_string(count.integer(0)) + " customers, " + std::to_string(count.integer(1)) + " orders";
+}
+
+// A data folder holding a copy of the filled database, opened as at start; without the undo log, a folder
+// stands where it belongs.
+bool openCopy(AppState &state, Host &host, const std::filesystem::path &folder, const std::filesystem::path &filled,
+              bool undoLog = true)
+{
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "data");
+    std::filesystem::copy_file(filled, folder / "data" / "data.vorn");
+    if (!undoLog)
+        std::filesystem::create_directories(folder / "data" / "undo.vorn" / "in-the-way");
+    state.paths = AppPaths{folder};
+    return openDatabaseAtStart(state, host);
+}
+
+struct Ours {
+    Cost cost;
+    std::string counts;
+};
+
+Ours importIntoCopy(const std::filesystem::path &folder, const std::filesystem::path &filled,
+                    const std::filesystem::path &report, bool undoRecord)
+{
+    GoOnHost host;
+    AppState state;
+    if (!openCopy(state, host, folder, filled, undoRecord))
+        return {};
+    Ours ours;
+    ours.cost = measure([&] { importOrderReport(state, host, report); }, false);
+    ours.counts = countsOf(state.database);
+    releaseAppState(state);
+    return ours;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    int rounds = 3;
+    if (const auto it = std::find(args.begin(), args.end(), "--rounds"); it != args.end() && it + 1 != args.end()) {
+        rounds = std::max(1, std::atoi((it + 1)->c_str()));
+        args.erase(it, it + 2);
+    }
+    if (args.size() < 2) {
+        std::cerr << "usage: FilledImportBench DB.vorn ORDERS.csv [WORKDIR] [--rounds N]\n";
+        return 2;
+    }
+    const auto source = std::filesystem::absolute(args[0]);
+    const auto report = std::filesystem::absolute(args[1]);
+    const auto work = std::filesystem::absolute(args.size() > 2 ? std::filesystem::path(args[2])
+                                                                : std::filesystem::temp_directory_path() /
+                                                                      "kelvane-filled-import-bench");
+    std::filesystem::create_directories(work);
+    const auto filled = work / "filled.vorn";
+    const auto reportCsv = work / "orders-utf8.csv";
+    const auto script = work / "bulk.sql";
+    const auto shellCopy = work / "shell.vorn";
+    {
+        QuietHost host;
+        AppState state;
+        if (!openCopy(state, host, work / "indexing", source))
+            return 1;
+        releaseAppState(state);
+        std::filesystem::rename(work / "indexing" / "data" / "data.vorn", filled);
+    }
+    if (!writeReportCsv(report, reportCsv) ||
+        !FileIo::writeAll(script, ".import --csv --schema temp " + quoted(reportCsv) + " staged\n" + kShellBulkInsert))
+        return 1;
+
+    Comparison withRecord{"import with undo record", "shell bulk insert"};
+    Comparison withoutRecord{"import without record", "shell bulk insert"};
+    std::string oursCounts, shellCounts;
+    for (int round = 0; round < rounds; ++round) {
+        const Ours recorded = importIntoCopy(work / "ours", filled, report, true);
+        const Ours plain = importIntoCopy(work / "ours", filled, report, false);
+        std::filesystem::copy_file(filled, shellCopy, std::filesystem::copy_options::overwrite_existing);
+        const Cost shell = measure([&] { run("sqlite3 " + quoted(shellCopy) + " < " + quoted(script)); }, true);
+        withRecord.add(recorded.cost, shell);
+        withoutRecord.add(plain.cost, shell);
+        oursCounts = plain.counts;
+    }
+    {
+        CustomerDatabase db;
+        if (db.open(shellCopy))
+            shellCounts = countsOf(db);
+    }
+    std::printf("best of %d rounds\n", rounds);
+    withRecord.print();
+    withoutRecord.print();
+    std::printf("afterwards: ours %s; shell %s%s\n", oursCounts.c_str(), shellCounts.c_str(),
+                oursCounts == shellCounts ? "" : "  (they differ!)");
+    std::filesystem::remove_all(work);
+    return 0;
+}
