@@ -72,13 +72,9 @@ bool readRepeatBuyerList(AppState &state, const ListQueryState &query, const Lis
     if (!readRepeatBuyers(state.database, built.sql, !isSortColumn(query.sortColumn), repeat))
         return false;
     list.allCustomers = repeat.allCustomers;
-    list.ids.reserve(repeat.rows.size());
-    for (const CustomerRow &row : repeat.rows)
-        list.ids.push_back(row.id);
-    const std::size_t first = std::min(kFirstRowCount, repeat.rows.size());
-    list.firstRows.assign(std::make_move_iterator(repeat.rows.begin()),
-                          std::make_move_iterator(repeat.rows.begin() + static_cast<std::ptrdiff_t>(first)));
-    return true;
+    list.ids = std::move(repeat.ids);
+    const std::size_t first = std::min(kFirstRowCount, list.ids.size());
+    return readCustomersById(state.database, std::span(list.ids.data(), first), list.firstRows);
 }
 
 // Reads the list; `first` gets the first rows when they are known, before the rest is read.
@@ -88,7 +84,7 @@ bool readList(AppState &state, const ListQueryState &query, ReadList &list,
     list = {};
     const int limit = parameterLimit(state.database);
     if (query.searchMode == kSearchModeRepeatBuyers) {
-        if (!readRepeatBuyerList(state, query, buildListQuery(query, limit), list))
+        if (!readRepeatBuyerList(state, query, buildListQuery(query, limit, "id, ww"), list))
             return false;
         if (first)
             first(list);
