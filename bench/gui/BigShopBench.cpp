@@ -20,7 +20,7 @@
 //   statement (goal: within 2x), the first rows against the shell's LIMIT 100;
 // - the order analysis of the 34 provinces, orders and customers, against the shell's one scan with LIKE
 //   (goal: at most 0.5x);
-// - kelvane-cli list, export and stats: time and peak memory (goal: under 300 MB);
+// - kelvane-cli list, export and stats: time and peak memory (goal: under 300 MB), measured by GNU time;
 // - a 100,000-row order report into a copy of the filled database against the shell adding the same new
 //   customers and orders with INSERT ... SELECT ... WHERE NOT EXISTS from a staged copy of the report, on a
 //   copy with the same indexes (goal: at most 1.0x).
@@ -449,6 +449,7 @@ void windowStart(const Paths &paths, const Size &size)
          std::to_string(static_cast<long>(value("start.rows"))) + " rows");
     row("start: longest pause until the count", value("start.pauseMs"), kBudgetMs, "ms", "< 100 ms",
         value("start.pauseMs") < kBudgetMs);
+    line("start: window's peak memory", value("start.peakMb"), "MB", "");
     line("scroll to the end: last row shown", value("scroll.lastRowMs"), "ms",
          "longest pause " + std::to_string(static_cast<long>(value("scroll.pauseMs"))) + " ms");
 
@@ -490,11 +491,12 @@ void windowStart(const Paths &paths, const Size &size)
                 "<= 2x shell LIMIT 100", value(key + ".firstRowsMs") <= 2 * limited);
         line(std::string(step.name) + ": count shown", value(key + ".countMs"), "ms",
              "longest pause " + std::to_string(static_cast<long>(value(key + ".pauseMs"))) + " ms");
+        line(std::string(step.name) + ": window's peak memory so far", value(key + ".peakMb"), "MB", "");
     }
     row("select all, 黑白名单: longest pause", value("blacklistAll.pauseMs"), kBudgetMs, "ms", "< 100 ms",
         value("blacklistAll.pauseMs") < kBudgetMs);
     line("select all, 黑白名单: list refilled", value("blacklistAll.ms"), "ms", "");
-    row("window's peak memory", value("memory.peakMb"), kMemoryBudgetMb, "MB", "< 300 MB",
+    row("window's peak memory, the bulk command included", value("memory.peakMb"), kMemoryBudgetMb, "MB", "< 300 MB",
         value("memory.peakMb") < kMemoryBudgetMb);
 }
 
@@ -590,15 +592,21 @@ void commandLine(const Paths &paths)
         {"kelvane-cli export", {"export", exported.string()}},
         {"kelvane-cli stats, customers", {"stats", "--field", "dz", "--count", "customers", keywords.string()}},
     };
+    // GNU time runs the command: a child forked from this process would count this process's memory as its
+    // own peak.
+    const fs::path peakFile = paths.work / "peak.txt";
     for (const auto &[name, args] : commands) {
-        std::vector<std::string> argv = {paths.cli.string(), "--home", paths.home.string()};
+        std::vector<std::string> argv = {
+            "/usr/bin/time", "-f", "%M", "-o", peakFile.string(), paths.cli.string(), "--home", paths.home.string()};
         argv.insert(argv.end(), args.begin(), args.end());
         const ProcessResult run = runProcess(argv, "/dev/null");
-        row(name + ": peak memory", run.peakMb, kMemoryBudgetMb, "MB",
+        const double peakMb = std::atof(FileIo::readAll(peakFile).value_or("0").c_str()) / 1024.0;
+        row(name + ": peak memory", peakMb, kMemoryBudgetMb, "MB",
             "< 300 MB, " + std::to_string(static_cast<int>(run.seconds * 10) / 10.0).substr(0, 5) + " s",
-            run.exitCode == 0 && run.peakMb < kMemoryBudgetMb);
+            run.exitCode == 0 && peakMb > 0 && peakMb < kMemoryBudgetMb);
     }
     fs::remove(exported);
+    fs::remove(peakFile);
 }
 
 constexpr const char *kShellBulkInsert =
