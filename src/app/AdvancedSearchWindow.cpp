@@ -1,5 +1,6 @@
 #include "app/AdvancedSearchWindow.h"
 
+#include "app/WindowPlacement.h"
 #include "list/ListSearch.h"
 
 #include <QGroupBox>
@@ -8,8 +9,6 @@
 
 namespace {
 
-constexpr int kLeft = 50;
-constexpr int kTop = 50;
 constexpr QSize kOuterSize(415, 303);
 
 } // namespace
@@ -56,7 +55,8 @@ void AdvancedSearchWindow::showEvent(QShowEvent *event)
     // The designed size includes the frame, which is known only once the window is on screen.
     const QSize frame = frameGeometry().size() - geometry().size();
     setFixedSize(kOuterSize - frame);
-    move(kLeft, kTop);
+    // Over the main window, as every other window of the program opens.
+    placeOverParent(*this);
 }
 
 void AdvancedSearchWindow::search()

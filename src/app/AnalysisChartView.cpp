@@ -70,6 +70,8 @@ AnalysisChartView::AnalysisChartView(QWidget *parent) : QChartView(new QChart, p
     series_ = new QBarSeries;
     series_->setLabelsVisible(true);
     series_->setLabelsFormat(QStringLiteral("@value"));
+    // Counts are whole numbers: written in full ("1000000", not "1e+06") up to the largest a count can be.
+    series_->setLabelsPrecision(19);
     series_->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series_->setBarWidth(0.7);
     chart->addSeries(series_);
@@ -135,6 +137,8 @@ void AnalysisChartView::showRows(const std::vector<kelvane::AnalysisResultRow> &
     QBarSet *set = barSet();
     set->remove(0, set->count());
     categories_->clear();
+    // Labels take the angle in force when they are made: it is set for the new values first.
+    updateValueAngle();
     set->append(values);
 
     const auto [top, ticks] = valueScale(largest);
@@ -158,9 +162,7 @@ void AnalysisChartView::fitLabels()
         categories_->clear();
         categories_->append(keywords_);
     }
-    // The room of one bar: the plot area shared by the bars (before the first layout, the view's width).
-    const qreal plotWidth = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() - 80.0;
-    const qreal slot = plotWidth / std::max<qsizetype>(1, keywords_.size());
+    const qreal slot = barSlot();
     const QFontMetrics labelFont(categories_->labelsFont());
     int widestKeyword = 0;
     for (const QString &keyword : keywords_)
@@ -186,10 +188,32 @@ void AnalysisChartView::fitLabels()
     chart()->setMargins(QMargins(4, 4, 4, 4 + band + noteHeight));
     placeLabels();
 
+    updateValueAngle();
+}
+
+qreal AnalysisChartView::barSlot() const
+{
+    // The room of one bar: the plot area shared by the bars (before the first layout, the view's width).
+    const qreal plotWidth = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() - 80.0;
+    return plotWidth / std::max<qsizetype>(1, keywords_.size());
+}
+
+void AnalysisChartView::updateValueAngle()
+{
     // Values written upwards when they are wider than their bar.
     const QFontMetrics valueFont(series_->barSets().front()->labelFont());
     const int valueWidth = valueFont.horizontalAdvance(QString(widestValue_, QLatin1Char('8')));
-    series_->setLabelsAngle(valueWidth + 2 > slot * 0.9 ? -90 : 0);
+    const qreal angle = valueWidth + 2 > barSlot() * 0.9 ? -90 : 0;
+    if (angle == series_->labelsAngle())
+        return;
+    series_->setLabelsAngle(angle);
+    // Labels already drawn keep the angle they were made with: the bars are put in again.
+    QBarSet *set = barSet();
+    QList<qreal> values;
+    for (int i = 0; i < set->count(); ++i)
+        values.append(set->at(i));
+    set->remove(0, set->count());
+    set->append(values);
 }
 
 void AnalysisChartView::placeLabels()

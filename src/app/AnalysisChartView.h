@@ -40,6 +40,8 @@ protected:
 private:
     void fitLabels();
     void placeLabels();
+    qreal barSlot() const;
+    void updateValueAngle();
 
     QBarSeries *series_ = nullptr;
     QBarCategoryAxis *categories_ = nullptr;

@@ -52,6 +52,21 @@ void openOrders(MainWindow &window, const LinkSettings &links)
         return;
     auto *orders = new CustomerOrdersWindow(window.state(), window.host(), *customer, links, &window);
     orders->show();
+    // The seller goes on in the new window: it takes the keyboard at once, its order list first.
+    orders->raise();
+    orders->activateWindow();
+}
+
+using SelectionCommand = bool (*)(kelvane::AppState &, kelvane::Host &, const std::vector<std::int64_t> &);
+
+// The selection is taken when the command starts; the question, the statements over possibly every
+// customer and the refill run on a worker, so the window keeps answering while they work.
+void changeSelected(MainWindow &window, SelectionCommand command)
+{
+    kelvane::AppState &state = window.state();
+    kelvane::Host &host = window.host();
+    window.startWorker(
+        [&state, &host, selection = window.selection(), command] { command(state, host, selection.ids()); });
 }
 
 void batchRemark(MainWindow &window)
@@ -113,17 +128,25 @@ void connectCustomerCommands(MainWindow &window)
             openOrders(*w, *links);
     });
 
-    window.setToolbarCommand(qs("黑白名单"),
-                             [w] { kelvane::invertBlacklist(w->state(), w->host(), w->selectedIds()); });
-    window.setToolbarCommand(qs("删除客户"),
-                             [w] { kelvane::deleteCustomers(w->state(), w->host(), w->selectedIds()); });
+    window.setToolbarCommand(qs("黑白名单"), [w] { changeSelected(*w, kelvane::invertBlacklist); });
+    window.setToolbarCommand(qs("删除客户"), [w] { changeSelected(*w, kelvane::deleteCustomers); });
     window.setToolbarCommand(qs("批量备注"), [w] { batchRemark(*w); });
     for (const kelvane::CopyFieldItem &item : kelvane::kCopyFieldItems) {
-        window.setMenuCommand(qs(item.menuText),
-                              [w, item] { kelvane::copyField(w->state(), w->host(), w->selectedIds(), item); });
+        // The text of many rows is built on a worker; the clipboard and the notice reach the UI thread.
+        window.setMenuCommand(qs(item.menuText), [w, item] {
+            kelvane::AppState &state = w->state();
+            kelvane::Host &host = w->host();
+            w->startWorker([&state, &host, selection = w->selection(), item] {
+                kelvane::copyField(state, host, selection.ids(), item);
+            });
+        });
     }
 
     connectLinks(window, links);
-    window.setToolbarCommand(qs("备份数据"),
-                             [w] { kelvane::backupDatabase(w->state(), w->host(), kelvane::todayText()); });
+    // The copy of a large database takes seconds: the dialog, the copy and its message run on a worker.
+    window.setToolbarCommand(qs("备份数据"), [w] {
+        kelvane::AppState &state = w->state();
+        kelvane::Host &host = w->host();
+        w->startWorker([&state, &host] { kelvane::backupDatabase(state, host, kelvane::todayText()); });
+    });
 }

@@ -69,6 +69,8 @@ CustomerOrdersWindow::CustomerOrdersWindow(kelvane::AppState &state, kelvane::Ho
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     placeOverParent(*this);
+    // The keyboard starts in the orders: the arrow keys move through them at once.
+    list_->setFocus();
 }
 
 QWidget *CustomerOrdersWindow::buildHeader()

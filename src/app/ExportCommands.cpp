@@ -21,17 +21,20 @@ void exportCurrentTable(MainWindow &window)
     });
 }
 
-// The selection is read on the UI thread; the dialog and the writing run on the worker.
+// The selection is taken on the UI thread; its ids are copied, the dialog shown and the file written on the
+// worker.
 void exportSelectedRows(MainWindow &window)
 {
-    std::vector<std::int64_t> ids = window.selectedIds();
-    if (ids.empty()) {
+    ListSelection selection = window.selection();
+    if (selection.empty()) {
         window.host().notice(kelvane::kNoRowSelectedMessage);
         return;
     }
     kelvane::AppState &state = window.state();
     kelvane::Host &host = window.host();
-    window.startWorker([&state, &host, ids = std::move(ids)] { kelvane::runSelectedExport(state, host, ids); });
+    window.startWorker([&state, &host, selection = std::move(selection)] {
+        kelvane::runSelectedExport(state, host, selection.ids());
+    });
 }
 
 } // namespace

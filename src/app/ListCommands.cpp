@@ -2,8 +2,10 @@
 
 #include "app/AdvancedSearchWindow.h"
 #include "app/MainWindow.h"
+#include "customers/CustomerOrders.h"
 #include "list/ListSearch.h"
 #include "list/UnmatchedValues.h"
+#include "state/AppState.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -11,6 +13,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -99,6 +102,37 @@ void connectListEvents(MainWindow &window)
     });
 }
 
+// The 回头客 view is sorted by what each customer spent: the status bar's tooltip gives the current
+// customer's orders and spend, read on a worker.
+void showCurrentSpend(MainWindow &window)
+{
+    const auto row = window.currentRow();
+    if (!row || kelvane::checkedListView(window.state()) != ListView::RepeatBuyers) {
+        window.statusBar()->setToolTip({});
+        return;
+    }
+    kelvane::CustomerDatabase &db = window.state().database;
+    window.startWorker([&window, &db, account = row->ww] {
+        const auto text = kelvane::orderTotalsText(db, account);
+        // The window waits for its workers before it goes.
+        QMetaObject::invokeMethod(
+            &window,
+            [&window, account, text] {
+                const auto current = window.currentRow();
+                if (current && current->ww == account && text)
+                    window.statusBar()->setToolTip(QString::fromStdString(*text));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void connectCurrentSpend(MainWindow &window)
+{
+    QObject::connect(window.customerList()->selectionModel(), &QItemSelectionModel::currentRowChanged, &window,
+                     [&window] { showCurrentSpend(window); });
+    QObject::connect(&window, &MainWindow::listFilled, &window, [&window] { showCurrentSpend(window); });
+}
+
 // After an advanced search, the status bar counts the lines that found nobody; a click copies them.
 void connectUnmatchedOffer(MainWindow &window)
 {
@@ -127,5 +161,6 @@ void connectListCommands(MainWindow &window)
     connectViewMenu(window);
     connectSearchBar(window);
     connectListEvents(window);
+    connectCurrentSpend(window);
     showViewMarks(window);
 }

@@ -2,6 +2,8 @@
 
 #include "app/CustomerListModel.h"
 
+#include <algorithm>
+
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -20,7 +22,12 @@ ListPlace ListPlace::capture(const QTableView &list, const CustomerListModel &mo
         place.currentColumn_ = current.column();
     }
     // Read from the selection's ranges: asking for every selected row tests every cell of each.
-    for (const QItemSelectionRange &range : list.selectionModel()->selection()) {
+    const QItemSelection selection = list.selectionModel()->selection();
+    std::size_t selected = 0;
+    for (const QItemSelectionRange &range : selection)
+        selected += static_cast<std::size_t>(range.height());
+    place.selectedIds_.reserve(selected);
+    for (const QItemSelectionRange &range : selection) {
         for (int row = range.top(); row <= range.bottom() && row < model.rowCount(); ++row)
             place.selectedIds_.push_back(model.idAt(row));
     }

@@ -4,11 +4,14 @@
 #include "app/QtHost.h"
 #include "app/StatusLabel.h"
 #include "app/ToolbarMenuButton.h"
+#include "list/ListFill.h"
+#include "list/ListQuery.h"
 #include "state/AppState.h"
 #include "state/Host.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -117,6 +121,11 @@ MainWindow::MainWindow(kelvane::AppState &state, kelvane::Host *host, QWidget *p
     if (externalHost_)
         qtHost_->setFillHost(*externalHost_);
     connect(qtHost_, &QtHost::listFilled, this, &MainWindow::listFilled);
+    connect(qtHost_, &QtHost::listFilled, this, [this] {
+        listShown_ = true;
+        showListCount();
+    });
+    connect(qtHost_, &QtHost::statusShown, this, &MainWindow::showListCount);
 
     move(kLeft, kTop);
     resize(kOuterWidth, kOuterHeight);
@@ -148,9 +157,7 @@ void MainWindow::buildMenus()
                 continue;
             }
             const QString text = qs(item);
-            QAction *action = menu->addAction(text);
-            menuActions_[text] = action;
-            connect(action, &QAction::triggered, this, [this, text] { runMenuCommand(text); });
+            menuActions_[text] = menu->addAction(text);
         }
         return menu;
     };
@@ -163,7 +170,6 @@ void MainWindow::buildMenus()
     importExport->addSeparator();
     const QString undo = qs("撤销上次导入");
     menuActions_[undo] = importExport->addAction(undo);
-    connect(menuActions_[undo], &QAction::triggered, this, [this, undo] { runMenuCommand(undo); });
     QMenu *view = addMenu("查看状态", {"所有客户", "所有黑名单", "所有白名单", "回头客"});
     addMenu("批量复制菜单", {"批量复制手机号", "批量复制淘宝账号", "批量复制支付宝账号", "批量复制QQ号",
                              "批量复制微信账号", "批量复制姓名"});
@@ -212,7 +218,6 @@ void MainWindow::addToolbarButton(const QString &text, int icon)
 {
     QAction *action = toolbar_->addAction(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)), text);
     action->setToolTip(toolbarTip(text));
-    connect(action, &QAction::triggered, this, [this, text] { runToolbarCommand(text); });
 }
 
 void MainWindow::addToolbarMenuButton(const QString &text, const QString &menuName, int icon)
@@ -396,7 +401,7 @@ void MainWindow::buildCustomerList()
     // The Delete key deletes the selected customers as the toolbar button does, question included.
     auto *deleteKey = new QShortcut(QKeySequence::Delete, customerList_);
     deleteKey->setContext(Qt::WidgetShortcut);
-    connect(deleteKey, &QShortcut::activated, this, [this] { runToolbarCommand(qs("删除客户")); });
+    connect(deleteKey, &QShortcut::activated, this, [this] { toolbarAction(qs("删除客户"))->trigger(); });
     customerList_->setColumnHidden(0, true);
 }
 
@@ -405,13 +410,18 @@ void MainWindow::buildStatusBar()
     QStatusBar *bar = statusBar();
     bar->setObjectName(qs("状态条1"));
     auto *part0 = new StatusLabel(qs("欢迎使用《Kelvane》"), bar);
-    part0->setDesignedWidth(kStatusPart0Width);
     statusParts_[0] = part0;
     statusParts_[1] = new StatusLabel(qs("合理维护客户，轻松提升销量！"), bar);
     // Long texts are cut at the edge instead of widening the window.
     statusParts_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    part0->setDesignedWidth(kStatusPart0Width, statusParts_[1]);
     bar->addWidget(statusParts_[0]);
     bar->addWidget(statusParts_[1], 1);
+    // The count of the list, while a command's result takes part 1.
+    listCount_ = new QLabel(bar);
+    listCount_->setObjectName(QStringLiteral("listCount"));
+    listCount_->hide();
+    bar->addPermanentWidget(listCount_);
     progress_ = new QProgressBar(bar);
     // Narrow, beside the counts: the running texts keep most of part 1, and it goes when the work ends.
     progress_->setFixedWidth(120);
@@ -420,13 +430,19 @@ void MainWindow::buildStatusBar()
     bar->addPermanentWidget(progress_);
 }
 
-QToolButton *MainWindow::toolbarButton(const QString &text) const
+QAction *MainWindow::toolbarAction(const QString &text) const
 {
     for (QAction *action : toolbar_->actions()) {
         if (!action->isSeparator() && action->text() == text)
-            return qobject_cast<QToolButton *>(toolbar_->widgetForAction(action));
+            return action;
     }
     return nullptr;
+}
+
+QToolButton *MainWindow::toolbarButton(const QString &text) const
+{
+    QAction *action = toolbarAction(text);
+    return action ? qobject_cast<QToolButton *>(toolbar_->widgetForAction(action)) : nullptr;
 }
 
 QMenu *MainWindow::menu(const QString &name) const
@@ -441,14 +457,32 @@ QAction *MainWindow::menuAction(const QString &itemText) const
     return found == menuActions_.end() ? nullptr : found->second;
 }
 
+// A command registered under a text no control carries would leave that control dead without a word: the
+// program stops at once instead, so that the mistake cannot get past the first start or any window test.
+static void requireControl(const QAction *action, const char *kind, const QString &text)
+{
+    if (!action)
+        qFatal("MainWindow: no %s \"%s\"", kind, qPrintable(text));
+}
+
 void MainWindow::setToolbarCommand(const QString &buttonText, std::function<void()> command)
 {
-    toolbarCommands_[buttonText] = std::move(command);
+    QAction *action = toolbarAction(buttonText);
+    requireControl(action, "toolbar button", buttonText);
+    // A later command for the same button replaces the earlier one.
+    disconnect(action, &QAction::triggered, this, nullptr);
+    connect(action, &QAction::triggered, this, [this, command = std::move(command)] {
+        if (!refuseWhileImporting())
+            command();
+    });
 }
 
 void MainWindow::setMenuCommand(const QString &itemText, std::function<void()> command)
 {
-    menuCommands_[itemText] = std::move(command);
+    QAction *action = menuAction(itemText);
+    requireControl(action, "menu item", itemText);
+    disconnect(action, &QAction::triggered, this, nullptr);
+    connect(action, &QAction::triggered, this, std::move(command));
 }
 
 void MainWindow::startWorker(std::function<void()> routine)
@@ -458,43 +492,39 @@ void MainWindow::startWorker(std::function<void()> routine)
 
 bool MainWindow::refuseWhileImporting()
 {
+    if (!state_.importRunning.isRunning())
+        return false;
+    // The notice would go on saying something no longer true: it closes itself once the import has ended.
+    QTimer watch;
+    watch.setInterval(100);
+    connect(&watch, &QTimer::timeout, this, [this] {
+        if (state_.importRunning.isRunning())
+            return;
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->text() == qs(kelvane::kImportBusyMessage))
+            box->button(QMessageBox::Ok)->click();
+    });
+    watch.start();
     return kelvane::refuseWhileImporting(state_.importRunning, host());
 }
 
-void MainWindow::runToolbarCommand(const QString &text)
-{
-    if (refuseWhileImporting())
-        return;
-    const auto found = toolbarCommands_.find(text);
-    if (found != toolbarCommands_.end() && found->second)
-        found->second();
-}
-
-void MainWindow::runMenuCommand(const QString &text)
-{
-    const auto found = menuCommands_.find(text);
-    if (found != menuCommands_.end() && found->second)
-        found->second();
-}
-
-std::vector<std::int64_t> MainWindow::selectedIds() const
+ListSelection MainWindow::selection() const
 {
     // Read from the selection's ranges: QItemSelectionModel::selectedRows() tests every cell of every
     // row, which takes a noticeable moment on a selection of 100,000 customers.
     std::vector<int> rowNumbers;
     for (const QItemSelectionRange &range : customerList_->selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
+        for (int row = range.top(); row <= range.bottom() && row < listModel_->rowCount(); ++row)
             rowNumbers.push_back(row);
     }
     std::sort(rowNumbers.begin(), rowNumbers.end());
     rowNumbers.erase(std::unique(rowNumbers.begin(), rowNumbers.end()), rowNumbers.end());
-    std::vector<std::int64_t> ids;
-    ids.reserve(rowNumbers.size());
-    for (const int row : rowNumbers) {
-        if (row < listModel_->rowCount())
-            ids.push_back(listModel_->idAt(row));
-    }
-    return ids;
+    return ListSelection(listModel_->ids(), std::move(rowNumbers));
+}
+
+std::vector<std::int64_t> MainWindow::selectedIds() const
+{
+    return selection().ids();
 }
 
 std::optional<kelvane::CustomerRow> MainWindow::currentRow() const
@@ -509,6 +539,17 @@ std::optional<kelvane::CustomerRow> MainWindow::currentRow() const
     if (!kelvane::readCustomersById(state_.database, std::span(&id, 1), read) || read.empty())
         return std::nullopt;
     return read.front();
+}
+
+void MainWindow::showListCount()
+{
+    // Part 1 says how many customers the list holds until a command's result (an import's counts, a
+    // remark's result) takes its place: the count then stays in sight beside it. Long work shows its
+    // progress bar there instead.
+    const int rows = listModel_->rowCount();
+    const QString count = QString::fromStdString(kelvane::listCountText(static_cast<std::size_t>(rows)));
+    listCount_->setText(qs("共 %1 个客户").arg(rows));
+    listCount_->setVisible(listShown_ && !progress_->isVisible() && statusParts_[1]->text() != count);
 }
 
 QString MainWindow::statusText(int part) const
@@ -544,12 +585,16 @@ void MainWindow::startUp()
         close();
         return;
     }
+    // Reading a large list takes a moment: the status bar says so until the count is in.
+    host().setStatusText(1, kelvane::kReadingListText);
     // Building the indexes of a large database new to this program takes seconds: the window stays drawn
     // and answering meanwhile, and the first fill follows them.
     kelvane::AppState &state = state_;
     kelvane::Host &fillHost = host();
     startWorker([&state, &fillHost] {
-        kelvane::optimizeDatabase(state, fillHost);
+        // After the share done, the list is being read again until its first rows are in.
+        if (kelvane::optimizeDatabase(state, fillHost))
+            fillHost.setStatusText(1, kelvane::kReadingListText);
         fillHost.requestListFill();
     });
 }

@@ -8,10 +8,12 @@
 //   buttons ("联系客户", "导入导出", "查看状态", "批量复制") run the guard and then open their menu.
 // - setMenuCommand(itemText, command): what a menu item does; item texts are unique across the four menus.
 //   menuAction(itemText) gives the item itself (the view items of "查看状态" are checkable and exclusive).
+//   A text that names no button or item stops the program with a fatal error: a mistyped name never
+//   leaves a control silently dead. A later command for the same control replaces the earlier one.
 // - menu(name): the pop-up menus "联系客户", "导入导出菜单", "查看状态", "批量复制菜单" (a right-click on the
 //   list shows the same "联系客户" object).
 // - customerList(), customerListModel(), selectedIds(), currentRow(): the list, the ids of the selected
-//   customers and the customer of the current row.
+//   customers and the customer of the current row; selection() takes the selection in a moment, for a worker.
 // - fieldSelector(), keywordBox(), dateFromBox(), dateToBox(), searchButton(), advancedSearchButton(),
 //   dateSearchButton(), supportButton(), qqGroupButton(): the search bar.
 // - host().requestListFill(): refills the list off the UI thread; listFilled() tells when rows are in.
@@ -21,6 +23,7 @@
 // answers and recorded messages, with the real list fills and status bar.
 #pragma once
 
+#include "app/ListSelection.h"
 #include "list/CustomerRow.h"
 
 #include <QMainWindow>
@@ -76,8 +79,9 @@ public:
     bool refuseWhileImporting();
 
     QToolBar *toolbar() const { return toolbar_; }
-    // The toolbar button with this text, or nullptr.
+    // The toolbar button with this text and its action, or nullptr.
     QToolButton *toolbarButton(const QString &text) const;
+    QAction *toolbarAction(const QString &text) const;
     QMenu *menu(const QString &name) const;
     QAction *menuAction(const QString &itemText) const;
 
@@ -85,6 +89,7 @@ public:
     CustomerListModel *customerListModel() const { return listModel_; }
     // The ids of the selected customers in list order (16 MB for two million of them).
     std::vector<std::int64_t> selectedIds() const;
+    ListSelection selection() const;
     // The customer of the row that has the focus, if any: as the row shows it, or read by its id when its
     // page is not in memory.
     std::optional<kelvane::CustomerRow> currentRow() const;
@@ -103,6 +108,8 @@ public:
 
     QString statusText(int part) const;
     QProgressBar *progressBar() const { return progress_; }
+    // The list's count beside part 1, shown while part 1 holds something else.
+    QLabel *listCountPart() const { return listCount_; }
 
 signals:
     // A finished fill's rows are in the list.
@@ -121,13 +128,12 @@ private:
     void buildStatusBar();
     void addToolbarButton(const QString &text, int icon);
     void addToolbarMenuButton(const QString &text, const QString &menuName, int icon);
-    void runToolbarCommand(const QString &text);
-    void runMenuCommand(const QString &text);
     void fitOuterSize();
     void startUp();
     std::vector<QPushButton *> searchBarButtonsOutOfSight() const;
     void fillSearchBarMore(QMenu &more);
     void layOutSearchBar();
+    void showListCount();
 
     kelvane::AppState &state_;
     kelvane::Host *externalHost_;
@@ -137,8 +143,6 @@ private:
     QToolBar *toolbar_ = nullptr;
     std::map<QString, QMenu *> menus_;
     std::map<QString, QAction *> menuActions_;
-    std::map<QString, std::function<void()>> toolbarCommands_;
-    std::map<QString, std::function<void()>> menuCommands_;
 
     QComboBox *fieldSelector_ = nullptr;
     QLineEdit *keywordBox_ = nullptr;
@@ -156,5 +160,7 @@ private:
     QTableView *customerList_ = nullptr;
     CustomerListModel *listModel_ = nullptr;
     std::array<QLabel *, 2> statusParts_{};
+    QLabel *listCount_ = nullptr;
     QProgressBar *progress_ = nullptr;
+    bool listShown_ = false;
 };

@@ -1,6 +1,8 @@
 #include "app/QtHost.h"
 
 #include "app/CustomerListModel.h"
+#include "app/DesktopOpener.h"
+#include "app/FileListTexts.h"
 #include "app/ListPlace.h"
 #include "list/ListFill.h"
 #include "state/AppState.h"
@@ -10,17 +12,20 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QThread>
+#include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -33,6 +38,10 @@ namespace MessageStyle = kelvane::MessageStyle;
 
 // Status texts from workers show at most this often.
 constexpr int kFlushIntervalMs = 50;
+
+// The file dialogs: wide enough for a report's long name, its size, type and time.
+constexpr QSize kFileDialogSize(900, 560);
+constexpr std::array<int, 4> kFileDialogColumns = {400, 90, 150, 140};
 
 QMessageBox::StandardButtons buttonsFor(int style)
 {
@@ -101,6 +110,16 @@ MessageResult unshownResult(int style)
     default:
         return MessageResult::Cancel;
     }
+}
+
+// A text with bold marks as the rich text a box shows: everything else stays as written, line breaks too.
+QString richTextOfBoldMarks(const QString &text)
+{
+    QString rich = text.toHtmlEscaped();
+    rich.replace(QStringLiteral("&lt;b&gt;"), QStringLiteral("<b>"))
+        .replace(QStringLiteral("&lt;/b&gt;"), QStringLiteral("</b>"));
+    rich.replace(QStringLiteral("\r\n"), QStringLiteral("<br>")).replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return rich;
 }
 
 QString toQString(const std::filesystem::path &path)
@@ -186,27 +205,35 @@ bool QtHost::closing() const
     return closing_;
 }
 
+void QtHost::showOnUiThread(const std::function<void()> &show)
+{
+    if (!onUiThread()) {
+        assertMayWaitForUiThread();
+        QMetaObject::invokeMethod(
+            this, [this, &show] { showOnUiThread(show); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    if (!closing())
+        show();
+}
+
 kelvane::MessageResult QtHost::message(const std::string &text, int style, const std::string &caption)
 {
-    const QString qtext = QString::fromStdString(text);
-    const QString qcaption = QString::fromStdString(kelvane::effectiveCaption(caption));
-    if (onUiThread())
-        return closing() ? unshownResult(style) : showMessage(qtext, style, qcaption);
-    assertMayWaitForUiThread();
     MessageResult result = unshownResult(style);
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            if (!closing())
-                result = showMessage(qtext, style, qcaption);
-        },
-        Qt::BlockingQueuedConnection);
+    showOnUiThread([&] {
+        result = showMessage(QString::fromStdString(text), style,
+                             QString::fromStdString(kelvane::effectiveCaption(caption)));
+    });
     return result;
 }
 
 kelvane::MessageResult QtHost::showMessage(const QString &text, int style, const QString &caption)
 {
-    QMessageBox box(iconFor(style), caption, text, buttonsFor(style), dialogParent());
+    QMessageBox box(iconFor(style), caption, QString(), buttonsFor(style), dialogParent());
+    // A text from the data (an account, a file name) that looks like markup is shown as written.
+    const bool bold = style & MessageStyle::BoldMarks;
+    box.setTextFormat(bold ? Qt::RichText : Qt::PlainText);
+    box.setText(bold ? richTextOfBoldMarks(text) : text);
     // Task-modal and system-modal boxes both block every window of the program.
     box.setWindowModality(Qt::ApplicationModal);
     if (style & MessageStyle::DefaultButton2) {
@@ -223,48 +250,46 @@ kelvane::MessageResult QtHost::showMessage(const QString &text, int style, const
 
 std::optional<std::filesystem::path> QtHost::openFileDialog(const kelvane::FileDialogRequest &request)
 {
-    if (onUiThread())
-        return closing() ? std::nullopt : showFileDialog(request, false);
-    assertMayWaitForUiThread();
-    std::optional<std::filesystem::path> chosen;
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            if (!closing())
-                chosen = showFileDialog(request, false);
-        },
-        Qt::BlockingQueuedConnection);
-    return chosen;
+    return fileDialog(request, false);
 }
 
 std::optional<std::filesystem::path> QtHost::saveFileDialog(const kelvane::FileDialogRequest &request)
 {
-    if (onUiThread())
-        return closing() ? std::nullopt : showFileDialog(request, true);
-    assertMayWaitForUiThread();
+    return fileDialog(request, true);
+}
+
+std::optional<std::filesystem::path> QtHost::fileDialog(const kelvane::FileDialogRequest &request, bool save)
+{
     std::optional<std::filesystem::path> chosen;
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            if (!closing())
-                chosen = showFileDialog(request, true);
-        },
-        Qt::BlockingQueuedConnection);
+    showOnUiThread([&] { chosen = showFileDialog(request, save); });
     return chosen;
 }
 
 QWidget *QtHost::dialogParent() const
 {
     // A box asked for from the orders window or the editor belongs over that window, not the main one.
+    // Only a window already on screen: a box over one that is not yet mapped has nothing to stand on.
     QWidget *active = QApplication::activeWindow();
-    if (active && active->isVisible() && !active->isMinimized())
+    if (active && active->isVisible() && !active->isMinimized() && active->windowHandle() &&
+        active->windowHandle()->isExposed())
         return active;
     return view_.dialogParent;
 }
 
 std::optional<std::filesystem::path> QtHost::showFileDialog(const kelvane::FileDialogRequest &request, bool save)
 {
-    QFileDialog dialog(dialogParent(), QString::fromStdString(request.title), startFolder(request.initialFolder));
+    QFileDialog dialog(dialogParent(), QString::fromStdString(request.title));
+    // Qt's own dialog, in Chinese whatever the desktop's language, with room for long names and its columns.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new FileListTexts(&dialog));
+    dialog.setDirectory(startFolder(request.initialFolder));
+    dialog.setViewMode(QFileDialog::Detail);
+    if (QScreen *screen = dialog.screen())
+        dialog.resize(kFileDialogSize.boundedTo(screen->availableGeometry().size() - QSize(16, 40)));
+    if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        for (int column = 0; column < static_cast<int>(kFileDialogColumns.size()); ++column)
+            list->header()->resizeSection(column, kFileDialogColumns[static_cast<std::size_t>(column)]);
+    }
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const QStringList filters = nameFiltersFor(request.filter);
@@ -294,20 +319,12 @@ void QtHost::setClipboardText(const std::string &text)
 
 bool QtHost::openWithShell(const std::string &target)
 {
-    const QString qtarget = QString::fromStdString(target);
-    if (onUiThread())
-        return openNow(qtarget);
-    assertMayWaitForUiThread();
     bool opened = false;
-    QMetaObject::invokeMethod(
-        this, [&] { opened = openNow(qtarget); }, Qt::BlockingQueuedConnection);
+    showOnUiThread([&] {
+        const QUrl url = urlForTarget(QString::fromStdString(target));
+        opened = url.isValid() && openWithDesktop(url);
+    });
     return opened;
-}
-
-bool QtHost::openNow(const QString &target)
-{
-    const QUrl url = urlForTarget(target);
-    return url.isValid() && QDesktopServices::openUrl(url);
 }
 
 void QtHost::setStatusText(int part, const std::string &text)
@@ -388,6 +405,7 @@ void QtHost::showStatus(int part, const QString &text)
 {
     if (QLabel *label = view_.statusParts[static_cast<std::size_t>(part)])
         label->setText(text);
+    emit statusShown();
 }
 
 void QtHost::showProgress(std::int64_t done, std::int64_t total)
@@ -397,6 +415,7 @@ void QtHost::showProgress(std::int64_t done, std::int64_t total)
         return;
     if (total <= 0) {
         bar->hide();
+        emit statusShown();
         return;
     }
     // QProgressBar counts in int; scale large totals down to keep the ratio.
@@ -405,6 +424,7 @@ void QtHost::showProgress(std::int64_t done, std::int64_t total)
     bar->setRange(0, static_cast<int>(total / scale));
     bar->setValue(static_cast<int>(std::clamp<std::int64_t>(done, 0, total) / scale));
     bar->show();
+    emit statusShown();
 }
 
 void QtHost::requestListFill()

@@ -82,15 +82,19 @@ public:
 signals:
     // A finished fill's customers and titles are in the list model.
     void listFilled();
+    // A status text or the progress has just been shown.
+    void statusShown();
 
 private:
     bool onUiThread() const;
     // The window a dialog opens over: the active window of the program, else the main window.
     QWidget *dialogParent() const;
     bool closing() const;
+    // Runs `show` on the UI thread, unless the host is closing; a worker waits for it.
+    void showOnUiThread(const std::function<void()> &show);
     kelvane::MessageResult showMessage(const QString &text, int style, const QString &caption);
+    std::optional<std::filesystem::path> fileDialog(const kelvane::FileDialogRequest &request, bool save);
     std::optional<std::filesystem::path> showFileDialog(const kelvane::FileDialogRequest &request, bool save);
-    bool openNow(const QString &target);
     void showStatus(int part, const QString &text);
     void showProgress(std::int64_t done, std::int64_t total);
     void scheduleFlush();

@@ -2,6 +2,7 @@
 
 #include "app/AnalysisChartView.h"
 #include "app/AnalysisResultModel.h"
+#include "app/WindowPlacement.h"
 #include "state/AppState.h"
 #include "state/Host.h"
 #include "stats/AnalysisExport.h"
@@ -21,7 +22,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QThread>
 
 #include <algorithm>
 
@@ -45,55 +45,17 @@ std::chrono::year_month_day calendarDay(const QDate &date)
 
 } // namespace
 
-// The host of the analysis: the window's own status bar, everything else through the program's host.
-class StatisticsWindow::StatusHost : public kelvane::Host {
-public:
-    StatusHost(StatisticsWindow &window, kelvane::Host &host) : window_(window), host_(host) {}
-
-    kelvane::MessageResult message(const std::string &text, int style, const std::string &caption) override
-    {
-        return host_.message(text, style, caption);
-    }
-    std::optional<std::filesystem::path> openFileDialog(const kelvane::FileDialogRequest &request) override
-    {
-        return host_.openFileDialog(request);
-    }
-    std::optional<std::filesystem::path> saveFileDialog(const kelvane::FileDialogRequest &request) override
-    {
-        return host_.saveFileDialog(request);
-    }
-    void setClipboardText(const std::string &text) override { host_.setClipboardText(text); }
-    bool openWithShell(const std::string &target) override { return host_.openWithShell(target); }
-    void setStatusText(int part, const std::string &text) override
-    {
-        const QString shown = QString::fromStdString(text);
-        if (QThread::currentThread() == window_.thread()) {
-            window_.showStatus(part, shown);
-            return;
-        }
-        // The window lives until its analysis has handed over its result, which comes after this.
-        QMetaObject::invokeMethod(
-            &window_, [window = &window_, part, shown] { window->showStatus(part, shown); }, Qt::QueuedConnection);
-    }
-    void setProgress(std::int64_t, std::int64_t) override {}
-    void requestListFill() override {}
-
-private:
-    StatisticsWindow &window_;
-    kelvane::Host &host_;
-};
-
 StatisticsWindow::StatisticsWindow(kelvane::AppState &state, kelvane::Host &host, WorkerStarter startWorker,
                                    QWidget *parent)
-    : QWidget(parent, Qt::Window), state_(state), host_(host), startWorker_(std::move(startWorker)),
-      statusHost_(std::make_unique<StatusHost>(*this, host))
+    : QWidget(parent, Qt::Window), state_(state), host_(host), startWorker_(std::move(startWorker))
 {
     setWindowTitle(qs("订单信息统计"));
     buildPanel();
     buildResults();
     buildStatusBar();
-    move(50, 50);
     resize(kWidth, kHeight);
+    // Over the main window, as every other window of the program opens, at its designed size.
+    centreOverParent(*this);
     loadKeywords();
 }
 
@@ -146,7 +108,7 @@ void StatisticsWindow::buildPanel()
         box->setGeometry(place);
         // A whole date and the calendar button fit the designed 90 pixels only in a compact font.
         QFont compact = box->font();
-        compact.setPixelSize(11);
+        compact.setPixelSize(10);
         box->setFont(compact);
         // The dates matter only while "交易成功" is ticked.
         box->setEnabled(false);
@@ -332,9 +294,9 @@ void StatisticsWindow::startAnalysis()
     startButton_->setEnabled(false);
     showStatus(0, qs(kelvane::kAnalysisRunningText));
     kelvane::CustomerDatabase &database = state_.database;
-    kelvane::Host &status = *statusHost_;
-    startWorker_([this, &database, &status, request] {
-        kelvane::AnalysisResult result = kelvane::runAnalysis(database, status, request);
+    // The window lives until its analysis has handed over its result (a close meanwhile only hides it).
+    startWorker_([this, &database, request] {
+        kelvane::AnalysisResult result = kelvane::analyseOrders(database, request);
         QMetaObject::invokeMethod(
             this, [this, result = std::move(result)] { showResult(result); }, Qt::QueuedConnection);
     });
@@ -347,6 +309,11 @@ void StatisticsWindow::showResult(const kelvane::AnalysisResult &result)
     if (result.ok) {
         model_->setRows(result.rows);
         chart_->showRows(result.rows);
+        showStatus(0, qs(kelvane::kAnalysisDoneText));
+        showStatus(1, QString::fromStdString(kelvane::analysisSummary(result)));
+    } else {
+        showStatus(0, qs(kelvane::kAnalysisFailedText));
+        host_.message("记录集没打开！", kelvane::MessageStyle::Ok, "提示");
     }
     emit analysisShown();
     if (closeWhenIdle_)

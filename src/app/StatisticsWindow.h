@@ -8,7 +8,6 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -37,8 +36,9 @@ public:
     using WorkerStarter = std::function<void(std::function<void()>)>;
 
     // Messages, questions, dialogs and the clipboard go through `host`; the window's own status bar shows
-    // the analysis texts. Long work goes to `startWorker`. While an analysis runs the window outlives a
-    // close: it hides and closes for good when the analysis ends.
+    // the analysis texts, from "正在分析中，请稍等……" to "已完成分析！" with the summary. Long work goes to
+    // `startWorker`. While an analysis runs the window outlives a close: it hides and closes for good when the analysis
+    // ends.
     StatisticsWindow(kelvane::AppState &state, kelvane::Host &host, WorkerStarter startWorker,
                      QWidget *parent = nullptr);
     ~StatisticsWindow() override;
@@ -81,8 +81,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class StatusHost;
-
     void buildPanel();
     void buildResults();
     void buildStatusBar();
@@ -97,7 +95,6 @@ private:
     kelvane::AppState &state_;
     kelvane::Host &host_;
     WorkerStarter startWorker_;
-    std::unique_ptr<StatusHost> statusHost_;
     kelvane::AnalysisField shownField_ = kelvane::AnalysisField::Address;
     bool keywordsChanged_ = false;
     bool analysing_ = false;

@@ -14,8 +14,10 @@ public:
     QString shownText() const;
 
     // Keeps the part at least `width` wide; a longer text widens it, up to half of the status bar, so
-    // that a wider window shows it whole and the other part keeps its room.
-    void setDesignedWidth(int width);
+    // that a wider window shows it whole and the other part keeps its room. While the text of `neighbour`
+    // (the part that takes the rest of the bar) does not fit, this part gives it what its own text leaves
+    // free of that width: the counts of a running import stay readable beside the progress bar.
+    void setDesignedWidth(int width, const QLabel *neighbour = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -25,5 +27,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    int ownWidth() const;
+    int fittedWidth() const;
+    // Asks the bar for a new layout when the width this part wants has changed.
+    void refit();
+
     int designedWidth_ = 0;
+    const QLabel *neighbour_ = nullptr;
+    int lastWidth_ = -1;
 };

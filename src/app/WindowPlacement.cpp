@@ -7,12 +7,14 @@
 
 #include <algorithm>
 
-void placeOverParent(QWidget &window)
+namespace {
+
+const QWidget *parentWindow(const QWidget &window)
 {
-    placeOver(window, window.parentWidget() ? window.parentWidget()->window() : nullptr);
+    return window.parentWidget() ? window.parentWidget()->window() : nullptr;
 }
 
-void placeOver(QWidget &window, const QWidget *parent)
+void place(QWidget &window, const QWidget *parent, bool shrink)
 {
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -20,13 +22,33 @@ void placeOver(QWidget &window, const QWidget *parent)
     const QRect free = screen->availableGeometry();
     // The frame is not known before the window is on screen; leave room for a usual caption and border.
     const QSize frame(16, 40);
-    const QSize size(std::min(window.width(), free.width() - frame.width()),
-                     std::min(window.height(), free.height() - frame.height()));
-    window.resize(size);
+    QSize size = window.size();
+    if (shrink) {
+        size = size.boundedTo(free.size() - frame);
+        window.resize(size);
+    }
     const QPoint centre = parent ? parent->frameGeometry().center() : free.center();
-    QRect place(QPoint(0, 0), size + frame);
-    place.moveCenter(centre);
-    place.moveLeft(std::clamp(place.left(), free.left(), free.right() + 1 - place.width()));
-    place.moveTop(std::clamp(place.top(), free.top(), free.bottom() + 1 - place.height()));
-    window.move(place.topLeft());
+    QRect outer(QPoint(0, 0), size + frame);
+    outer.moveCenter(centre);
+    // A window larger than the screen keeps its caption on it.
+    outer.moveLeft(std::max(free.left(), std::min(outer.left(), free.right() + 1 - outer.width())));
+    outer.moveTop(std::max(free.top(), std::min(outer.top(), free.bottom() + 1 - outer.height())));
+    window.move(outer.topLeft());
+}
+
+} // namespace
+
+void placeOverParent(QWidget &window)
+{
+    place(window, parentWindow(window), true);
+}
+
+void placeOver(QWidget &window, const QWidget *parent)
+{
+    place(window, parent, true);
+}
+
+void centreOverParent(QWidget &window)
+{
+    place(window, parentWindow(window), false);
 }

@@ -9,3 +9,7 @@ void placeOverParent(QWidget &window);
 
 // The same over another window, for a window that has no parent of its own.
 void placeOver(QWidget &window, const QWidget *anchor);
+
+// Over the centre of the parent without changing the window's size; a window larger than the screen's free
+// area keeps its top-left corner, caption included, on the screen.
+void centreOverParent(QWidget &window);

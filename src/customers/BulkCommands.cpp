@@ -39,6 +39,16 @@ std::string countText(const std::vector<std::int64_t> &selected)
     return std::to_string(selected.size());
 }
 
+// A question about the selected customers. Over kLargeSelection of them the number is in bold: a select-all
+// confirmed out of habit changes the whole register.
+bool confirmForSelection(Host &host, const std::vector<std::int64_t> &selected, const std::string &before,
+                         const std::string &after)
+{
+    if (selected.size() <= kLargeSelection)
+        return host.confirmDestructive(before + countText(selected) + after);
+    return host.confirmDestructive(before + "<b>" + countText(selected) + "</b>" + after, MessageStyle::BoldMarks);
+}
+
 } // namespace
 
 bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t> &selected)
@@ -47,7 +57,7 @@ bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t
         host.notice("请先选择一个客户再操作！");
         return false;
     }
-    if (!host.ask("是否转置选择好的这" + countText(selected) + "个黑名单设置？"))
+    if (!confirmForSelection(host, selected, "是否转置选择好的这", "个黑名单设置？"))
         return false;
     auto record = recordBeforeChange(state, host, "黑白名单", customersShare(state, selected.size()));
     if (!record)
@@ -68,7 +78,7 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<std::int64_t
         host.notice("至少选择一个客户才能删除！");
         return false;
     }
-    if (!host.confirmDestructive("您确定要删除选择好的这" + countText(selected) + "个客户吗？"))
+    if (!confirmForSelection(host, selected, "您确定要删除选择好的这", "个客户吗？"))
         return false;
     auto record = recordBeforeChange(state, host, "删除客户", customersShare(state, selected.size()));
     if (!record)

@@ -34,6 +34,9 @@ inline constexpr std::array<CopyFieldItem, 6> kCopyFieldItems = {{
 // commands that change customers change is recorded, so that "撤销上次导入" can take it back; a command
 // whose record the disk has no room for does not start.
 
+// The questions of both commands default to 否; over this many customers they show the number in bold.
+inline constexpr std::size_t kLargeSelection = 1000;
+
 // Asks, flips each customer's flag as it is stored, then refills the list.
 bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t> &selected);
 

@@ -132,6 +132,23 @@ void CustomerOrders::applySearch()
                  [&](const OrderRow &row) { return contains(byTracking ? row.kddh : row.ddh, wanted); });
 }
 
+std::optional<std::string> orderTotalsText(CustomerDatabase &db, const std::string &account)
+{
+    Statement query(db, "SELECT qqqq FROM vexa_com WHERE ww=? ORDER BY id DESC");
+    if (!query.ok() || !query.bind({account}))
+        return std::nullopt;
+    std::int64_t orders = 0;
+    double spend = 0;
+    Statement::Step step;
+    while ((step = query.step()) == Statement::Step::Row) {
+        ++orders;
+        spend += query.real(0);
+    }
+    if (step != Statement::Step::Done)
+        return std::nullopt;
+    return account + "：共 " + std::to_string(orders) + " 笔订单，累计消费 " + formatAmount(spend) + " 元";
+}
+
 std::string CustomerOrders::statusText() const
 {
     // Summing first and formatting once gives 12.8 for 12.5 + 0.1 + 0.2: "%.13g" hides the

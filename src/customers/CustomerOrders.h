@@ -13,6 +13,7 @@
 namespace kelvane {
 
 struct AppState;
+class CustomerDatabase;
 class Host;
 struct LinkSettings;
 
@@ -46,6 +47,10 @@ struct OrderRow {
 
 // An amount as every part of the program writes it: "%.13g".
 std::string formatAmount(double amount);
+
+// "<account>：共 N 笔订单，累计消费 X 元" over every order of the account, added up as the orders
+// window adds them; nothing when the orders cannot be read.
+std::optional<std::string> orderTotalsText(CustomerDatabase &db, const std::string &account);
 
 class CustomerOrders {
 public:

@@ -66,7 +66,14 @@ bool openLink(Host &host, const std::string &link)
 
 void reportUnopenedLink(Host &host, const std::string &link)
 {
-    host.notice("无法打开链接：" + link);
+    // The seller can still paste the link into a browser or a chat by hand.
+    if (host.ask(unopenedLinkQuestion(link)))
+        host.setClipboardText(link);
+}
+
+std::string unopenedLinkQuestion(const std::string &link)
+{
+    return "无法打开链接：" + link + "\r\n\r\n是否复制这个链接？";
 }
 
 bool chatByQq(Host &host, const std::optional<CustomerRow> &current)

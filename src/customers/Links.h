@@ -21,11 +21,13 @@ std::string qqChatLink(std::string_view qq);
 std::string marketplaceChatLink(const LinkSettings &links, std::string_view account);
 std::string orderPageLink(const LinkSettings &links, std::string_view orderNumber);
 
-// Opens the link with the shell; a notice when nothing could open it.
+// Opens the link with the shell; when nothing could open it, says so and offers to copy it.
 bool openLink(Host &host, const std::string &link);
 
-// The notice of a link that nothing could open.
+// What a link that nothing could open gets: the question unopenedLinkQuestion(link), and on 是 the link on
+// the clipboard.
 void reportUnopenedLink(Host &host, const std::string &link);
+std::string unopenedLinkQuestion(const std::string &link);
 
 // Chat with the customer of the list's current row; a notice, and nothing opened, when there is
 // no current row or its QQ number or account is empty.

@@ -47,8 +47,18 @@ bool runTemplateCommand(const AppPaths &paths, Host &host, ImportTemplate which)
                      kNoticeCaption);
         return false;
     }
-    host.openWithShell(FileIo::pathToUtf8(paths.programFolder / FileIo::pathFromUtf8(templateFileName(which))));
+    // The folder shows the new file beside the program's other files; the notice names it in case no file
+    // manager could be opened.
+    host.openWithShell(FileIo::pathToUtf8(paths.programFolder));
+    host.notice(templateWrittenText(which, paths.programFolder / FileIo::pathFromUtf8(templateFileName(which))));
     return true;
+}
+
+std::string templateWrittenText(ImportTemplate which, const std::filesystem::path &file)
+{
+    const bool customers = which == ImportTemplate::CustomerTable;
+    return std::string(customers ? "客户表模板" : "QQ号模板") + "已保存到：\r\n" + FileIo::pathToUtf8(file) +
+           "\r\n\r\n填写后请用“" + (customers ? "导入客户表" : "导入QQ号") + "”导入。";
 }
 
 } // namespace kelvane

@@ -23,8 +23,11 @@ std::string templateText(ImportTemplate which);
 // Writes the template into `folder`, replacing an earlier one; the reason of a failure, or nothing.
 std::string writeTemplate(ImportTemplate which, const std::filesystem::path &folder);
 
-// The menu command: writes the template into the program folder and opens it with the shell, or shows
-// "模板文件写入失败：" with the reason.
+// The menu command: writes the template into the program folder, opens that folder with the shell and
+// says where the file is (templateWrittenText), or shows "模板文件写入失败：" with the reason.
 bool runTemplateCommand(const AppPaths &paths, Host &host, ImportTemplate which);
+
+// "客户表模板已保存到：" with the file's path, and the import that reads the filled-in file.
+std::string templateWrittenText(ImportTemplate which, const std::filesystem::path &file);
 
 } // namespace kelvane

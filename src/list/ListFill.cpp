@@ -2,6 +2,7 @@
 
 #include "list/Deduplication.h"
 #include "list/ListQuery.h"
+#include "list/ListSearch.h"
 #include "list/RepeatBuyers.h"
 #include "list/TemporaryValues.h"
 #include "list/UnmatchedValues.h"
@@ -119,11 +120,14 @@ ListFillResult ListFill(AppState &state, Host &host, const ListFillSteps &steps)
     const bool keepStatus = state.listFill.keepStatusOnNextRefill.exchange(false) && !result.newQuery;
 
     const auto searchText = searchStatusText(query);
-    if (searchText && !keepStatus)
-        host.setStatusText(0, *searchText);
+    // Part 0 says what the list shows, whatever another command (an import, a remark) wrote there since;
+    // the first fill of the program leaves its welcome.
+    const auto shownText = searchText || firstFill ? searchText : viewStatusText(query.searchMode);
+    if (shownText && !keepStatus)
+        host.setStatusText(0, *shownText);
     // The old count beside a new query's label would be read as its result; the first rows come before
-    // the count.
-    if (result.newQuery)
+    // the count. The window's start has said so for the first fill.
+    if (result.newQuery && !firstFill)
         host.setStatusText(1, runningQueryText(query));
 
     DeduplicationMark &mark = state.listFill.deduplication;
@@ -158,7 +162,7 @@ ListFillResult ListFill(AppState &state, Host &host, const ListFillSteps &steps)
             shown.ids = ids;
             shown.firstRows = list.firstRows;
             if (!keepStatus)
-                host.setStatusText(1, customerCountText(shown.size()));
+                host.setStatusText(1, listCountText(shown.size()));
             countShown = true;
             steps.beforeWholeCheck(shown);
         }
@@ -187,9 +191,14 @@ ListFillResult ListFill(AppState &state, Host &host, const ListFillSteps &steps)
         if (query.searchMode == kSearchModeRepeatBuyers)
             host.setStatusText(0, repeatBuyersStatusText(result.size(), static_cast<std::int64_t>(list.allCustomers)));
         if (!countShown)
-            host.setStatusText(1, customerCountText(result.size()));
+            host.setStatusText(1, listCountText(result.size()));
     }
     return result;
+}
+
+std::string listCountText(std::size_t customers)
+{
+    return "当前共有：" + std::to_string(customers) + " 个客户";
 }
 
 void requestRefillKeepingStatus(AppState &state, Host &host)
@@ -202,11 +211,6 @@ bool sameListQuery(const ListQueryState &a, const ListQueryState &b)
 {
     return a.searchMode == b.searchMode && a.searchKeyword == b.searchKeyword && a.sortColumn == b.sortColumn &&
            a.sortAscending == b.sortAscending && a.tradeFirstDay == b.tradeFirstDay && a.tradeLastDay == b.tradeLastDay;
-}
-
-std::string customerCountText(std::size_t count)
-{
-    return "当前共有：" + std::to_string(count) + " 个客户";
 }
 
 } // namespace kelvane

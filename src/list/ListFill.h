@@ -50,6 +50,9 @@ struct ListFillSteps {
     std::function<void(const ListFillResult &)> beforeWholeCheck;
 };
 
+// Part 1 once a fill has ended: "当前共有：N 个客户".
+std::string listCountText(std::size_t customers);
+
 // Runs one fill on the calling thread: removes duplicate customers and orders, reads the ids of the
 // customers that ListQueryState selects in its order, and shows what the list holds in the status bar
 // ("记录集没打开！" when the query fails). Fills asked for from several threads never interleave: one
@@ -62,8 +65,5 @@ void requestRefillKeepingStatus(AppState &state, Host &host);
 
 // True when the two states select the same customers in the same order.
 bool sameListQuery(const ListQueryState &a, const ListQueryState &b);
-
-// "当前共有：N 个客户"
-std::string customerCountText(std::size_t count);
 
 } // namespace kelvane

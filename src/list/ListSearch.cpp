@@ -44,6 +44,15 @@ void chooseListView(AppState &state, Host &host, ListView view)
     host.requestListFill();
 }
 
+std::optional<std::string> viewStatusText(std::string_view searchMode)
+{
+    for (const ViewRule &rule : kViewRules) {
+        if (searchMode == rule.searchMode)
+            return rule.status;
+    }
+    return std::nullopt;
+}
+
 std::optional<ListView> checkedListView(const AppState &state)
 {
     std::lock_guard guard(state.sharedMutex);

@@ -24,6 +24,9 @@ inline constexpr std::array<const char *, 4> kListViewItems = {"所有客户", "
 // (the biggest spenders first): that view drops the sort column.
 void chooseListView(AppState &state, Host &host, ListView view);
 
+// What part 0 of the status bar says for a view ("所有的客户", ...), nothing for a search mode.
+std::optional<std::string> viewStatusText(std::string_view searchMode);
+
 // The view item that carries the check mark: the view in force, none while a search replaces it.
 std::optional<ListView> checkedListView(const AppState &state);
 

@@ -40,18 +40,19 @@ std::string optimizingDatabaseText(int percent)
     return kOptimizingDatabaseText + std::to_string(percent) + "%";
 }
 
-void optimizeDatabase(AppState &state, Host &host)
+bool optimizeDatabase(AppState &state, Host &host)
 {
     if (!indexesMissing(state.database)) {
         // An index an earlier version made in place of one now there.
         ensureIndexes(state.database);
-        return;
+        return false;
     }
     ensureIndexes(state.database, [&host](int percent) {
         host.setStatusText(1, optimizingDatabaseText(percent));
         host.setProgress(percent, 100);
     });
     host.setProgress(0, 0);
+    return true;
 }
 
 void releaseAppState(AppState &state)

@@ -47,8 +47,8 @@ inline constexpr const char *kOptimizingDatabaseText = "正在优化数据库（
 std::string optimizingDatabaseText(int percent);
 
 // Adds the lookup indexes the database lacks; while it builds them, part 1 of the status bar says so with
-// the share done, and the progress bar shows it.
-void optimizeDatabase(AppState &state, Host &host);
+// the share done, and the progress bar shows it. True when it did (part 1 then holds its last share).
+bool optimizeDatabase(AppState &state, Host &host);
 
 // Closes the database and forgets the shared texts; safe to run more than once.
 void releaseAppState(AppState &state);

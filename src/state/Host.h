@@ -25,6 +25,9 @@ inline constexpr int IconInformation = 0x40;
 // The second button (否, for a yes/no question) is the default: Enter does not confirm.
 inline constexpr int DefaultButton2 = 0x100;
 inline constexpr int SystemModal = 0x1000;
+// Not a Windows flag: the text marks words to show in bold with <b> and </b> and holds no other markup.
+// A host that cannot show bold leaves the marks out; without this flag every text is shown as it is.
+inline constexpr int BoldMarks = 0x10000;
 inline constexpr int ButtonMask = 0xF;
 inline constexpr int IconMask = 0xF0;
 } // namespace MessageStyle
@@ -73,10 +76,12 @@ public:
     {
         return message(text, MessageStyle::YesNo | MessageStyle::IconQuestion, kNoticeCaption) == MessageResult::Yes;
     }
-    // A yes/no question about something that cannot be undone: 否 is the default answer.
-    bool confirmDestructive(const std::string &text)
+    // A yes/no question whose 是 changes or removes data: 否 is the default answer. `extraStyle` may add
+    // MessageStyle::BoldMarks.
+    bool confirmDestructive(const std::string &text, int extraStyle = 0)
     {
-        return message(text, MessageStyle::YesNo | MessageStyle::IconQuestion | MessageStyle::DefaultButton2,
+        return message(text,
+                       MessageStyle::YesNo | MessageStyle::IconQuestion | MessageStyle::DefaultButton2 | extraStyle,
                        kNoticeCaption) == MessageResult::Yes;
     }
 };

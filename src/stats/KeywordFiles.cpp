@@ -16,7 +16,7 @@ const char *const kDefaultProvinceList =
 
 std::optional<std::string> defaultProvinceText(Host &host, std::string_view boxText)
 {
-    if (!trimView(boxText, kAsciiWhiteSpace).empty() && !host.ask(kReplaceKeywordsQuestion))
+    if (!trimView(boxText, kAsciiWhiteSpace).empty() && !host.confirmDestructive(kReplaceKeywordsQuestion))
         return std::nullopt;
     return std::string(kDefaultProvinceList);
 }

@@ -56,9 +56,11 @@ TEST(CustomerBrowserWindow, aLinkThatCannotBeOpenedClosesTheWindowWithTheMessage
     window->show();
     window->navigate("https://kelvane.example/support/group.html");
 
-    EXPECT_EQ(host.messageTexts(),
-              std::vector<std::string>{"无法打开链接：https://kelvane.example/support/group.html"});
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"无法打开链接：https://kelvane.example/support/"
+                                                            "group.html\r\n\r\n是否复制这个链接？"});
     EXPECT_FALSE(host.windowShownAtMessage);
+    // The scripted seller said yes to the copy.
+    EXPECT_EQ(host.clipboard(), std::vector<std::string>{"https://kelvane.example/support/group.html"});
     EXPECT_TRUE(waitUntil([&] { return window.isNull(); }, 2000));
 }
 

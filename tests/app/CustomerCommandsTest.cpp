@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -95,17 +96,20 @@ protected:
 
 TEST_F(CustomerCommandsTest, invertAndDeleteWorkOnTheSelectedRows)
 {
+    // Both run on a worker: the window answers while many customers change.
     select({0, 1});
     clickToolbar("黑白名单");
-    EXPECT_EQ(stored("SELECT group_concat(ww || '=' || ifnull(yn, ''), ' ') FROM main_vexa"),
-              "first=false second=true third=");
+    EXPECT_TRUE(waitUntil([&] {
+        return stored("SELECT group_concat(ww || '=' || ifnull(yn, ''), ' ') FROM main_vexa") ==
+               "first=false second=true third=";
+    }));
 
     app.addOrder("third", "T1");
     select({2});
     clickToolbar("删除客户");
+    EXPECT_TRUE(waitUntil([&] { return app.count("main_vexa") == 2; }));
     EXPECT_EQ(app.host.messageTexts().back(), "您确定要删除选择好的这1个客户吗？");
     EXPECT_TRUE(app.host.messages().back().style & MessageStyle::DefaultButton2); // Enter does not delete
-    EXPECT_EQ(app.count("main_vexa"), 2);
     EXPECT_EQ(app.count("vexa_com"), 0);
 }
 
@@ -113,6 +117,7 @@ TEST_F(CustomerCommandsTest, copyMenuPutsTheFieldOnTheClipboard)
 {
     select({0, 2});
     window.menuAction(q("批量复制手机号"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !app.host.messages().empty(); }));
     EXPECT_EQ(app.host.clipboard(), std::vector<std::string>{"131\r\n133"});
     EXPECT_EQ(app.host.messageTexts(),
               std::vector<std::string>{"所选择的2个记录已经复制好手机号了！\r\n\r\n请在需要处粘贴即可。"});
@@ -185,6 +190,8 @@ TEST_F(CustomerCommandsTest, ordersWindowOpensForTheCurrentRowAndOnDoubleClick)
     }));
     EXPECT_EQ(s(orders->windowTitle()), "second 的详细交易情况");
     EXPECT_EQ(s(orders->statusText()), "总交易金额为： 8 元，共产生了：1 笔交易。");
+    // It takes the keyboard: the arrow keys move through its orders at once.
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == orders->orderList(); }, 3000));
     delete orders;
 
     auto *view = window.customerList();
@@ -241,8 +248,54 @@ TEST_F(CustomerCommandsTest, backupButtonWritesTheCopy)
     const auto target = app.folder.path() / "copy";
     app.host.chooseNext(target);
     clickToolbar("备份数据");
+    ASSERT_TRUE(waitUntil([&] { return !app.host.messages().empty(); }));
     EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"数据库备份成功！！！"});
     EXPECT_EQ(FileIo::readAll(app.folder.path() / "copy.vorn"), FileIo::readAll(app.state.paths.databaseFile()));
+}
+
+// The walkthrough's path with the program's own message boxes: Ctrl+A, "黑白名单", Enter changes nobody.
+TEST(CustomerCommandsBoxes, enterOnTheBlacklistQuestionOverEveryCustomerChangesNobody)
+{
+    TestApp app;
+    // Every tenth of 1,200 customers blacklisted, stored in one statement.
+    ASSERT_TRUE(app.db().execute("INSERT INTO main_vexa (ww, yn) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                                 "SELECT i + 1 FROM n WHERE i < 1199) SELECT 'buyer' || i, CASE WHEN i % 10 = 0 "
+                                 "THEN 'true' ELSE 'false' END FROM n"));
+    const auto flags = [&app] {
+        Statement query(app.db(), "SELECT group_concat(yn, '') FROM (SELECT yn FROM main_vexa ORDER BY id)");
+        return query.step() == Statement::Step::Row ? query.text(0) : std::string();
+    };
+    const std::string before = flags();
+    std::string inverted;
+    for (int i = 0; i < 1200; ++i)
+        inverted += i % 10 == 0 ? "false" : "true";
+    MainWindow window(app.state);
+    connectAllCommands(window);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.customerListModel()->rowCount() == 1200; }));
+    QTest::keyClick(window.customerList(), Qt::Key_A, Qt::ControlModifier);
+
+    for (const bool enter : {true, false}) {
+        QString text;
+        bool answered = false;
+        const auto answering = onNextModal<QMessageBox>([&](QMessageBox *box) {
+            text = box->text();
+            if (enter)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(QMessageBox::Yes)->click();
+            answered = true;
+        });
+        window.toolbarButton(q("黑白名单"))->click();
+        ASSERT_TRUE(waitUntil([&] { return answered; }));
+        EXPECT_EQ(text, q("是否转置选择好的这<b>1200</b>个黑名单设置？"));
+        if (enter) {
+            settle(300);
+            EXPECT_EQ(flags(), before);
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return flags() == inverted; }));
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/ExportCommands.h"
 #include "app/ImportCommands.h"
 #include "app/MainWindow.h"
+#include "export/ImportTemplates.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -72,14 +73,17 @@ TEST_F(ExportCommandsTest, selectedRowsAreWrittenAndAnEmptySelectionIsRefused)
     EXPECT_EQ(gbkFileText(file), std::string(kHeaderLine) + "1,111,甲,,,,,-,,,D1,,,999,2024-01-01,,,\r\n");
 }
 
-TEST_F(ExportCommandsTest, templatesAreWrittenToTheProgramFolderAndOpened)
+TEST_F(ExportCommandsTest, templatesAreWrittenToTheProgramFolderWhichOpens)
 {
     window.menuAction(q("客户表模板"))->trigger();
     window.menuAction(q("QQ号模板"))->trigger();
 
     const auto csv = app.folder.path() / FileIo::pathFromUtf8("导入客户表的模板.csv");
     const auto txt = app.folder.path() / FileIo::pathFromUtf8("导入QQ号的模板.txt");
-    EXPECT_EQ(host.openedTargets(), (std::vector<std::string>{FileIo::pathToUtf8(csv), FileIo::pathToUtf8(txt)}));
+    const std::string folder = FileIo::pathToUtf8(app.folder.path());
+    EXPECT_EQ(host.openedTargets(), (std::vector<std::string>{folder, folder}));
+    EXPECT_EQ(host.messageTexts(), (std::vector<std::string>{templateWrittenText(ImportTemplate::CustomerTable, csv),
+                                                             templateWrittenText(ImportTemplate::QqList, txt)}));
     EXPECT_TRUE(std::filesystem::exists(csv));
     EXPECT_TRUE(std::filesystem::exists(txt));
 }

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -225,6 +226,25 @@ TEST_F(ListCommandsFillTest, headerClickShowsSortedRowsAndOneArrow)
     ASSERT_TRUE(waitForFill("当前共有：3 个客户"));
     EXPECT_EQ(listed(), (std::vector<std::string>{"carol", "bob", "alice"}));
     EXPECT_EQ(titles()[3], "淘宝账号 ↓");
+}
+
+TEST_F(ListCommandsFillTest, theRepeatBuyersViewGivesTheCurrentCustomersOrdersAndSpend)
+{
+    app.addOrder("alice", "T3", 12.5);
+    app.addOrder("alice", "T4", 0.3);
+    QStatusBar *bar = window->statusBar();
+    window->menuAction(q("回头客"))->trigger();
+    ASSERT_TRUE(waitForFill("当前共有：1 个客户"));
+    window->customerList()->setCurrentIndex(window->customerListModel()->index(0, 3));
+    EXPECT_TRUE(waitUntil([&] { return s(bar->toolTip()) == "alice：共 3 笔订单，累计消费 13.8 元"; }))
+        << s(bar->toolTip());
+
+    // Other views are not sorted by spend and say nothing of it.
+    window->menuAction(q("所有客户"))->trigger();
+    ASSERT_TRUE(waitForFill("当前共有：3 个客户"));
+    window->customerList()->setCurrentIndex(window->customerListModel()->index(1, 3));
+    settle(200);
+    EXPECT_EQ(s(bar->toolTip()), "");
 }
 
 TEST_F(ListCommandsFillTest, searchAfterTheBlacklistViewSearchesAllCustomers)

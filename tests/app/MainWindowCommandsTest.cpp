@@ -5,15 +5,18 @@
 
 #include "app/CustomerListModel.h"
 #include "app/MainWindow.h"
+#include "app/QtHost.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -85,6 +88,33 @@ TEST_F(MainWindowCommandsTest, everyToolbarButtonRefusesWhileImportRuns)
     }
 }
 
+// With the program's own message box: the notice goes by itself when the import ends.
+TEST(MainWindowBusyNotice, closesItselfOnceTheImportHasEnded)
+{
+    TestApp app;
+    MainWindow window(app.state);
+    int runs = 0;
+    window.setToolbarCommand(q("添加客户"), [&runs] { ++runs; });
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.qtHost().isListFillIdle() && app.db().isOpen(); }));
+    ASSERT_TRUE(app.state.importRunning.tryStart());
+
+    QString shown;
+    QElapsedTimer sinceEnd;
+    const auto ending = onNextModal<QMessageBox>([&](QMessageBox *box) {
+        shown = box->text();
+        app.state.importRunning.finish();
+        sinceEnd.start();
+        // A box that stayed would be closed here, late, so that the test ends all the same.
+        QTimer::singleShot(3000, box, [box] { box->reject(); });
+    });
+    QTest::mouseClick(window.toolbarButton(q("添加客户")), Qt::LeftButton); // returns when the box has closed
+
+    EXPECT_EQ(shown, q(kBusy));
+    EXPECT_LT(sinceEnd.elapsed(), 1000);
+    EXPECT_EQ(runs, 0);
+}
+
 TEST_F(MainWindowCommandsTest, dropDownMenusStayClosedFromTheKeyboardTooWhileImportRuns)
 {
     ASSERT_TRUE(app.state.importRunning.tryStart());
@@ -132,6 +162,37 @@ TEST_F(MainWindowCommandsTest, menuItemRunsItsCommand)
     window.menuAction(q("客户表模板"))->trigger(); // not connected: nothing happens
     EXPECT_EQ(ran, (std::vector<std::string>{"names", "orders"}));
     EXPECT_TRUE(app.host.messages().empty());
+}
+
+TEST_F(MainWindowCommandsTest, aLaterCommandForTheSameControlReplacesTheEarlierOne)
+{
+    std::vector<std::string> ran;
+    window.setMenuCommand(q("导入订单报表"), [&ran] { ran.push_back("first"); });
+    window.setMenuCommand(q("导入订单报表"), [&ran] { ran.push_back("second"); });
+    window.setToolbarCommand(q("添加客户"), [&ran] { ran.push_back("first button"); });
+    window.setToolbarCommand(q("添加客户"), [&ran] { ran.push_back("second button"); });
+    window.menuAction(q("导入订单报表"))->trigger();
+    QTest::mouseClick(window.toolbarButton(q("添加客户")), Qt::LeftButton);
+    EXPECT_EQ(ran, (std::vector<std::string>{"second", "second button"}));
+}
+
+// A mistyped name must not leave a control dead without a word: the program stops at the registration.
+TEST(MainWindowCommandsDeathTest, aCommandForAControlThatDoesNotExistStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto registerUnder = [](bool menu, const char *text) {
+        TestApp app;
+        MainWindow window(app.state, &app.host);
+        if (menu)
+            window.setMenuCommand(q(text), [] {});
+        else
+            window.setToolbarCommand(q(text), [] {});
+    };
+    EXPECT_DEATH(registerUnder(true, "导出当前客户表"), "no menu item");
+    EXPECT_DEATH(registerUnder(false, "添加顾客"), "no toolbar button");
+    // The items and buttons as they are named register without a word.
+    registerUnder(true, "导出当前的客户表");
+    registerUnder(false, "添加客户");
 }
 
 TEST_F(MainWindowCommandsTest, selectedIdsComeInListOrderAndCurrentRowFollowsFocus)

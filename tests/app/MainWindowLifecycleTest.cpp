@@ -66,7 +66,13 @@ TEST(MainWindowLifecycle, scriptedHostStillFillsTheWindow)
     ASSERT_TRUE(waitUntil([&] { return fillDone(window); }));
 
     EXPECT_EQ(column(*window.customerListModel(), 3), (std::vector<std::string>{"bob", "alice"}));
-    EXPECT_EQ(host.lastStatus(1), "当前共有：2 个客户");
+    // Until the first rows are in, the status bar says they are being read.
+    std::vector<std::string> part1;
+    for (const StatusText &status : host.statusTexts()) {
+        if (status.part == 1)
+            part1.push_back(status.text);
+    }
+    EXPECT_EQ(part1, (std::vector<std::string>{"正在读取客户，请稍候……", "当前共有：2 个客户"}));
     EXPECT_EQ(s(window.statusText(1)), "当前共有：2 个客户");
     EXPECT_EQ(host.listFillRequests(), 1);
     EXPECT_TRUE(host.messages().empty());
@@ -134,7 +140,10 @@ TEST(MainWindowLifecycle, aDatabaseWithoutIndexesIsOptimizedOffTheWindowThreadWi
                 if (status.part == 1)
                     part1.push_back(status.text);
             }
-            ASSERT_GE(part1.size(), 3u);
+            // From the start the status bar says the list is being read.
+            ASSERT_GE(part1.size(), 4u);
+            EXPECT_EQ(part1.front(), kReadingListText);
+            part1.erase(part1.begin());
             EXPECT_EQ(part1.back(), "当前共有：2 个客户");
             EXPECT_EQ(part1[part1.size() - 2], kReadingListText);
             EXPECT_EQ(part1[part1.size() - 3], optimizingDatabaseText(100));

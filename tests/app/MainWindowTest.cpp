@@ -254,8 +254,10 @@ TEST_F(MainWindowTest, statusBarStartsWithWelcomeAndSlogan)
     EXPECT_EQ(s(window.statusText(0)), "欢迎使用《Kelvane》");
     EXPECT_EQ(s(window.statusText(1)), "合理维护客户，轻松提升销量！");
     std::vector<QLabel *> parts;
-    for (QLabel *label : window.statusBar()->findChildren<QLabel *>())
-        parts.push_back(label);
+    for (QLabel *label : window.statusBar()->findChildren<QLabel *>()) {
+        if (label->isVisible())
+            parts.push_back(label);
+    }
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0]->width(), 500);
     EXPECT_GE(parts[1]->x(), parts[0]->x() + 500);
@@ -367,6 +369,58 @@ TEST_F(MainWindowTest, aWiderWindowShowsALongResultTextWhole)
     // The designed width comes back with a short text.
     window.qtHost().setStatusText(0, "所有的客户");
     EXPECT_TRUE(waitUntil([&] { return parts[0]->width() == 500; }));
+}
+
+TEST_F(MainWindowTest, theNumbersOfARunningImportStayInSightBesideTheProgressBar)
+{
+    showAndStart();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"【客户基本信息】已成功导入：91506个，失败：0个，跳过重复的：8494个。",
+         "【客户详细订单】已成功导入：500000个，失败：0个，跳过重复的：564个。"},
+        {"【客户基本信息】已成功导入：3个，失败：0个，跳过重复的：0个。",
+         "【客户详细订单】已成功导入：1000000个，失败：12个，跳过重复的：56400个。"},
+    };
+    auto parts = window.statusBar()->findChildren<StatusLabel *>();
+    ASSERT_EQ(parts.size(), 2);
+    for (const auto &[customers, orders] : cases) {
+        window.qtHost().setProgress(40, 100);
+        window.qtHost().setStatusText(0, customers);
+        window.qtHost().setStatusText(1, orders);
+        EXPECT_TRUE(waitUntil([&] { return s(parts[1]->shownText()) == orders; })) << s(parts[1]->shownText());
+        EXPECT_EQ(s(parts[0]->shownText()), customers);
+    }
+    // Once the work has ended, a short text in part 0 has its designed width again.
+    window.qtHost().setProgress(0, 0);
+    window.qtHost().setStatusText(0, "所有的客户");
+    window.qtHost().setStatusText(1, "当前共有：3 个客户");
+    EXPECT_TRUE(waitUntil([&] { return parts[0]->width() == 500; }));
+}
+
+// An import's counts take part 1; the number of customers in the list stays in sight beside them.
+TEST(MainWindowListCount, staysInSightWhileAResultTakesItsPlace)
+{
+    TestApp app;
+    for (const char *account : {"alice", "bob", "carol"})
+        app.addCustomer(account);
+    MainWindow window(app.state);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return s(window.statusText(1)) == "当前共有：3 个客户"; }));
+    QLabel *count = window.listCountPart();
+    EXPECT_FALSE(count->isVisible());
+
+    window.qtHost().setStatusText(1, "【客户详细订单】共成功导入：3个，失败：0个，跳过重复的：0个。 导入完成！");
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(s(count->text()), "共 3 个客户");
+    // Long work shows its progress bar in that place.
+    window.qtHost().setProgress(1, 10);
+    EXPECT_FALSE(count->isVisible());
+    window.qtHost().setProgress(0, 0);
+    EXPECT_TRUE(count->isVisible());
+
+    app.addCustomer("dave");
+    window.qtHost().requestListFill();
+    ASSERT_TRUE(waitUntil([&] { return s(window.statusText(1)) == "当前共有：4 个客户"; }));
+    EXPECT_FALSE(count->isVisible());
 }
 
 TEST_F(MainWindowTest, everyToolbarButtonTellsWhatItDoes)

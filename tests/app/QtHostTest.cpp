@@ -4,9 +4,11 @@
 #include "ListModelSupport.h"
 
 #include "app/CustomerListModel.h"
+#include "app/FileListTexts.h"
 #include "app/QtHost.h"
 #include "list/ListQuery.h"
 #include "store/FileIo.h"
+#include "support/TempFolder.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +16,22 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <atomic>
+#include <csignal>
+#include <string>
 #include <thread>
 
 namespace kelvane::test {
@@ -141,6 +149,36 @@ TEST_F(QtHostTest, aDestructiveQuestionHasNoAsItsDefaultButton)
     }
 }
 
+TEST_F(QtHostTest, boldMarksShowAsBoldAndAnyOtherTextAsWritten)
+{
+    struct Case {
+        std::string text;
+        int extraStyle;
+        Qt::TextFormat format;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"是否转置选择好的这<b>196000</b>个黑名单设置？", Style::BoldMarks, Qt::RichText,
+         q("是否转置选择好的这<b>196000</b>个黑名单设置？")},
+        {"删除<b>1001</b>个客户 <i>&\r\n第二行", Style::BoldMarks, Qt::RichText,
+         q("删除<b>1001</b>个客户 &lt;i&gt;&amp;<br>第二行")},
+        // Without the flag, an account that looks like markup is shown as it is.
+        {"设置<b>x</b>失败，请稍候再重试！", 0, Qt::PlainText, q("设置<b>x</b>失败，请稍候再重试！")},
+    };
+    for (const Case &c : cases) {
+        Qt::TextFormat format = Qt::AutoText;
+        QString shown;
+        const auto answering = onNextModal<QMessageBox>([&](QMessageBox *box) {
+            format = box->textFormat();
+            shown = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        host.message(c.text, Style::YesNo | Style::DefaultButton2 | c.extraStyle, "lumora提醒您：");
+        EXPECT_EQ(format, c.format) << c.text;
+        EXPECT_EQ(shown, c.shown) << c.text;
+    }
+}
+
 TEST(QtHostNameFilters, descriptionBarPatternBecomesQtFilters)
 {
     const std::vector<std::pair<std::string, QStringList>> cases = {
@@ -166,6 +204,118 @@ TEST(QtHostShell, targetsOpenAsUrlsOrLocalDocuments)
     for (const auto &[target, expected] : cases)
         EXPECT_EQ(s(urlForTarget(q(target.c_str())).toString()), expected) << target;
     EXPECT_FALSE(urlForTarget(QString()).isValid());
+}
+
+// A stand-in for the desktop's xdg-open, first on PATH while it lives; it runs `body` as a shell script.
+class StandInOpener {
+public:
+    explicit StandInOpener(const std::string &body) : path_(qgetenv("PATH"))
+    {
+        const auto script = folder_.path() / "xdg-open";
+        FileIo::writeAll(script, "#!/bin/sh\n" + body + "\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        qputenv("PATH", QByteArray::fromStdString(folder_.path().string()) + ":" + path_);
+    }
+    ~StandInOpener() { qputenv("PATH", path_); }
+    StandInOpener(const StandInOpener &) = delete;
+    StandInOpener &operator=(const StandInOpener &) = delete;
+
+    std::filesystem::path file(const char *name) const { return folder_.path() / name; }
+
+private:
+    TempFolder folder_;
+    QByteArray path_;
+};
+
+std::string trimmedText(const std::filesystem::path &file)
+{
+    return QString::fromStdString(FileIo::readAll(file).value_or("")).trimmed().toStdString();
+}
+
+TEST_F(QtHostTest, aLinkCountsAsOpenedOnlyWhenTheDesktopsOpenerSaysSo)
+{
+    const std::string link = "https://kelvane.example/help?page=导入";
+    struct Case {
+        const char *script; // $1 is the link, $0 the script; it may write files beside itself
+        bool opened;
+    };
+    const Case cases[] = {
+        {"echo \"$1\" > \"$(dirname \"$0\")/got\"; exit 0", true},
+        // xdg-open's own answers when it finds no program, or the program fails.
+        {"echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", false},
+        {"exit 4", false},
+    };
+    for (const Case &c : cases) {
+        StandInOpener opener(c.script);
+        EXPECT_EQ(host.openWithShell(link), c.opened) << c.script;
+        if (c.opened) {
+            EXPECT_EQ(trimmedText(opener.file("got")), "https://kelvane.example/help?page=%E5%AF%BC%E5%85%A5");
+        }
+    }
+}
+
+TEST_F(QtHostTest, anOpenerThatKeepsRunningCountsAsOpenedAndIsLeftRunning)
+{
+    // As xdg-open does when it runs the browser itself: it ends when the browser does.
+    StandInOpener opener("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 30");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(onWorker([&] { return host.openWithShell("https://kelvane.example/"); }));
+    EXPECT_LT(clock.elapsed(), 5000);
+    const pid_t browser = static_cast<pid_t>(std::stol(trimmedText(opener.file("pid"))));
+    EXPECT_EQ(::kill(browser, 0), 0) << "the opener was stopped";
+    ::kill(browser, SIGTERM);
+}
+
+TEST_F(QtHostTest, fileDialogsListSizesAndTimesInChineseWithRoomForLongNames)
+{
+    const auto folder = app.folder.path() / FileIo::pathFromUtf8("备份");
+    std::filesystem::create_directories(folder);
+    const std::string name = "客户信息管理_2025-12-01（每周一备份，勿删）.vorn";
+    const auto file = folder / FileIo::pathFromUtf8(name);
+    ASSERT_TRUE(FileIo::writeAll(file, std::string(376832, 'x')));
+    const QDateTime modified(QDate(2025, 3, 4), QTime(12, 34));
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::seconds(modified.secsTo(QDateTime::currentDateTime())));
+
+    QStringList cells;
+    QSize size;
+    const auto answering = onNextModal<QFileDialog>([&](QFileDialog *dialog) {
+        size = dialog->size();
+        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        if (!list || !waitUntil([&] { return list->model()->rowCount(list->rootIndex()) == 1; })) {
+            dialog->reject();
+            return;
+        }
+        for (int column = 0; column < 4; ++column)
+            cells.append(list->model()->index(0, column, list->rootIndex()).data().toString());
+        // The whole name fits its column.
+        if (list->fontMetrics().horizontalAdvance(cells[0]) + 40 > list->columnWidth(0))
+            cells.append(QStringLiteral("name cut"));
+        dialog->reject();
+    });
+    FileDialogRequest request;
+    request.title = "备份为";
+    request.filter = "Kelvane数据库|*.vorn";
+    request.initialFolder = folder;
+    host.saveFileDialog(request);
+
+    ASSERT_EQ(cells.size(), 4) << s(cells.join(QLatin1Char('|')));
+    EXPECT_EQ(s(cells[0]), name);
+    EXPECT_EQ(s(cells[1]), "368 KB");
+    EXPECT_EQ(s(cells[3]), "2025/3/4 12:34");
+    const QSize screen = window.screen()->availableGeometry().size();
+    EXPECT_GE(size.width(), std::min(880, screen.width() - 40));
+}
+
+TEST(QtHostFileSizes, areWrittenAsAChineseDesktopWritesThem)
+{
+    const std::vector<std::pair<qint64, std::string>> cases = {
+        {0, "0 字节"},      {512, "512 字节"},     {1024, "1.0 KB"},
+        {376832, "368 KB"}, {255302656, "243 MB"}, {3000000000LL, "2.8 GB"},
+    };
+    for (const auto &[bytes, text] : cases)
+        EXPECT_EQ(s(fileSizeText(bytes)), text) << bytes;
 }
 
 TEST_F(QtHostTest, fileDialogFromWorkerOffersFilterFolderAndNameAndGivesTheChosenPath)
@@ -289,9 +439,11 @@ TEST_F(QtHostTest, requestsDuringAFillCollapseIntoOneMoreFillThatShowsTheLatestD
     }
     ASSERT_TRUE(waitUntil([&] { return host.isListFillIdle(); }));
     std::vector<std::string> counts;
-    for (const auto &status : fillHost.statusTexts())
-        counts.push_back(status.text);
-    EXPECT_EQ(counts, (std::vector<std::string>{kReadingListText, "当前共有：2 个客户", "当前共有：2 个客户"}));
+    for (const auto &status : fillHost.statusTexts()) {
+        if (status.part == 1)
+            counts.push_back(status.text);
+    }
+    EXPECT_EQ(counts, (std::vector<std::string>{"当前共有：2 个客户", "当前共有：2 个客户"}));
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(shownColumn(model, 3), (std::vector<std::string>{"bob", "alice"}));
 }

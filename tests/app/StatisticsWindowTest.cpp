@@ -2,8 +2,10 @@
 // chart, the export and copy of the selected rows, and the main window's "数据统计".
 #include "AppTestSupport.h"
 
+#include "app/AdvancedSearchWindow.h"
 #include "app/AnalysisChartView.h"
 #include "app/AnalysisResultModel.h"
+#include "app/Commands.h"
 #include "app/MainWindow.h"
 #include "app/StatisticsCommands.h"
 #include "app/StatisticsWindow.h"
@@ -23,16 +25,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QValueAxis>
@@ -314,6 +322,25 @@ TEST_F(StatisticsWindowTest, theDatesCanBeChangedOnlyWhileSucceededIsTicked)
     EXPECT_FALSE(window->toDateBox()->isEnabled());
 }
 
+// Enabled or greyed out, each date box shows its whole date at its designed width.
+TEST_F(StatisticsWindowTest, theDateBoxesShowTheirWholeDate)
+{
+    auto window = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (const bool ticked : {false, true}) {
+        window->succeededBox()->setChecked(ticked);
+        for (QDateEdit *box : {window->fromDateBox(), window->toDateBox()}) {
+            box->setDate(QDate(2026, 12, 28));
+            auto *edit = box->findChild<QLineEdit *>();
+            ASSERT_NE(edit, nullptr);
+            const int textWidth = edit->fontMetrics().horizontalAdvance(edit->text());
+            // QLineEdit keeps a margin of two pixels on each side of its text.
+            EXPECT_LE(textWidth + 4, edit->contentsRect().width()) << ticked << " " << s(edit->text());
+            EXPECT_EQ(box->width(), 90);
+        }
+    }
+}
+
 TEST_F(StatisticsWindowTest, readsTheRequestFromTheControls)
 {
     auto window = open();
@@ -366,6 +393,24 @@ TEST_F(StatisticsWindowTest, anAnalysisFillsTheListTheChartAndTheStatusBar)
     EXPECT_GE(window->chart()->valueAxis()->max(), 2);
 }
 
+TEST_F(StatisticsWindowTest, ordersThatCannotBeReadAreReportedAndThePreviousResultStays)
+{
+    app.addOrder("a", "1", 0, "", "河北省石家庄市");
+    auto window = open();
+    window->keywordBox()->setPlainText(q("河北"));
+    analyse(*window);
+    ASSERT_TRUE(app.db().execute("DROP TABLE vexa_com"));
+
+    analyse(*window);
+
+    EXPECT_EQ(s(window->statusText(0)), "分析失败！");
+    ASSERT_EQ(app.host.messages().size(), 1u);
+    EXPECT_EQ(app.host.messages()[0].text, "记录集没打开！");
+    EXPECT_EQ(app.host.messages()[0].caption, "提示");
+    EXPECT_EQ(shownRows(*window), (std::vector<std::vector<std::string>>{{"1", "河北", "1", "100.00%"}}));
+    EXPECT_TRUE(window->startButton()->isEnabled());
+}
+
 TEST_F(StatisticsWindowTest, narrowBarsHaveTheirKeywordWrittenTopToBottom)
 {
     auto window = open();
@@ -375,6 +420,73 @@ TEST_F(StatisticsWindowTest, narrowBarsHaveTheirKeywordWrittenTopToBottom)
     ASSERT_EQ(labels.size(), 34);
     EXPECT_EQ(labels[4], q("黑\n龙\n江"));
     EXPECT_EQ(labels[31], q("内\n蒙\n古"));
+}
+
+// Every text the chart draws: bar values, axis labels, keywords.
+QStringList drawnTexts(AnalysisChartView &chart)
+{
+    QStringList texts;
+    for (QGraphicsItem *item : chart.scene()->items()) {
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+            texts.append(text->toPlainText());
+        else if (auto *simple = dynamic_cast<QGraphicsSimpleTextItem *>(item); simple && simple->isVisible())
+            texts.append(simple->text());
+    }
+    return texts;
+}
+
+TEST(AnalysisChart, largeCountsAreWrittenAsPlainIntegersOnRoundSteps)
+{
+    AnalysisChartView chart;
+    chart.resize(728, 400);
+    chart.show();
+    chart.showRows({{1, "浙江", 1000000, "76.92%"}, {2, "江苏", 250000, "19.23%"}, {3, "上海", 50000, "3.85%"}});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    settle(100);
+
+    const QStringList texts = drawnTexts(chart);
+    for (const char *value : {"1000000", "250000", "50000"})
+        EXPECT_TRUE(texts.contains(q(value))) << value << " " << s(texts.join(' '));
+    // The value axis counts in round steps up to a little above the largest bar.
+    for (const char *step : {"0", "500000", "1000000", "1500000"})
+        EXPECT_TRUE(texts.contains(q(step))) << step;
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.contains(QLatin1Char('e'))) << s(text);
+}
+
+// The values stand upright over wide bars, also after a result whose narrow bars had them written upwards.
+TEST(AnalysisChart, valuesOverWideBarsAreWrittenAcrossAfterNarrowOnes)
+{
+    AnalysisChartView chart;
+    chart.resize(728, 400);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    std::vector<AnalysisResultRow> narrow;
+    for (int i = 0; i < 34; ++i)
+        narrow.push_back({i + 1, "省" + std::to_string(i), 100000 + i, "1%"});
+    chart.showRows(narrow);
+    settle(50);
+    const std::vector<AnalysisResultRow> wide = {{1, "浙江", 1000000, "80%"}, {2, "江苏", 250000, "20%"}};
+    // "250000" is no step of the value axis: only the bar's own label writes it.
+    const auto labelAngles = [&chart] {
+        std::vector<qreal> angles;
+        for (QGraphicsItem *item : chart.scene()->items()) {
+            auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+            if (text && text->isVisible() && text->toPlainText() == q("250000"))
+                angles.push_back(text->rotation());
+        }
+        return angles;
+    };
+    chart.showRows(wide);
+    settle(50);
+    EXPECT_EQ(labelAngles(), std::vector<qreal>{0});
+    // Narrowed, then widened again with the same result.
+    chart.resize(150, 400);
+    settle(50);
+    EXPECT_EQ(labelAngles(), std::vector<qreal>{-90});
+    chart.resize(728, 400);
+    settle(50);
+    EXPECT_EQ(labelAngles(), std::vector<qreal>{0});
 }
 
 TEST_F(StatisticsWindowTest, anEmptyListIsRefusedAndThePreviousResultStays)
@@ -482,6 +594,45 @@ TEST(StatisticsCommand, dataStatisticsOpensTheWindowOnce)
         window.toolbarButton(q("数据统计"))->click();
         EXPECT_EQ(statisticsWindows().size(), 1u);
     }
+}
+
+// 数据统计 and 高级搜索 open over the main window wherever it is, wholly on the screen.
+TEST(SecondaryWindows, openCentredOverTheMainWindow)
+{
+    TestApp app;
+    MainWindow window(app.state, &app.host);
+    connectAllCommands(window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect screen = window.screen()->availableGeometry();
+    window.resize(std::min(700, screen.width() - 60), std::min(500, screen.height() - 60));
+    window.move(screen.center() - window.rect().center());
+    // On each axis: centred over the main window, or, when the window is larger than the screen that way,
+    // from the screen's edge, so that its caption stays reachable.
+    const auto expectOverMainWindow = [&](QWidget *opened, const char *name) {
+        ASSERT_NE(opened, nullptr) << name;
+        const QRect frame = opened->frameGeometry();
+        const QPoint offset = frame.center() - window.frameGeometry().center();
+        if (frame.width() <= screen.width())
+            EXPECT_LE(std::abs(offset.x()), 20) << name;
+        else
+            EXPECT_EQ(frame.left(), screen.left()) << name;
+        if (frame.height() <= screen.height())
+            EXPECT_LE(std::abs(offset.y()), 20) << name;
+        else
+            EXPECT_EQ(frame.top(), screen.top()) << name;
+    };
+
+    window.toolbarButton(q("数据统计"))->click();
+    expectOverMainWindow(window.findChild<StatisticsWindow *>(), "数据统计");
+    QWidget *search = nullptr;
+    const auto closing = onNextModal<AdvancedSearchWindow>([&](AdvancedSearchWindow *dialog) {
+        search = dialog;
+        expectOverMainWindow(dialog, "高级搜索");
+        dialog->reject();
+    });
+    window.advancedSearchButton()->click();
+    EXPECT_NE(search, nullptr);
 }
 
 } // namespace

@@ -101,6 +101,36 @@ TEST(BulkCommands, sayingNoChangesNothing)
     EXPECT_EQ(app.host.listFillRequests(), 0);
 }
 
+TEST(BulkCommands, questionsDefaultToNoAndNameALargeSelectionInBold)
+{
+    struct Case {
+        bool invert;
+        std::size_t selected;
+        std::string question;
+        bool bold;
+    };
+    const Case cases[] = {
+        {true, 3, "是否转置选择好的这3个黑名单设置？", false},
+        {true, 1000, "是否转置选择好的这1000个黑名单设置？", false},
+        {true, 196000, "是否转置选择好的这<b>196000</b>个黑名单设置？", true},
+        {false, 1000, "您确定要删除选择好的这1000个客户吗？", false},
+        {false, 1001, "您确定要删除选择好的这<b>1001</b>个客户吗？", true},
+    };
+    for (const Case &c : cases) {
+        TestApp app;
+        app.host.answerNext(MessageResult::No);
+        const std::vector<std::int64_t> selected(c.selected);
+        EXPECT_FALSE(c.invert ? invertBlacklist(app.state, app.host, selected)
+                              : deleteCustomers(app.state, app.host, selected));
+        ASSERT_EQ(app.host.messages().size(), 1u);
+        const ShownMessage shown = app.host.messages()[0];
+        EXPECT_EQ(shown.text, c.question);
+        EXPECT_EQ(shown.style & MessageStyle::ButtonMask, MessageStyle::YesNo);
+        EXPECT_TRUE(shown.style & MessageStyle::DefaultButton2) << c.question; // Enter says no
+        EXPECT_EQ((shown.style & MessageStyle::BoldMarks) != 0, c.bold) << c.question;
+    }
+}
+
 TEST(BulkCommands, withoutSelectionEachRefusesWithItsMessage)
 {
     struct Case {

@@ -122,6 +122,32 @@ TEST(Links, chatWithoutRowOrValueShowsNoticeAndOpensNothing)
     }
 }
 
+// A shell that opens nothing, as a desktop without a browser or a QQ client.
+class NoOpenerHost : public ScriptedHost {
+public:
+    bool openWithShell(const std::string &target) override
+    {
+        ScriptedHost::openWithShell(target);
+        return false;
+    }
+};
+
+TEST(Links, aLinkNothingCanOpenIsNamedAndCopiedWhenTheSellerSaysYes)
+{
+    const std::string link = "tencent://message/?uin=10001&Site=vexa_com&Menu=yes";
+    for (const MessageResult answer : {MessageResult::Yes, MessageResult::No}) {
+        NoOpenerHost host;
+        host.answerNext(answer);
+        EXPECT_FALSE(chatByQq(host, rowWith("10001", "buyer")));
+        ASSERT_EQ(host.messages().size(), 1u);
+        EXPECT_EQ(host.messages()[0].text, "无法打开链接：" + link + "\r\n\r\n是否复制这个链接？");
+        EXPECT_EQ(host.messages()[0].caption, "lumora提醒您：");
+        EXPECT_EQ(host.messages()[0].style & MessageStyle::ButtonMask, MessageStyle::YesNo);
+        EXPECT_EQ(host.clipboard(),
+                  answer == MessageResult::Yes ? std::vector<std::string>{link} : std::vector<std::string>{});
+    }
+}
+
 TEST(LinkSettings, missingFileIsWrittenWithTheDefaults)
 {
     TempFolder folder;

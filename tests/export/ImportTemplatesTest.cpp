@@ -29,7 +29,10 @@ TEST(ImportTemplates, customerTemplateIsTheHeaderAndOneExampleLine)
               std::string(kHeaderLine) +
                   "1,12345678,张小明,zhangxiaoming@example.com,13800000000,张小明,zxm2016,-,测试内容,"
                   "星光 小店,123456789,浙江省杭州市西湖区,,999,2016/11/2,永久,顺丰快递,789789789789\r\n");
-    EXPECT_EQ(app.host.openedTargets(), std::vector<std::string>{FileIo::pathToUtf8(file)});
+    // The folder opens, and the notice says where the file is and how it comes back in.
+    EXPECT_EQ(app.host.openedTargets(), std::vector<std::string>{FileIo::pathToUtf8(app.folder.path())});
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"客户表模板已保存到：\r\n" + FileIo::pathToUtf8(file) +
+                                                                "\r\n\r\n填写后请用“导入客户表”导入。"});
 }
 
 TEST(ImportTemplates, qqTemplateHasNoLineEndAfterItsLastPair)
@@ -38,8 +41,10 @@ TEST(ImportTemplates, qqTemplateHasNoLineEndAfterItsLastPair)
 
     EXPECT_TRUE(runTemplateCommand(app.state.paths, app.host, ImportTemplate::QqList));
 
-    EXPECT_EQ(FileIo::readAll(templatePath(app, "导入QQ号的模板.txt")),
-              utf8ToGbk("手机号----QQ号\r\n13900000000----123456\r\n13800000000----12345678"));
+    const auto file = templatePath(app, "导入QQ号的模板.txt");
+    EXPECT_EQ(FileIo::readAll(file), utf8ToGbk("手机号----QQ号\r\n13900000000----123456\r\n13800000000----12345678"));
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"QQ号模板已保存到：\r\n" + FileIo::pathToUtf8(file) +
+                                                                "\r\n\r\n填写后请用“导入QQ号”导入。"});
 }
 
 TEST(ImportTemplates, choosingATemplateAgainReplacesTheUsersChanges)

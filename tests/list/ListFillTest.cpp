@@ -135,6 +135,32 @@ TEST(ListFill, aRefillAskedToKeepTheStatusLeavesBothPartsAloneOnce)
     EXPECT_EQ(app.host.lastStatus(1), "当前共有：1 个客户");
 }
 
+TEST(ListFill, aRefillAfterAnotherCommandsTextSaysAgainWhatTheListShows)
+{
+    struct Case {
+        const char *searchMode;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"", "所有的客户"},
+        {"黑名单", "所有黑名单客户"},
+        {"白名单", "所有白名单客户"},
+    };
+    for (const Case &c : cases) {
+        TestApp app;
+        addShopData(app);
+        {
+            std::lock_guard guard(app.state.sharedMutex);
+            app.state.listQuery.searchMode = c.searchMode;
+        }
+        ListFill(app.state, app.host);
+        // An import's result, then a delete or a sort refills the same view.
+        app.host.setStatusText(0, "【客户基本信息】共成功导入：3个，失败：0个，跳过重复的：0个。 导入完成！");
+        ListFill(app.state, app.host);
+        EXPECT_EQ(app.host.lastStatus(0), c.shown);
+    }
+}
+
 TEST(ListFill, emptyDatabaseCountsNoCustomers)
 {
     TestApp app;
@@ -656,9 +682,10 @@ TEST(ListFill, aFillAskedForDuringAnotherRunsAfterIt)
     std::vector<std::string> shown;
     for (const auto &status : host.statusTexts())
         shown.push_back(status.text);
-    EXPECT_EQ(shown, (std::vector<std::string>{"根据手机，搜索：139 的结果", "正在逐条查看全部客户的手机，请稍候……",
-                                               "当前共有：1 个客户", "根据姓名，搜索：张 的结果",
-                                               "正在逐条查看全部客户的姓名，请稍候……", "当前共有：1 个客户"}));
+    // The program's first fill follows the window's own "being read" text.
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"根据手机，搜索：139 的结果", "当前共有：1 个客户", "根据姓名，搜索：张 的结果",
+                                        "正在逐条查看全部客户的姓名，请稍候……", "当前共有：1 个客户"}));
 }
 
 TEST(ListFill, aNewQueryHandsOnItsFirstRowsBeforeTheRestAndARefillDoesNot)

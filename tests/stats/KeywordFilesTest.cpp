@@ -121,4 +121,5 @@ TEST(DefaultProvinces, keywordsAreReplacedOnlyWhenTheUserSaysYes)
     EXPECT_EQ(shown[0].text, "是否替换当前所有的关键字？替换后无法恢复！");
     EXPECT_EQ(shown[0].caption, "lumora提醒您：");
     EXPECT_EQ(shown[0].style & MessageStyle::ButtonMask, MessageStyle::YesNo);
+    EXPECT_TRUE(shown[0].style & MessageStyle::DefaultButton2); // the typed list is not lost by Enter
 }

@@ -12,6 +12,7 @@
 #include "stats/KeywordFiles.h"
 #include "store/Statement.h"
 
+#include "customers/BulkCommands.h"
 #include "customers/DatabaseBackup.h"
 #include "state/Host.h"
 
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTimer>
 
 #include "customers/UndoHistory.h"
@@ -110,9 +112,12 @@ QWidget *backupDialog(MainWindow &mainWindow)
         [&mainWindow] { kelvane::backupDatabase(mainWindow.state(), mainWindow.host(), kelvane::todayText()); });
 }
 
+// "黑白名单" over every customer of the list, as Ctrl+A selects them; the picture is taken before any answer.
 QWidget *questionBox(MainWindow &mainWindow)
 {
-    return modalDialog([&mainWindow] { mainWindow.host().ask("您确定要删除选择好的这3个客户吗？"); });
+    mainWindow.customerList()->selectAll();
+    return modalDialog(
+        [&mainWindow] { kelvane::invertBlacklist(mainWindow.state(), mainWindow.host(), mainWindow.selectedIds()); });
 }
 
 // The remark window as it opens over every customer of the list.
@@ -147,17 +152,19 @@ QWidget *importingMain(MainWindow &mainWindow, bool finished)
     return &mainWindow;
 }
 
-// The statistics window after an analysis of the 34 provinces, at its designed size or the given one.
-QWidget *statistics(MainWindow &mainWindow, QSize size = {})
+// The statistics window after an analysis of the 34 provinces (or the given keywords), at its designed size or
+// the given one.
+QWidget *statistics(MainWindow &mainWindow, QSize size = {}, const char *keywords = kelvane::kDefaultProvinceList)
 {
     auto *window = new StatisticsWindow(
         mainWindow.state(), mainWindow.host(),
         [&mainWindow](std::function<void()> routine) { mainWindow.startWorker(std::move(routine)); }, &mainWindow);
     if (size.isValid())
         window->resize(size);
-    window->keywordBox()->setPlainText(QString::fromUtf8(kelvane::kDefaultProvinceList));
+    window->keywordBox()->setPlainText(QString::fromUtf8(keywords));
     bool shown = false;
     QObject::connect(window, &StatisticsWindow::analysisShown, [&shown] { shown = true; });
+    window->show();
     window->startAnalysis();
     while (!shown)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -251,6 +258,9 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
         {"statistics", [](MainWindow &mainWindow) -> QWidget * { return statistics(mainWindow); }},
         {"statistics-large",
          [](MainWindow &mainWindow) -> QWidget * { return statistics(mainWindow, QSize(1600, 1000)); }},
+        // Words nearly every address holds: bars of about a million orders on a generated database.
+        {"statistics-counts",
+         [](MainWindow &mainWindow) -> QWidget * { return statistics(mainWindow, {}, "省\n市\n区\n路\n号"); }},
         {"main-unmatched", [](MainWindow &mainWindow) -> QWidget * { return afterAdvancedSearch(mainWindow); }},
         {"blacklist-alert", [](MainWindow &mainWindow) -> QWidget * { return blacklistAlert(mainWindow); }},
         {"undo-question", [](MainWindow &mainWindow) -> QWidget * { return undoQuestion(mainWindow); }},
