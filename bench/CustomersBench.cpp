@@ -74,15 +74,13 @@ void buildDatabase(const std::filesystem::path &home)
     batch.commit();
 }
 
-std::vector<CustomerRow> allCustomers(CustomerDatabase &db)
+std::vector<std::int64_t> allCustomers(CustomerDatabase &db)
 {
-    std::vector<CustomerRow> rows;
-    Statement query(db, "SELECT id, qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa ORDER BY id");
-    while (query.step() == Statement::Step::Row) {
-        rows.push_back({query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4), query.text(5),
-                        query.text(6), query.text(7), query.text(8)});
-    }
-    return rows;
+    std::vector<std::int64_t> ids;
+    Statement query(db, "SELECT id FROM main_vexa ORDER BY id");
+    while (query.step() == Statement::Step::Row)
+        ids.push_back(query.integer(0));
+    return ids;
 }
 
 std::string quoted(const std::string &text)
@@ -117,7 +115,7 @@ double shellSeconds(const std::filesystem::path &database, const std::filesystem
 
 // Our command on its own copy of the database.
 double commandSeconds(const std::filesystem::path &home, const std::filesystem::path &pristine,
-                      const std::function<void(AppState &, BenchHost &, const std::vector<CustomerRow> &)> &command)
+                      const std::function<void(AppState &, BenchHost &, const std::vector<std::int64_t> &)> &command)
 {
     std::filesystem::copy_file(pristine, home / "data" / "data.vorn",
                                std::filesystem::copy_options::overwrite_existing);
@@ -125,8 +123,8 @@ double commandSeconds(const std::filesystem::path &home, const std::filesystem::
     state.paths = AppPaths{home};
     BenchHost host;
     openDatabaseAtStart(state, host);
-    const auto rows = allCustomers(state.database);
-    return secondsOf([&] { command(state, host, rows); });
+    const auto ids = allCustomers(state.database);
+    return secondsOf([&] { command(state, host, ids); });
 }
 
 void report(const char *what, double ours, double shell)
@@ -167,12 +165,21 @@ int main(int argc, char **argv)
                        [](AppState &s, BenchHost &h, auto &rows) { writeBatchRemark(s, h, rows, "批量备注的内容"); }),
         shellSeconds(pristine, folder, remark));
 
-    std::vector<CustomerRow> many(kCopyRows);
-    for (int i = 0; i < kCopyRows; ++i)
-        many[static_cast<std::size_t>(i)].tel = "138" + std::to_string(10000000 + i);
-    BenchHost copyHost;
-    const double copy = secondsOf([&] { copyField(copyHost, many, kCopyFieldItems[0]); });
-    std::printf("%-28s %8.1f ms (%zu bytes)\n", "copy phones of 100,000", copy * 1000, copyHost.clipboardBytes);
+    {
+        // Every customer ten times over: the phones are read from the database as the command reads them.
+        std::filesystem::copy_file(pristine, home / "data" / "data.vorn",
+                                   std::filesystem::copy_options::overwrite_existing);
+        AppState state;
+        state.paths = AppPaths{home};
+        BenchHost copyHost;
+        openDatabaseAtStart(state, copyHost);
+        const auto ids = allCustomers(state.database);
+        std::vector<std::int64_t> many;
+        while (many.size() < static_cast<std::size_t>(kCopyRows))
+            many.push_back(ids[many.size() % ids.size()]);
+        const double copy = secondsOf([&] { copyField(state, copyHost, many, kCopyFieldItems[0]); });
+        std::printf("%-28s %8.1f ms (%zu bytes)\n", "copy phones of 100,000", copy * 1000, copyHost.clipboardBytes);
+    }
 
     {
         std::filesystem::copy_file(pristine, home / "data" / "data.vorn",

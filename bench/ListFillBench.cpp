@@ -223,11 +223,10 @@ int main(int argc, char **argv)
             if (check)
                 state.database.execute("UPDATE main_vexa SET bs=bs WHERE id=(SELECT max(id) FROM main_vexa)");
             start = std::chrono::steady_clock::now();
-            ListFillResult result = ListFill(state, host);
-            // The list's model takes the rows over as they are.
-            std::vector<CustomerRow> model = std::move(result.rows);
+            const ListFillResult result = ListFill(state, host);
+            // The list's model takes the ids over as they are and reads the rows it shows by page.
             (check ? oursChecked : ours).push_back(secondsSince(start));
-            rows = model.size();
+            rows = result.size();
 
             if (run >= shellRuns)
                 continue;

@@ -193,16 +193,14 @@ Timed timedHere(const std::function<void()> &work)
     return timed;
 }
 
-std::vector<CustomerRow> customersOf(AppState &state, std::int64_t limit)
+std::vector<std::int64_t> customersOf(AppState &state, std::int64_t limit)
 {
-    std::vector<CustomerRow> rows;
-    Statement query(state.database, "SELECT id, qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa ORDER BY id LIMIT ?");
+    std::vector<std::int64_t> ids;
+    Statement query(state.database, "SELECT id FROM main_vexa ORDER BY id LIMIT ?");
     query.bind({limit});
-    while (query.step() == Statement::Step::Row) {
-        rows.push_back({query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4), query.text(5),
-                        query.text(6), query.text(7), query.text(8)});
-    }
-    return rows;
+    while (query.step() == Statement::Step::Row)
+        ids.push_back(query.integer(0));
+    return ids;
 }
 
 // The bulk commands on a copy of the database, with or without the record.

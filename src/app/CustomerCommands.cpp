@@ -57,7 +57,7 @@ void openOrders(MainWindow &window, const LinkSettings &links)
     orders->activateWindow();
 }
 
-using SelectionCommand = bool (*)(kelvane::AppState &, kelvane::Host &, const std::vector<kelvane::CustomerRow> &);
+using SelectionCommand = bool (*)(kelvane::AppState &, kelvane::Host &, const std::vector<std::int64_t> &);
 
 // The selection is taken when the command starts; the question, the statements over possibly every
 // customer and the refill run on a worker, so the window keeps answering while they work.
@@ -66,23 +66,23 @@ void changeSelected(MainWindow &window, SelectionCommand command)
     kelvane::AppState &state = window.state();
     kelvane::Host &host = window.host();
     window.startWorker(
-        [&state, &host, selection = window.selection(), command] { command(state, host, selection.rows()); });
+        [&state, &host, selection = window.selection(), command] { command(state, host, selection.ids()); });
 }
 
 void batchRemark(MainWindow &window)
 {
     // The selection is taken when the command starts: the remark goes to the customers the seller chose.
-    auto rows = window.selectedRows();
-    if (!kelvane::canStartBatchRemark(window.host(), rows))
+    auto ids = window.selectedIds();
+    if (!kelvane::canStartBatchRemark(window.host(), ids))
         return;
     BatchRemarkWindow dialog(&window);
-    dialog.setCustomerCount(rows.size());
+    dialog.setCustomerCount(ids.size());
     if (dialog.exec() != QDialog::Accepted)
         return;
     kelvane::AppState &state = window.state();
     kelvane::Host &host = window.host();
-    window.startWorker([&state, &host, rows = std::move(rows), remark = dialog.remark()] {
-        kelvane::writeBatchRemark(state, host, rows, remark);
+    window.startWorker([&state, &host, ids = std::move(ids), remark = dialog.remark()] {
+        kelvane::writeBatchRemark(state, host, ids, remark);
     });
 }
 
@@ -134,9 +134,11 @@ void connectCustomerCommands(MainWindow &window)
     for (const kelvane::CopyFieldItem &item : kelvane::kCopyFieldItems) {
         // The text of many rows is built on a worker; the clipboard and the notice reach the UI thread.
         window.setMenuCommand(qs(item.menuText), [w, item] {
+            kelvane::AppState &state = w->state();
             kelvane::Host &host = w->host();
-            w->startWorker(
-                [&host, selection = w->selection(), item] { kelvane::copyField(host, selection.rows(), item); });
+            w->startWorker([&state, &host, selection = w->selection(), item] {
+                kelvane::copyField(state, host, selection.ids(), item);
+            });
         });
     }
 

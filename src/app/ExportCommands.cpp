@@ -21,7 +21,7 @@ void exportCurrentTable(MainWindow &window)
     });
 }
 
-// The selection is taken on the UI thread; its rows are copied, the dialog shown and the file written on the
+// The selection is taken on the UI thread; its ids are copied, the dialog shown and the file written on the
 // worker.
 void exportSelectedRows(MainWindow &window)
 {
@@ -33,7 +33,7 @@ void exportSelectedRows(MainWindow &window)
     kelvane::AppState &state = window.state();
     kelvane::Host &host = window.host();
     window.startWorker([&state, &host, selection = std::move(selection)] {
-        kelvane::runSelectedExport(state, host, selection.rows());
+        kelvane::runSelectedExport(state, host, selection.ids());
     });
 }
 

@@ -9,13 +9,15 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <algorithm>
+
 ListPlace ListPlace::capture(const QTableView &list, const CustomerListModel &model)
 {
     ListPlace place;
     place.scrollValue_ = list.verticalScrollBar()->value();
     const QModelIndex current = list.currentIndex();
     if (current.isValid() && current.row() < model.rowCount()) {
-        place.currentId_ = model.rowAt(current.row()).id;
+        place.currentId_ = model.idAt(current.row());
         place.currentRow_ = current.row();
         place.currentColumn_ = current.column();
     }
@@ -27,7 +29,7 @@ ListPlace ListPlace::capture(const QTableView &list, const CustomerListModel &mo
     place.selectedIds_.reserve(selected);
     for (const QItemSelectionRange &range : selection) {
         for (int row = range.top(); row <= range.bottom() && row < model.rowCount(); ++row)
-            place.selectedIds_.push_back(model.rowAt(row).id);
+            place.selectedIds_.push_back(model.idAt(row));
     }
     std::sort(place.selectedIds_.begin(), place.selectedIds_.end());
     return place;
@@ -46,7 +48,7 @@ void ListPlace::restore(QTableView &list, const CustomerListModel &model) const
         rangeStart = -1;
     };
     for (int row = 0; row < rows; ++row) {
-        const std::int64_t id = model.rowAt(row).id;
+        const std::int64_t id = model.idAt(row);
         if (currentId_ && id == *currentId_)
             currentRow = row;
         if (std::binary_search(selectedIds_.begin(), selectedIds_.end(), id)) {

@@ -5,6 +5,7 @@
 #include "app/StatusLabel.h"
 #include "app/ToolbarMenuButton.h"
 #include "list/ListFill.h"
+#include "list/ListQuery.h"
 #include "state/AppState.h"
 #include "state/Host.h"
 
@@ -16,6 +17,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -386,6 +389,9 @@ void MainWindow::buildCustomerList()
     QHeaderView *header = customerList_->horizontalHeader();
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
+    // The header marks no selected column; with the list's own selection model it would still test every
+    // row of every column at each repaint, a pause of a second once a million customers are selected.
+    header->setSelectionModel(new QItemSelectionModel(listModel_, header));
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < kelvane::kCustomerListColumnCount; ++column)
         customerList_->setColumnWidth(column, kelvane::kCustomerListWidths[static_cast<std::size_t>(column)]);
@@ -513,12 +519,12 @@ ListSelection MainWindow::selection() const
     }
     std::sort(rowNumbers.begin(), rowNumbers.end());
     rowNumbers.erase(std::unique(rowNumbers.begin(), rowNumbers.end()), rowNumbers.end());
-    return ListSelection(listModel_->sharedRows(), std::move(rowNumbers));
+    return ListSelection(listModel_->ids(), std::move(rowNumbers));
 }
 
-std::vector<kelvane::CustomerRow> MainWindow::selectedRows() const
+std::vector<std::int64_t> MainWindow::selectedIds() const
 {
-    return selection().rows();
+    return selection().ids();
 }
 
 std::optional<kelvane::CustomerRow> MainWindow::currentRow() const
@@ -526,7 +532,13 @@ std::optional<kelvane::CustomerRow> MainWindow::currentRow() const
     const QModelIndex current = customerList_->currentIndex();
     if (!current.isValid() || current.row() >= listModel_->rowCount())
         return std::nullopt;
-    return listModel_->rowAt(current.row());
+    if (const kelvane::CustomerRow *shown = listModel_->loadedRow(current.row()))
+        return *shown;
+    const std::int64_t id = listModel_->idAt(current.row());
+    std::vector<kelvane::CustomerRow> read;
+    if (!kelvane::readCustomersById(state_.database, std::span(&id, 1), read) || read.empty())
+        return std::nullopt;
+    return read.front();
 }
 
 void MainWindow::showListCount()
@@ -580,7 +592,9 @@ void MainWindow::startUp()
     kelvane::AppState &state = state_;
     kelvane::Host &fillHost = host();
     startWorker([&state, &fillHost] {
-        kelvane::optimizeDatabase(state, fillHost);
+        // After the share done, the list is being read again until its first rows are in.
+        if (kelvane::optimizeDatabase(state, fillHost))
+            fillHost.setStatusText(1, kelvane::kReadingListText);
         fillHost.requestListFill();
     });
 }

@@ -12,8 +12,8 @@
 //   leaves a control silently dead. A later command for the same control replaces the earlier one.
 // - menu(name): the pop-up menus "联系客户", "导入导出菜单", "查看状态", "批量复制菜单" (a right-click on the
 //   list shows the same "联系客户" object).
-// - customerList(), customerListModel(), selectedRows(), currentRow(): the list and its rows; selection()
-//   takes the selected rows in a moment, to be copied by a worker.
+// - customerList(), customerListModel(), selectedIds(), currentRow(): the list, the ids of the selected
+//   customers and the customer of the current row; selection() takes the selection in a moment, for a worker.
 // - fieldSelector(), keywordBox(), dateFromBox(), dateToBox(), searchButton(), advancedSearchButton(),
 //   dateSearchButton(), supportButton(), qqGroupButton(): the search bar.
 // - host().requestListFill(): refills the list off the UI thread; listFilled() tells when rows are in.
@@ -87,10 +87,11 @@ public:
 
     QTableView *customerList() const { return customerList_; }
     CustomerListModel *customerListModel() const { return listModel_; }
-    // The selected rows in list order.
-    std::vector<kelvane::CustomerRow> selectedRows() const;
+    // The ids of the selected customers in list order (16 MB for two million of them).
+    std::vector<std::int64_t> selectedIds() const;
     ListSelection selection() const;
-    // The row that has the focus, if any.
+    // The customer of the row that has the focus, if any: as the row shows it, or read by its id when its
+    // page is not in memory.
     std::optional<kelvane::CustomerRow> currentRow() const;
 
     QComboBox *fieldSelector() const { return fieldSelector_; }

@@ -169,6 +169,11 @@ QUrl urlForTarget(const QString &target)
 QtHost::QtHost(kelvane::AppState &state, const QtHostView &view, QObject *parent)
     : QObject(parent), state_(state), view_(view)
 {
+    if (view_.listModel) {
+        view_.listModel->setPageReader([this](std::uint64_t list, int page, std::vector<std::int64_t> ids) {
+            readListPage(list, page, std::move(ids));
+        });
+    }
     // Imports, fills and analyses may run side by side; most of their time goes to the disk.
     workers_.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
     flushTimer_.setSingleShot(true);
@@ -440,13 +445,28 @@ void QtHost::requestListFill()
 void QtHost::runFills()
 {
     for (;;) {
-        auto result = std::make_shared<kelvane::ListFillResult>(kelvane::ListFill(state_, *fillHost_));
+        std::uint64_t fill = 0;
+        {
+            std::lock_guard lock(mutex_);
+            fill = ++fillsStarted_;
+        }
+        // The steps reach the list in their order, before the fill's result.
+        kelvane::ListFillSteps steps;
+        steps.firstRows = [this, fill](const kelvane::ListFillResult &first) {
+            QMetaObject::invokeMethod(
+                this, [this, fill, first] { showFirstRows(fill, first); }, Qt::QueuedConnection);
+        };
+        steps.beforeWholeCheck = [this, fill](const kelvane::ListFillResult &all) {
+            QMetaObject::invokeMethod(
+                this, [this, fill, all] { showList(fill, all); }, Qt::QueuedConnection);
+        };
+        auto result = std::make_shared<kelvane::ListFillResult>(kelvane::ListFill(state_, *fillHost_, steps));
         {
             std::lock_guard lock(mutex_);
             ++fillsUndelivered_;
         }
         QMetaObject::invokeMethod(
-            this, [this, result] { showFill(*result); }, Qt::QueuedConnection);
+            this, [this, fill, result] { showFill(fill, *result); }, Qt::QueuedConnection);
         std::lock_guard lock(mutex_);
         if (fillPending_ && !closing_) {
             fillPending_ = false;
@@ -458,25 +478,89 @@ void QtHost::runFills()
     }
 }
 
-void QtHost::showFill(kelvane::ListFillResult &result)
+void QtHost::showFirstRows(std::uint64_t fill, const kelvane::ListFillResult &result)
+{
+    CustomerListModel *model = view_.listModel;
+    if (!model)
+        return;
+    model->setTitles(result.titles);
+    model->setList(result.ids, result.firstRows);
+    if (view_.list)
+        view_.list->scrollToTop();
+    fillShown_ = fill;
+}
+
+void QtHost::showList(std::uint64_t fill, const kelvane::ListFillResult &result)
+{
+    CustomerListModel *model = view_.listModel;
+    if (!model)
+        return;
+    if (fillShown_ == fill && model->ids() == result.ids)
+        return;
+    // After the first rows of this fill, and for a refill, the seller keeps the place and the selection.
+    std::optional<ListPlace> place;
+    if (view_.list && (!result.newQuery || fillShown_ == fill))
+        place = ListPlace::capture(*view_.list, *model);
+    model->setList(result.ids, result.firstRows);
+    if (result.ok)
+        model->setTitles(result.titles);
+    if (place)
+        place->restore(*view_.list, *model);
+    else if (view_.list)
+        view_.list->scrollToTop();
+    fillShown_ = fill;
+}
+
+void QtHost::showFill(std::uint64_t fill, const kelvane::ListFillResult &result)
 {
     {
         std::lock_guard lock(mutex_);
         --fillsUndelivered_;
     }
-    if (CustomerListModel *model = view_.listModel) {
-        std::optional<ListPlace> place;
-        if (view_.list && !result.newQuery)
-            place = ListPlace::capture(*view_.list, *model);
-        model->setRows(std::move(result.rows));
-        if (result.ok)
-            model->setTitles(result.titles);
-        if (place)
-            place->restore(*view_.list, *model);
-        else if (view_.list)
-            view_.list->scrollToTop();
-    }
+    showList(fill, result);
     emit listFilled();
+}
+
+void QtHost::readListPage(std::uint64_t list, int page, std::vector<std::int64_t> ids)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (closing_)
+            return;
+        pageRequests_.push_back({list, page, std::move(ids)});
+        if (pagesReading_)
+            return;
+        pagesReading_ = true;
+    }
+    workers_.start([this] { readListPages(); });
+}
+
+void QtHost::readListPages()
+{
+    for (;;) {
+        PageRequest request;
+        {
+            std::lock_guard lock(mutex_);
+            if (pageRequests_.empty() || closing_) {
+                pageRequests_.clear();
+                pagesReading_ = false;
+                return;
+            }
+            // The rows the seller looks at now come before those scrolled past.
+            request = std::move(pageRequests_.back());
+            pageRequests_.pop_back();
+        }
+        auto rows = std::make_shared<std::vector<kelvane::CustomerRow>>();
+        const std::size_t idsRead =
+            kelvane::readCustomersById(state_.database, request.ids, *rows) ? request.ids.size() : 0;
+        QMetaObject::invokeMethod(
+            this,
+            [this, list = request.list, page = request.page, idsRead, rows] {
+                if (view_.listModel)
+                    view_.listModel->pageRead(list, page, idsRead, *rows);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 bool QtHost::isListFillIdle() const

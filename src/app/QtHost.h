@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -79,7 +80,7 @@ public:
     void shutDown();
 
 signals:
-    // A finished fill's rows and titles are in the list model.
+    // A finished fill's customers and titles are in the list model.
     void listFilled();
     // A status text or the progress has just been shown.
     void statusShown();
@@ -99,7 +100,12 @@ private:
     void scheduleFlush();
     void flushPending();
     void runFills();
-    void showFill(kelvane::ListFillResult &result);
+    // A fill's first rows, its whole list before the check for duplicates, and its result.
+    void showFirstRows(std::uint64_t fill, const kelvane::ListFillResult &result);
+    void showList(std::uint64_t fill, const kelvane::ListFillResult &result);
+    void showFill(std::uint64_t fill, const kelvane::ListFillResult &result);
+    void readListPage(std::uint64_t list, int page, std::vector<std::int64_t> ids);
+    void readListPages();
 
     kelvane::AppState &state_;
     QtHostView view_;
@@ -114,6 +120,17 @@ private:
     bool fillRunning_ = false;
     bool fillPending_ = false;
     int fillsUndelivered_ = 0;
+    std::uint64_t fillsStarted_ = 0;
+    // The fill whose rows the list shows already (its first rows, or its whole list before its check).
+    std::uint64_t fillShown_ = 0;
+    // Pages of the list asked for by the view and not read yet; the newest request is read first.
+    struct PageRequest {
+        std::uint64_t list;
+        int page;
+        std::vector<std::int64_t> ids;
+    };
+    std::vector<PageRequest> pageRequests_;
+    bool pagesReading_ = false;
 
     QTimer flushTimer_;
     QElapsedTimer sinceFlush_;

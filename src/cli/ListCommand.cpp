@@ -8,8 +8,10 @@
 #include "store/FileIo.h"
 #include "text/TextTrim.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
+#include <span>
 
 namespace kelvane {
 
@@ -95,20 +97,32 @@ std::optional<ListOptions> parseOptions(const std::vector<std::string> &args)
     return options;
 }
 
-void printRows(const std::vector<CustomerRow> &rows)
+// Reads and prints the rows a page at a time: a list of millions of customers is never held whole.
+// False when the database could not be read.
+bool printRows(CustomerDatabase &db, const CustomerIds &ids)
 {
-    std::string line;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        line.clear();
-        for (int column = 0; column < kCustomerListColumnCount; ++column) {
-            if (column > 0)
-                line += '\t';
-            line += terminalLine(rows[i].cell(column, i));
+    constexpr std::size_t kPageRows = 1000;
+    std::vector<CustomerRow> page;
+    std::string text;
+    std::size_t position = 0;
+    for (std::size_t first = 0; first < ids.size(); first += kPageRows) {
+        const std::size_t count = std::min(kPageRows, ids.size() - first);
+        if (!readCustomersById(db, std::span(ids.data() + first, count), page))
+            return false;
+        text.clear();
+        for (const CustomerRow &row : page) {
+            for (int column = 0; column < kCustomerListColumnCount; ++column) {
+                if (column > 0)
+                    text += '\t';
+                text += terminalLine(row.cell(column, position));
+            }
+            text += '\n';
+            ++position;
         }
-        line += '\n';
-        std::cout << line;
+        std::cout << text;
     }
     std::cout.flush();
+    return true;
 }
 
 // Runs the searches the options ask for, as the main window's commands do; false when refused.
@@ -163,8 +177,9 @@ int runListCommand(CliContext &context)
         for (const std::string &value : result.unmatched)
             std::cout << terminalLine(value) << '\n';
         std::cout.flush();
-    } else {
-        printRows(result.rows);
+    } else if (!printRows(context.state.database, *result.ids)) {
+        context.host.message("记录集没打开！", MessageStyle::Ok, "提示");
+        return kExitFailed;
     }
     std::cerr << terminalLine(context.host.statusText(0)) << '\n' << terminalLine(context.host.statusText(1)) << '\n';
     if (options->unmatchedOnly)

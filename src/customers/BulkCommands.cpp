@@ -3,33 +3,45 @@
 #include "customers/PerCustomerBatch.h"
 #include "customers/SanitizeText.h"
 #include "customers/UndoHistory.h"
+#include "list/CustomerRow.h"
 #include "list/ListFill.h"
 #include "state/AppState.h"
 #include "state/Host.h"
 #include "store/Statement.h"
 
+#include <algorithm>
+#include <span>
+
 namespace kelvane {
 
 namespace {
 
-// Failure messages name the customer by its account, as the list shows it.
-void reportFailures(Host &host, const std::vector<CustomerRow> &selected, const std::vector<bool> &results,
-                    const std::string &before, const std::string &after)
+constexpr std::size_t kPageRows = 1000;
+
+// The account a message names a customer by, as the list shows it.
+std::string accountOf(CustomerDatabase &db, std::int64_t id)
+{
+    Statement account(db, "SELECT ww FROM main_vexa WHERE id=?");
+    return account.bind({id}) && account.step() == Statement::Step::Row ? account.text(0) : std::string();
+}
+
+void reportFailures(AppState &state, Host &host, const std::vector<std::int64_t> &selected,
+                    const std::vector<bool> &results, const std::string &before, const std::string &after)
 {
     for (std::size_t i = 0; i < selected.size(); ++i) {
         if (!results[i])
-            host.notice(before + selected[i].ww + after);
+            host.notice(before + accountOf(state.database, selected[i]) + after);
     }
 }
 
-std::string countText(const std::vector<CustomerRow> &selected)
+std::string countText(const std::vector<std::int64_t> &selected)
 {
     return std::to_string(selected.size());
 }
 
 // A question about the selected customers. Over kLargeSelection of them the number is in bold: a select-all
 // confirmed out of habit changes the whole register.
-bool confirmForSelection(Host &host, const std::vector<CustomerRow> &selected, const std::string &before,
+bool confirmForSelection(Host &host, const std::vector<std::int64_t> &selected, const std::string &before,
                          const std::string &after)
 {
     if (selected.size() <= kLargeSelection)
@@ -39,7 +51,7 @@ bool confirmForSelection(Host &host, const std::vector<CustomerRow> &selected, c
 
 } // namespace
 
-bool invertBlacklist(AppState &state, Host &host, const std::vector<CustomerRow> &selected)
+bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t> &selected)
 {
     if (selected.empty()) {
         host.notice("请先选择一个客户再操作！");
@@ -50,17 +62,17 @@ bool invertBlacklist(AppState &state, Host &host, const std::vector<CustomerRow>
     auto record = recordBeforeChange(state, host, "黑白名单", customersShare(state, selected.size()));
     if (!record)
         return false;
-    Statement setFlag(state.database, "UPDATE main_vexa SET yn=? WHERE id=?");
+    Statement setFlag(state.database, "UPDATE main_vexa SET yn=CASE WHEN yn=? THEN ? ELSE ? END WHERE id=?");
+    const std::string blacklisted = "true", cleared = "false";
     const auto results = runPerCustomer(state.database, *record, selected.size(), [&](std::size_t i) {
-        const char *flag = selected[i].blacklisted() ? "false" : "true";
-        return setFlag.run({std::string(flag), selected[i].id});
+        return setFlag.run({blacklisted, cleared, blacklisted, selected[i]});
     });
-    reportFailures(host, selected, results, "设置", "失败，请稍候再重试！");
+    reportFailures(state, host, selected, results, "设置", "失败，请稍候再重试！");
     host.requestListFill();
     return true;
 }
 
-bool deleteCustomers(AppState &state, Host &host, const std::vector<CustomerRow> &selected)
+bool deleteCustomers(AppState &state, Host &host, const std::vector<std::int64_t> &selected)
 {
     if (selected.empty()) {
         host.notice("至少选择一个客户才能删除！");
@@ -71,11 +83,11 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<CustomerRow>
     auto record = recordBeforeChange(state, host, "删除客户", customersShare(state, selected.size()));
     if (!record)
         return false;
+    Statement deleteOrders(state.database, "DELETE FROM vexa_com WHERE ww=(SELECT ww FROM main_vexa WHERE id=?)");
     Statement deleteCustomer(state.database, "DELETE FROM main_vexa WHERE id=?");
-    Statement deleteOrders(state.database, "DELETE FROM vexa_com WHERE ww=?");
     // A customer and its orders go together or not at all, so no order is left without its customer.
     const auto results = runPerCustomer(state.database, *record, selected.size(), [&](std::size_t i) {
-        return deleteCustomer.run({selected[i].id}) && deleteOrders.run({selected[i].ww});
+        return deleteOrders.run({selected[i]}) && deleteCustomer.run({selected[i]});
     });
     for (const bool deleted : results) {
         if (!deleted)
@@ -85,7 +97,7 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<CustomerRow>
     return true;
 }
 
-bool canStartBatchRemark(Host &host, const std::vector<CustomerRow> &selected)
+bool canStartBatchRemark(Host &host, const std::vector<std::int64_t> &selected)
 {
     if (!selected.empty())
         return true;
@@ -93,7 +105,7 @@ bool canStartBatchRemark(Host &host, const std::vector<CustomerRow> &selected)
     return false;
 }
 
-void writeBatchRemark(AppState &state, Host &host, const std::vector<CustomerRow> &selected, const std::string &remark)
+void writeBatchRemark(AppState &state, Host &host, const std::vector<std::int64_t> &selected, const std::string &remark)
 {
     // The same replacement as the editor's remark box, so a remark reads the same however it was written.
     const std::string stored = SanitizeText(remark);
@@ -102,9 +114,9 @@ void writeBatchRemark(AppState &state, Host &host, const std::vector<CustomerRow
         return;
     Statement setRemark(state.database, "UPDATE main_vexa SET bs=? WHERE id=?");
     const auto results = runPerCustomer(state.database, *record, selected.size(), [&](std::size_t i) {
-        return setRemark.run({stored, selected[i].id});
+        return setRemark.run({stored, selected[i]});
     });
-    reportFailures(host, selected, results, "修改 ", " 的备注失败！请稍后再重试。");
+    reportFailures(state, host, selected, results, "修改 ", " 的备注失败！请稍后再重试。");
     host.setStatusText(1, batchRemarkResultText(results));
     requestRefillKeepingStatus(state, host);
 }
@@ -125,17 +137,26 @@ std::string batchRemarkCountText(std::size_t count)
     return "将修改 " + std::to_string(count) + " 个客户";
 }
 
-bool copyField(Host &host, const std::vector<CustomerRow> &selected, const CopyFieldItem &item)
+bool copyField(AppState &state, Host &host, const std::vector<std::int64_t> &selected, const CopyFieldItem &item)
 {
     if (selected.empty()) {
         host.notice("请先选择一个记录再操作！");
         return false;
     }
     std::string text;
-    for (std::size_t i = 0; i < selected.size(); ++i) {
-        if (i > 0)
-            text += "\r\n";
-        text += selected[i].cell(item.column, i);
+    std::vector<CustomerRow> page;
+    std::size_t line = 0;
+    for (std::size_t first = 0; first < selected.size(); first += kPageRows) {
+        const std::size_t count = std::min(kPageRows, selected.size() - first);
+        if (!readCustomersById(state.database, std::span(selected.data() + first, count), page)) {
+            host.message("记录集没打开！", MessageStyle::Ok, "提示");
+            return false;
+        }
+        for (const CustomerRow &row : page) {
+            if (line > 0)
+                text += "\r\n";
+            text += row.cell(item.column, line++);
+        }
     }
     host.setClipboardText(text);
     host.notice("所选择的" + countText(selected) + "个记录已经复制好" + item.name + "了！\r\n\r\n请在需要处粘贴即可。");

@@ -2,9 +2,8 @@
 // orders, write one remark, copy one field to the clipboard.
 #pragma once
 
-#include "list/CustomerRow.h"
-
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,8 @@ inline constexpr std::array<CopyFieldItem, 6> kCopyFieldItems = {{
     {"批量复制姓名", 6, "姓名"},
 }};
 
-// The rows are the selected list rows in ascending order, with the values the list shows.
+// `selected` holds the ids of the selected customers in list order; each command reads what it needs of
+// them from the database, so a selection of every customer of a large shop costs 8 bytes a customer.
 // Each command gives false when it did nothing (no selection, or the user said no). What the three
 // commands that change customers change is recorded, so that "撤销上次导入" can take it back; a command
 // whose record the disk has no room for does not start.
@@ -37,18 +37,19 @@ inline constexpr std::array<CopyFieldItem, 6> kCopyFieldItems = {{
 // The questions of both commands default to 否; over this many customers they show the number in bold.
 inline constexpr std::size_t kLargeSelection = 1000;
 
-// Asks, flips each customer's flag, then refills the list.
-bool invertBlacklist(AppState &state, Host &host, const std::vector<CustomerRow> &selected);
+// Asks, flips each customer's flag as it is stored, then refills the list.
+bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t> &selected);
 
 // Asks, deletes each customer and the orders carrying its account, then refills the list.
-bool deleteCustomers(AppState &state, Host &host, const std::vector<CustomerRow> &selected);
+bool deleteCustomers(AppState &state, Host &host, const std::vector<std::int64_t> &selected);
 
 // The check made before the remark window opens; shows the refusal when nothing is selected.
-bool canStartBatchRemark(Host &host, const std::vector<CustomerRow> &selected);
+bool canStartBatchRemark(Host &host, const std::vector<std::int64_t> &selected);
 
 // Writes the remark into every selected customer, says in part 1 of the status bar how many changed and
 // refills the list, keeping that text. Long: run it off the UI thread.
-void writeBatchRemark(AppState &state, Host &host, const std::vector<CustomerRow> &selected, const std::string &remark);
+void writeBatchRemark(AppState &state, Host &host, const std::vector<std::int64_t> &selected,
+                      const std::string &remark);
 
 // "批量备注完成：已修改 N 个客户的备注。", with "，失败 M 个" before the full stop when some failed.
 std::string batchRemarkResultText(const std::vector<bool> &results);
@@ -56,7 +57,8 @@ std::string batchRemarkResultText(const std::vector<bool> &results);
 // What the remark window says it will change: "将修改 N 个客户".
 std::string batchRemarkCountText(std::size_t count);
 
-// Puts the item's field of every selected row on the clipboard, one line each, and says so.
-bool copyField(Host &host, const std::vector<CustomerRow> &selected, const CopyFieldItem &item);
+// Puts the item's field of every selected customer on the clipboard, one line each in list order, and says
+// so. False when nothing is selected or the database cannot be read ("记录集没打开！").
+bool copyField(AppState &state, Host &host, const std::vector<std::int64_t> &selected, const CopyFieldItem &item);
 
 } // namespace kelvane

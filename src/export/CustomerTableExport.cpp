@@ -20,23 +20,30 @@ constexpr std::size_t kProgressStep = 1024;
 constexpr const char *kDatabaseReadFailure = "数据库读取失败";
 
 // The reason of a failed export, or nothing when the file was written.
-std::string writeLines(CustomerDatabase &db, Host &host, const std::vector<CustomerRow> &customers,
-                       const std::filesystem::path &file, std::size_t fewCustomers)
+std::string writeLines(CustomerDatabase &db, Host &host, const std::vector<std::int64_t> &ids,
+                       const std::filesystem::path &file)
 {
     ReplacingFile out(file, NewFileAccess::Private);
     if (!out.ok())
         return out.failure();
-    ProgressReport progress(host, customers.size());
-    NewestOrderFields orders;
-    if (!readNewestOrders(db, customers, fewCustomers, orders))
-        return kDatabaseReadFailure;
-    const std::string noOrder = exportOrderFields(nullptr);
+    ProgressReport progress(host, ids.size());
+    CustomerWithNewestOrder customers(db);
+    CustomerRow customer;
+    std::string orderFields;
     std::string text = std::string(kCustomerTableHeader) + "\r\n";
-    for (std::size_t i = 0; i < customers.size(); ++i) {
-        const std::string &orderFields = orders[customers[i].ww];
-        appendCustomerFields(text, customers[i], i + 1);
-        text += orderFields.empty() ? noOrder : orderFields;
-        text += "\r\n";
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        switch (customers.read(ids[i], customer, orderFields)) {
+        case CustomerWithNewestOrder::Read::Failed:
+            return kDatabaseReadFailure;
+        case CustomerWithNewestOrder::Read::Missing:
+            break;
+        case CustomerWithNewestOrder::Read::Found:
+            appendCustomerFields(text, customer, ++written);
+            text += orderFields;
+            text += "\r\n";
+            break;
+        }
         if (text.size() >= kWriteChunk) {
             if (!out.write(utf8ToGbk(text)))
                 return out.failure();
@@ -45,9 +52,9 @@ std::string writeLines(CustomerDatabase &db, Host &host, const std::vector<Custo
         if ((i + 1) % kProgressStep == 0)
             progress.done(i + 1);
     }
-    if (!out.write(utf8ToGbk(text)) || !out.commit())
-        return out.failure();
-    return {};
+    out.write(utf8ToGbk(text));
+    out.commit();
+    return out.failure();
 }
 
 } // namespace
@@ -66,10 +73,10 @@ std::optional<std::filesystem::path> chooseExportFile(const AppPaths &paths, Hos
     return chosen;
 }
 
-bool writeCustomerTable(CustomerDatabase &db, Host &host, const std::vector<CustomerRow> &customers,
-                        const std::filesystem::path &file, std::size_t fewCustomers)
+bool writeCustomerTable(CustomerDatabase &db, Host &host, const std::vector<std::int64_t> &ids,
+                        const std::filesystem::path &file)
 {
-    const std::string failure = writeLines(db, host, customers, file, fewCustomers);
+    const std::string failure = writeLines(db, host, ids, file);
     if (!failure.empty()) {
         host.message(kExportFailedMessage + failure + "。", MessageStyle::Ok | MessageStyle::IconError, kNoticeCaption);
         return false;
@@ -84,7 +91,7 @@ CurrentTableExport exportCurrentTable(AppState &state, Host &host, const std::fi
     result.fill = ListFill(state, host);
     if (!result.fill.ok)
         return result; // "记录集没打开！" has been shown
-    result.written = writeCustomerTable(state.database, host, result.fill.rows, file);
+    result.written = writeCustomerTable(state.database, host, *result.fill.ids, file);
     return result;
 }
 
@@ -96,7 +103,7 @@ CurrentTableExport runCurrentTableExport(AppState &state, Host &host)
     return exportCurrentTable(state, host, *file);
 }
 
-bool runSelectedExport(AppState &state, Host &host, const std::vector<CustomerRow> &selected)
+bool runSelectedExport(AppState &state, Host &host, const std::vector<std::int64_t> &selected)
 {
     if (selected.empty()) {
         host.notice(kNoRowSelectedMessage);

@@ -2,10 +2,9 @@
 // what the list shows, riding on the list's fill; "导出已选的客户表" writes the selected rows.
 #pragma once
 
-#include "list/CustomerRow.h"
 #include "list/ListFill.h"
 
-#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,30 +22,28 @@ inline constexpr const char *kTableExportDoneMessage = "导出文档成功！";
 inline constexpr const char *kExportDoneCaption = "恭喜：";
 inline constexpr const char *kExportFailedMessage = "导出文档失败：";
 
-// Up to this many customers, the export reads only the orders of their accounts (see readNewestOrders).
-inline constexpr std::size_t kFewCustomers = 5000;
-
 // The save dialog in the remembered folder; the chosen file is remembered as an import's is, since the
 // seller usually brings it back from there. Nothing when cancelled.
 std::optional<std::filesystem::path> chooseExportFile(const AppPaths &paths, Host &host);
 
-// Writes the header and one line per customer, with its newest order from the database, reporting
-// progress. Shows "导出文档成功！" (caption "恭喜：") or "导出文档失败：" with the reason; a failed write
-// leaves the file as it was.
-bool writeCustomerTable(CustomerDatabase &db, Host &host, const std::vector<CustomerRow> &customers,
-                        const std::filesystem::path &file, std::size_t fewCustomers = kFewCustomers);
+// Writes the header and one line per customer of `ids`, in their order, read from the database with its
+// newest order, reporting progress; a customer deleted since the ids were taken is left out. Shows
+// "导出文档成功！" (caption "恭喜：") or "导出文档失败：" with the reason; a failed write leaves the file as
+// it was. Holds one line at a time, however many customers there are.
+bool writeCustomerTable(CustomerDatabase &db, Host &host, const std::vector<std::int64_t> &ids,
+                        const std::filesystem::path &file);
 
 struct CurrentTableExport {
     bool written = false;
-    ListFillResult fill; // the list's rows, to be shown as the list
+    ListFillResult fill; // the list's customers, to be shown as the list
 };
 
-// Runs the list's fill and writes the rows it gives to `file`.
+// Runs the list's fill and writes the customers it gives to `file`.
 CurrentTableExport exportCurrentTable(AppState &state, Host &host, const std::filesystem::path &file);
 
 // The menu commands: the dialog, then the export. The selected-rows export refuses an empty selection
-// with "最少选择一个记录才能操作！" before asking for a file.
+// with "最少选择一个记录才能操作！" before asking for a file; `selected` holds the ids in list order.
 CurrentTableExport runCurrentTableExport(AppState &state, Host &host);
-bool runSelectedExport(AppState &state, Host &host, const std::vector<CustomerRow> &selected);
+bool runSelectedExport(AppState &state, Host &host, const std::vector<std::int64_t> &selected);
 
 } // namespace kelvane

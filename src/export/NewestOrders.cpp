@@ -1,74 +1,67 @@
 #include "export/NewestOrders.h"
 
 #include "export/CustomerTableFormat.h"
-#include "store/Statement.h"
 
 namespace kelvane {
 
 namespace {
 
-// The newest order of every account the orders are read from: numbered within each account by SQLite's
-// own order of the trade times, the first one kept. Orders without an account belong to nobody.
-std::string newestOrdersQuery(const std::string &ordersRead)
-{
-    return "SELECT ww, dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh FROM vexa_com JOIN (SELECT id AS newest, "
-           "ROW_NUMBER() OVER (PARTITION BY ww ORDER BY addtime DESC, id DESC) AS n FROM " +
-           ordersRead + ") AS ranked ON id = newest WHERE n = 1";
-}
+// The account's index holds the trade time beside the account, so the newest order is the last entry of
+// the account's range: one look-up per customer, in the order SQLite itself gives to the trade times.
+constexpr const char *kCustomerWithNewestOrder =
+    "SELECT c.id, c.qq, c.ww, c.zfb, c.tel, c.xm, c.wx, c.yn, c.bs, o.id, o.dm, o.ddh, o.dz, o.cz, o.qqqq, "
+    "o.addtime, o.spsx, o.wl, o.kddh FROM main_vexa c LEFT JOIN vexa_com o ON o.id = (SELECT id FROM vexa_com "
+    "WHERE ww = c.ww ORDER BY addtime DESC, id DESC LIMIT 1) WHERE c.id = ?";
 
-std::string placeholders(std::size_t count)
-{
-    std::string list;
-    for (std::size_t i = 0; i < count; ++i)
-        list += i == 0 ? "?" : ",?";
-    return list;
-}
+constexpr int kFirstOrderColumn = 9;
 
 TableOrder readOrder(const Statement &query)
 {
+    constexpr int first = kFirstOrderColumn + 1;
     TableOrder order;
-    order.dm = query.text(1);
-    order.ddh = query.text(2);
-    order.dz = query.text(3);
-    order.cz = query.text(4);
-    if (!query.isNull(5))
-        order.amount = query.real(5);
-    order.addtime = query.text(6);
-    order.spsx = query.text(7);
-    order.wl = query.text(8);
-    order.kddh = query.text(9);
+    order.dm = query.text(first);
+    order.ddh = query.text(first + 1);
+    order.dz = query.text(first + 2);
+    order.cz = query.text(first + 3);
+    if (!query.isNull(first + 4))
+        order.amount = query.real(first + 4);
+    order.addtime = query.text(first + 5);
+    order.spsx = query.text(first + 6);
+    order.wl = query.text(first + 7);
+    order.kddh = query.text(first + 8);
     return order;
 }
 
 } // namespace
 
-bool readNewestOrders(CustomerDatabase &db, const std::vector<CustomerRow> &customers, std::size_t fewCustomers,
-                      NewestOrderFields &fields)
+CustomerWithNewestOrder::CustomerWithNewestOrder(CustomerDatabase &db) : query_(db, kCustomerWithNewestOrder) {}
+
+CustomerWithNewestOrder::Read CustomerWithNewestOrder::read(std::int64_t id, CustomerRow &customer,
+                                                            std::string &orderFields)
 {
-    fields.clear();
-    for (const CustomerRow &customer : customers)
-        fields.try_emplace(customer.ww);
-    SqlParams accounts;
-    // Many accounts: every order read once and sorted, instead of walking the account index, which reads
-    // the order rows one at a time all over the file.
-    std::string ordersRead = "vexa_com NOT INDEXED WHERE ww IS NOT NULL";
-    if (customers.size() <= fewCustomers) {
-        for (const auto &[account, none] : fields)
-            accounts.emplace_back(account);
-        ordersRead = "vexa_com WHERE ww IN (" + placeholders(accounts.size()) + ")";
-    }
-    Statement query(db, newestOrdersQuery(ordersRead));
-    if (!query.ok() || !query.bind(accounts))
-        return false;
-    Statement::Step step = query.step();
-    for (; step == Statement::Step::Row; step = query.step()) {
-        const auto found = fields.find(query.text(0));
-        if (found != fields.end()) {
-            const TableOrder order = readOrder(query);
-            found->second = exportOrderFields(&order);
+    if (!query_.bind({id}))
+        return Read::Failed;
+    Read result = Read::Failed;
+    switch (query_.step()) {
+    case Statement::Step::Row: {
+        readCustomerRow(query_, customer);
+        if (query_.isNull(kFirstOrderColumn)) {
+            orderFields = exportOrderFields(nullptr);
+        } else {
+            const TableOrder order = readOrder(query_);
+            orderFields = exportOrderFields(&order);
         }
+        result = Read::Found;
+        break;
     }
-    return step == Statement::Step::Done;
+    case Statement::Step::Done:
+        result = Read::Missing;
+        break;
+    case Statement::Step::Error:
+        break;
+    }
+    query_.reset();
+    return result;
 }
 
 } // namespace kelvane

@@ -1,5 +1,6 @@
 #include "list/CustomerRow.h"
 
+#include "store/CustomerDatabase.h"
 #include "store/Statement.h"
 
 namespace kelvane {
@@ -43,6 +44,31 @@ void readCustomerRow(const Statement &query, CustomerRow &row)
     row.wx = query.text(6);
     row.yn = query.text(7);
     row.bs = query.text(8);
+}
+
+bool readCustomersById(CustomerDatabase &db, std::span<const std::int64_t> ids, std::vector<CustomerRow> &rows)
+{
+    rows.clear();
+    const ReadTransaction reading(db);
+    // A look-up of the row id per customer: a page costs the same at the end of a long list as at its top.
+    Statement byId(db, std::string("SELECT ") + kCustomerRowColumns + " FROM main_vexa WHERE id=?");
+    if (!byId.ok())
+        return false;
+    for (const std::int64_t id : ids) {
+        if (!byId.bind({id}))
+            return false;
+        switch (byId.step()) {
+        case Statement::Step::Row:
+            readCustomerRow(byId, rows.emplace_back());
+            break;
+        case Statement::Step::Done:
+            break;
+        case Statement::Step::Error:
+            return false;
+        }
+    }
+    byId.reset();
+    return true;
 }
 
 } // namespace kelvane

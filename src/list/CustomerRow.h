@@ -3,10 +3,13 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace kelvane {
 
+class CustomerDatabase;
 class Statement;
 
 inline constexpr int kCustomerListColumnCount = 10;
@@ -29,5 +32,13 @@ struct CustomerRow {
 // Fills the row in place from the current row of a query over "id, qq, ww, zfb, tel, xm, wx, yn, bs":
 // a list of many customers is read without moving each one again.
 void readCustomerRow(const Statement &query, CustomerRow &row);
+
+// The list's columns of a customer, as readCustomerRow reads them.
+inline constexpr const char *kCustomerRowColumns = "id, qq, ww, zfb, tel, xm, wx, yn, bs";
+
+// Reads the customers with these ids, in the order of the ids, into `rows` (replacing what it held): the
+// rows of one page of a list, whose fill gave the ids. A customer deleted since is left out. False when
+// the database could not be read.
+bool readCustomersById(CustomerDatabase &db, std::span<const std::int64_t> ids, std::vector<CustomerRow> &rows);
 
 } // namespace kelvane

@@ -10,6 +10,9 @@
 #include "state/Host.h"
 #include "store/Statement.h"
 
+#include <algorithm>
+#include <span>
+
 namespace kelvane {
 
 namespace {
@@ -26,25 +29,86 @@ int parameterLimit(CustomerDatabase &db)
     return db.maxParameters();
 }
 
-// The customers in list order; false when the query cannot be prepared or stepped to its end.
-bool readRows(CustomerDatabase &db, const ListQuery &built, DeduplicationMark &mark, std::vector<CustomerRow> &rows)
+using FirstIds = std::function<void(const CustomerIds &)>;
+
+// The ids of the customers in list order. As soon as the first kFirstRowCount of them are known (all of
+// them when there are fewer), `first` gets them, while the query goes on. False when the query cannot be
+// prepared or stepped to its end.
+bool readIds(CustomerDatabase &db, const ListQuery &built, DeduplicationMark &mark, CustomerIds &ids,
+             const FirstIds &first)
 {
     if (built.usesValueTable && !storeTemporaryValues(db, mark, kSearchValuesTable, built.tableValues))
         return false;
     Statement query(db, built.sql);
     if (!query.ok() || !query.bind(built.params))
         return false;
+    bool firstGiven = !first;
     Statement::Step step = query.step();
-    for (; step == Statement::Step::Row; step = query.step())
-        readCustomerRow(query, rows.emplace_back());
-    return step == Statement::Step::Done;
+    for (; step == Statement::Step::Row; step = query.step()) {
+        ids.push_back(query.integer(0));
+        if (!firstGiven && ids.size() == kFirstRowCount) {
+            first(ids);
+            firstGiven = true;
+        }
+    }
+    if (step != Statement::Step::Done)
+        return false;
+    if (!firstGiven)
+        first(ids);
+    return true;
+}
+
+// The ids and first rows of the list, and for the repeat buyers the number of all customers.
+struct ReadList {
+    CustomerIds ids;
+    std::vector<CustomerRow> firstRows;
+    std::size_t allCustomers = 0;
+};
+
+bool readRepeatBuyerList(AppState &state, const ListQueryState &query, const ListQuery &built, ReadList &list)
+{
+    RepeatBuyerList repeat;
+    if (!readRepeatBuyers(state.database, built.sql, !isSortColumn(query.sortColumn), repeat))
+        return false;
+    list.allCustomers = repeat.allCustomers;
+    list.ids = std::move(repeat.ids);
+    const std::size_t first = std::min(kFirstRowCount, list.ids.size());
+    return readCustomersById(state.database, std::span(list.ids.data(), first), list.firstRows);
+}
+
+// Reads the list; `first` gets the first rows when they are known, before the rest is read.
+bool readList(AppState &state, const ListQueryState &query, ReadList &list,
+              const std::function<void(const ReadList &)> &first)
+{
+    list = {};
+    const int limit = parameterLimit(state.database);
+    if (query.searchMode == kSearchModeRepeatBuyers) {
+        if (!readRepeatBuyerList(state, query, buildListQuery(query, limit, "id, ww"), list))
+            return false;
+        if (first)
+            first(list);
+        return true;
+    }
+    FirstIds firstIds;
+    bool firstRead = true;
+    firstIds = [&](const CustomerIds &ids) {
+        const std::size_t count = std::min(kFirstRowCount, ids.size());
+        firstRead = readCustomersById(state.database, std::span(ids.data(), count), list.firstRows);
+        if (firstRead && first)
+            first(list);
+    };
+    return readIds(state.database, buildListQuery(query, limit, "id"), state.listFill.deduplication, list.ids,
+                   firstIds) &&
+           firstRead;
 }
 
 } // namespace
 
-ListFillResult ListFill(AppState &state, Host &host)
+ListFillResult ListFill(AppState &state, Host &host, const ListFillSteps &steps)
 {
+    ++state.listFill.waiting;
     std::lock_guard fillGuard(state.listFill.running);
+    --state.listFill.waiting;
     const ListQueryState query = takeQuery(state);
     ListFillResult result;
     result.titles = columnTitles(query);
@@ -59,39 +123,73 @@ ListFillResult ListFill(AppState &state, Host &host)
     const auto shownText = searchText || firstFill ? searchText : viewStatusText(query.searchMode);
     if (shownText && !keepStatus)
         host.setStatusText(0, *shownText);
-    // The old count beside a new query's label would be read as its result.
+    // The old count beside a new query's label would be read as its result; the first rows come before
+    // the count. The window's start has said so for the first fill.
     if (result.newQuery && !firstFill)
-        host.setStatusText(1, searchText ? kSearchingText : kReadingListText);
-    removeDuplicateRows(state.database, state.listFill.deduplication);
-    const ListQuery built = buildListQuery(query, parameterLimit(state.database));
-    bool read = false;
-    // The repeat buyers' query reads every customer: their number gives the share.
-    std::size_t allCustomers = 0;
-    if (built.repeatBuyers) {
-        RepeatBuyerList repeat;
-        read = readRepeatBuyers(state.database, built.sql, !isSortColumn(query.sortColumn), repeat);
-        result.rows = std::move(repeat.rows);
-        allCustomers = repeat.allCustomers;
-    } else {
-        read = readRows(state.database, built, state.listFill.deduplication, result.rows);
+        host.setStatusText(1, runningQueryText(query));
+
+    DeduplicationMark &mark = state.listFill.deduplication;
+    // Checking the keys this connection wrote is quick and goes first, so the list never shows what it
+    // removes. The whole tables are checked after the list is shown.
+    const bool wholeCheck = wholeCheckDue(state.database, mark);
+    if (wholeCheck)
+        mark = {}; // nothing counted from the data before may be kept
+    else
+        removeDuplicateRows(state.database, mark);
+
+    ReadList list;
+    std::function<void(const ReadList &)> showFirst;
+    if (result.newQuery && steps.firstRows) {
+        showFirst = [&](const ReadList &read) {
+            ListFillResult first = result;
+            first.ok = true;
+            first.ids = std::make_shared<const CustomerIds>(
+                read.ids.begin(),
+                read.ids.begin() + static_cast<std::ptrdiff_t>(std::min(kFirstRowCount, read.ids.size())));
+            first.firstRows = read.firstRows;
+            steps.firstRows(first);
+        };
+    }
+    bool read = readList(state, query, list, showFirst);
+    auto ids = std::make_shared<const CustomerIds>(std::move(list.ids));
+    bool countShown = false;
+    if (read && wholeCheck) {
+        if (steps.beforeWholeCheck) {
+            ListFillResult shown = result;
+            shown.ok = true;
+            shown.ids = ids;
+            shown.firstRows = list.firstRows;
+            if (!keepStatus)
+                host.setStatusText(1, listCountText(shown.size()));
+            countShown = true;
+            steps.beforeWholeCheck(shown);
+        }
+        // A fill asked for meanwhile (a search, say) goes first; the next fill checks the whole tables.
+        const auto another = [&state] { return state.listFill.waiting > 0; };
+        if (removeDuplicateRows(state.database, mark, another)) {
+            read = readList(state, query, list, {});
+            ids = std::make_shared<const CustomerIds>(std::move(list.ids));
+            countShown = false;
+        }
     }
     if (!read) {
-        result.rows.clear();
         host.message("记录集没打开！", MessageStyle::Ok, "提示");
         return result;
     }
     result.ok = true;
+    result.ids = ids;
+    result.firstRows = std::move(list.firstRows);
     if (query.searchMode == kSearchModeAdvanced)
-        result.unmatched =
-            unmatchedSearchValues(state.database, state.listFill.deduplication, query.searchKeyword, result.rows);
+        result.unmatched = unmatchedSearchValues(state.database, mark, query.searchKeyword, *result.ids);
     {
         std::lock_guard guard(state.sharedMutex);
         state.listFill.unmatchedValues = result.unmatched;
     }
     if (!keepStatus) {
         if (query.searchMode == kSearchModeRepeatBuyers)
-            host.setStatusText(0, repeatBuyersStatusText(result.rows.size(), static_cast<std::int64_t>(allCustomers)));
-        host.setStatusText(1, listCountText(result.rows.size()));
+            host.setStatusText(0, repeatBuyersStatusText(result.size(), static_cast<std::int64_t>(list.allCustomers)));
+        if (!countShown)
+            host.setStatusText(1, listCountText(result.size()));
     }
     return result;
 }

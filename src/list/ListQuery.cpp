@@ -25,7 +25,6 @@ constexpr FieldColumn kFieldColumns[] = {
 // List columns 2..9 and the table columns they sort by.
 constexpr const char *kSortColumns[] = {"qq", "ww", "zfb", "tel", "xm", "wx", "yn", "bs"};
 
-constexpr const char *kSelectCustomers = "select id, qq, ww, zfb, tel, xm, wx, yn, bs from main_vexa";
 constexpr const char *kOrdersOfCustomer = " where ww in (select ww from vexa_com where ";
 
 // How many values of an advanced search the status bar lists before it only counts them.
@@ -197,6 +196,22 @@ std::optional<std::string> searchStatusText(const ListQueryState &query)
     return std::nullopt;
 }
 
+std::string runningQueryText(const ListQueryState &query)
+{
+    const std::string &mode = query.searchMode;
+    if (const FieldColumn *field = findField(mode)) {
+        return std::string("正在逐条查看") + (field->inOrders ? "全部订单" : "全部客户") + "的" + field->field +
+               "，请稍候……";
+    }
+    if (mode == kSearchModeTradeTime)
+        return "正在逐条查看全部订单的交易时间，请稍候……";
+    if (mode == kSearchModeAdvanced)
+        return "正在逐条查看全部客户和订单，请稍候……";
+    if (mode == kSearchModeNewBlacklistOrders)
+        return kSearchingText;
+    return kReadingListText;
+}
+
 std::string repeatBuyersStatusText(std::size_t repeatBuyers, std::int64_t allCustomers)
 {
     const double share =
@@ -206,10 +221,10 @@ std::string repeatBuyersStatusText(std::size_t repeatBuyers, std::int64_t allCus
     return "所有回头客：共 " + std::to_string(repeatBuyers) + " 个，占全部客户的 " + percent;
 }
 
-ListQuery buildListQuery(const ListQueryState &query, int maxParameters)
+ListQuery buildListQuery(const ListQueryState &query, int maxParameters, std::string_view columns)
 {
     ListQuery result;
-    result.sql = kSelectCustomers;
+    result.sql = "select " + std::string(columns) + " from main_vexa";
     const std::string &mode = query.searchMode;
     if (mode == kSearchModeRepeatBuyers) {
         // Every customer, newest first or in the sort in force; the fill keeps the repeat buyers.

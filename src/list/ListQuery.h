@@ -54,6 +54,14 @@ std::string dayCaption(std::string_view day);
 // What part 0 of the status bar shows for a search; nothing for the views, which set it themselves.
 std::optional<std::string> searchStatusText(const ListQueryState &query);
 
+// Texts of part 1 of the status bar while a new query runs, until its count is known.
+inline constexpr const char *kSearchingText = "正在搜索，请稍候……";
+inline constexpr const char *kReadingListText = "正在读取客户，请稍候……";
+
+// Part 1 of the status bar while a new query runs, until its count is known. A search that has to read
+// every customer or every order (a field that contains the keyword, a trade time) says so.
+std::string runningQueryText(const ListQueryState &query);
+
 // Part 0 of the status bar after the repeat buyers were listed, e.g.
 // "所有回头客：共 120 个，占全部客户的 12.0%".
 std::string repeatBuyersStatusText(std::size_t repeatBuyers, std::int64_t allCustomers);
@@ -72,8 +80,9 @@ struct ListQuery {
 
 inline constexpr const char *kSearchValuesTable = "list_search_values";
 
-// The query for the customers the list shows, in list order. `maxParameters` is the
-// connection's limit on bound values.
-ListQuery buildListQuery(const ListQueryState &query, int maxParameters);
+// The query for the customers the list shows, in list order, giving `columns` of each. `maxParameters`
+// is the connection's limit on bound values.
+ListQuery buildListQuery(const ListQueryState &query, int maxParameters,
+                         std::string_view columns = kCustomerRowColumns);
 
 } // namespace kelvane

@@ -17,23 +17,28 @@ struct OrderTotals {
     double spend = 0;
 };
 
-bool readAllCustomers(CustomerDatabase &db, const std::string &sql, std::vector<CustomerRow> &rows)
+struct Customer {
+    std::int64_t id;
+    std::string ww;
+};
+
+bool readAllCustomers(CustomerDatabase &db, const std::string &sql, std::vector<Customer> &customers)
 {
     Statement query(db, sql);
     if (!query.ok())
         return false;
     Statement::Step step = query.step();
     for (; step == Statement::Step::Row; step = query.step())
-        readCustomerRow(query, rows.emplace_back());
+        customers.push_back({query.integer(0), query.text(1)});
     return step == Statement::Step::Done;
 }
 
 // The order count and spend of each customer's account, keyed by the account texts of `customers`.
-bool readTotals(CustomerDatabase &db, const std::vector<CustomerRow> &customers,
+bool readTotals(CustomerDatabase &db, const std::vector<Customer> &customers,
                 std::unordered_map<std::string_view, OrderTotals> &totals)
 {
     totals.reserve(customers.size());
-    for (const CustomerRow &customer : customers)
+    for (const Customer &customer : customers)
         totals.try_emplace(customer.ww);
     Statement orders(db, "SELECT ww, qqqq FROM vexa_com WHERE ww IS NOT NULL");
     if (!orders.ok())
@@ -59,7 +64,7 @@ double comparableSpend(double spend)
 
 bool readRepeatBuyers(CustomerDatabase &db, const std::string &allCustomersSql, bool bySpend, RepeatBuyerList &list)
 {
-    std::vector<CustomerRow> all;
+    std::vector<Customer> all;
     std::unordered_map<std::string_view, OrderTotals> totals;
     if (!readAllCustomers(db, allCustomersSql, all) || !readTotals(db, all, totals))
         return false;
@@ -77,10 +82,10 @@ bool readRepeatBuyers(CustomerDatabase &db, const std::string &allCustomersSql, 
         std::stable_sort(buyers.begin(), buyers.end(),
                          [](const Buyer &a, const Buyer &b) { return a.spend > b.spend; });
     list.allCustomers = all.size();
-    list.rows.clear();
-    list.rows.reserve(buyers.size());
+    list.ids.clear();
+    list.ids.reserve(buyers.size());
     for (const Buyer &buyer : buyers)
-        list.rows.push_back(std::move(all[buyer.row]));
+        list.ids.push_back(all[buyer.row].id);
     return true;
 }
 

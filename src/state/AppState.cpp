@@ -64,12 +64,24 @@ bool openDatabaseAtStart(AppState &state, Host &host)
     return true;
 }
 
-void optimizeDatabase(AppState &state, Host &host)
+std::string optimizingDatabaseText(int percent)
 {
-    if (!indexesMissing(state.database))
-        return;
-    host.setStatusText(1, kOptimizingDatabaseText);
-    ensureIndexes(state.database);
+    return kOptimizingDatabaseText + std::to_string(percent) + "%";
+}
+
+bool optimizeDatabase(AppState &state, Host &host)
+{
+    if (!indexesMissing(state.database)) {
+        // An index an earlier version made in place of one now there.
+        ensureIndexes(state.database);
+        return false;
+    }
+    ensureIndexes(state.database, [&host](int percent) {
+        host.setStatusText(1, optimizingDatabaseText(percent));
+        host.setProgress(percent, 100);
+    });
+    host.setProgress(0, 0);
+    return true;
 }
 
 void releaseAppState(AppState &state)

@@ -45,11 +45,14 @@ bool openDatabaseAtStart(AppState &state, Host &host);
 // to optimizeDatabase, which may take long and belongs off the UI thread.
 bool openDatabaseFile(AppState &state, Host &host);
 
-// What the status bar says while the indexes of a database new to this program are built.
-inline constexpr const char *kOptimizingDatabaseText = "正在优化数据库，请稍候……";
+// What the status bar says while the indexes of a database new to this program (or to this version of it)
+// are built, with how far that has come: "正在优化数据库（建立查找索引，只在第一次打开时进行），已完成 37%".
+inline constexpr const char *kOptimizingDatabaseText = "正在优化数据库（建立查找索引，只在第一次打开时进行），已完成 ";
+std::string optimizingDatabaseText(int percent);
 
-// Adds the lookup indexes the database lacks; while it builds them, part 1 of the status bar says so.
-void optimizeDatabase(AppState &state, Host &host);
+// Adds the lookup indexes the database lacks; while it builds them, part 1 of the status bar says so with
+// the share done, and the progress bar shows it. True when it did (part 1 then holds its last share).
+bool optimizeDatabase(AppState &state, Host &host);
 
 // Closes the database and forgets the shared texts; safe to run more than once.
 void releaseAppState(AppState &state);

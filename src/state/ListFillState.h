@@ -16,6 +16,8 @@ namespace kelvane {
 struct ListFillState {
     // Held by a fill from its first statement to its last row, so two fills never interleave.
     std::mutex running;
+    // Fills waiting for `running`: a fill's check of the whole tables for duplicates gives way to them.
+    std::atomic<int> waiting{0};
     // Guarded by `running`.
     DeduplicationMark deduplication;
     // The query of the last fill, to tell a new query from a refill of the same one. Guarded by `running`.

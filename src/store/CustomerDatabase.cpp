@@ -313,4 +313,16 @@ bool Transaction::commit()
     return true;
 }
 
+ReadTransaction::ReadTransaction(CustomerDatabase &db) : db_(db), lock_(db.lock())
+{
+    began_ = db_.handle() && sqlite3_get_autocommit(db_.handle()) != 0 && db_.execute("BEGIN");
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    // A transaction that only read has nothing to lose: a failed commit is rolled back.
+    if (began_ && !db_.execute("COMMIT"))
+        db_.execute("ROLLBACK");
+}
+
 } // namespace kelvane

@@ -139,4 +139,20 @@ private:
     DatabaseFault fault_ = DatabaseFault::None;
 };
 
+// Holds the connection and, unless a transaction is open already, keeps one read transaction open while
+// it lives: the statements in between share one lock of the file, where each statement on its own would
+// take the lock and check the file again (many look-ups one after the other, say).
+class ReadTransaction {
+public:
+    explicit ReadTransaction(CustomerDatabase &db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    CustomerDatabase &db_;
+    CustomerDatabase::Lock lock_;
+    bool began_ = false;
+};
+
 } // namespace kelvane

@@ -1,5 +1,6 @@
 // The customer commands as the main window starts them: toolbar, menus and the list's double-click.
 #include "AppTestSupport.h"
+#include "ListModelSupport.h"
 
 #include "app/BatchRemarkWindow.h"
 #include "app/BrowserWindow.h"
@@ -61,13 +62,12 @@ protected:
     // Puts the stored customers into the list, oldest first, as a fill would show them.
     void showStoredRows()
     {
-        std::vector<CustomerRow> rows;
-        Statement query(app.db(), "SELECT id, qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa ORDER BY id");
-        while (query.step() == Statement::Step::Row) {
-            rows.push_back({query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4), query.text(5),
-                            query.text(6), query.text(7), query.text(8)});
-        }
-        window.customerListModel()->setRows(rows);
+        std::vector<std::int64_t> ids;
+        Statement query(app.db(), "SELECT id FROM main_vexa ORDER BY id");
+        while (query.step() == Statement::Step::Row)
+            ids.push_back(query.integer(0));
+        showIds(*window.customerListModel(), ids);
+        ASSERT_TRUE(waitForRows(*window.customerListModel(), 0, 3));
     }
 
     void select(std::initializer_list<int> rows)

@@ -1,5 +1,6 @@
 // The list's commands in the main window: view menu, search bar, column sort and right-click.
 #include "AppTestSupport.h"
+#include "ListModelSupport.h"
 
 #include "WindowTestHost.h"
 #include "app/CustomerListModel.h"
@@ -202,13 +203,7 @@ protected:
         });
     }
 
-    std::vector<std::string> listed()
-    {
-        std::vector<std::string> accounts;
-        for (const auto &row : window->customerListModel()->rows())
-            accounts.push_back(row.ww);
-        return accounts;
-    }
+    std::vector<std::string> listed() { return shownColumn(*window->customerListModel(), 3); }
 
     std::vector<std::string> titles()
     {

@@ -1,5 +1,6 @@
 // Where the list stands after a fill: a new query starts at the top, a refill keeps the seller's place.
 #include "AppTestSupport.h"
+#include "ListModelSupport.h"
 
 #include "WindowTestHost.h"
 #include "app/BatchRemarkWindow.h"
@@ -60,7 +61,20 @@ protected:
 
     QTableView &list() { return *window->customerList(); }
     int scroll() { return list().verticalScrollBar()->value(); }
-    std::string accountAt(int row) { return window->customerListModel()->rowAt(row).ww; }
+    const CustomerRow &rowAt(int row)
+    {
+        static const CustomerRow unread;
+        waitForRows(*window->customerListModel(), row, 1);
+        const CustomerRow *shown = window->customerListModel()->loadedRow(row);
+        return shown ? *shown : unread;
+    }
+    std::string accountAt(int row) { return rowAt(row).ww; }
+    std::vector<CustomerRow> selectedCustomers()
+    {
+        std::vector<CustomerRow> rows;
+        EXPECT_TRUE(readCustomersById(app.db(), window->selectedIds(), rows));
+        return rows;
+    }
 
     // Row of the list at the top of the view.
     int topRow() { return list().rowAt(0); }
@@ -114,10 +128,11 @@ TEST_F(ListPlaceTest, aRefillAfterABulkCommandKeepsTheCurrentCustomerSelectionAn
     ASSERT_TRUE(list().currentIndex().isValid());
     EXPECT_EQ(accountAt(list().currentIndex().row()), "buyer138");
     std::vector<std::string> selected;
-    for (const auto &row : window->selectedRows())
+    for (const auto &row : selectedCustomers())
         selected.push_back(row.ww);
     EXPECT_EQ(selected, (std::vector<std::string>{"buyer139", "buyer138", "buyer137"}));
-    EXPECT_EQ(window->selectedRows()[0].yn, "true");
+    EXPECT_EQ(selectedCustomers()[0].yn, "true");
+    EXPECT_EQ(rowAt(40).cell(8, 40), "是");
 
     // A new customer above them moves the rows one down: the current customer stays where it was on screen.
     const int shownAt = list().visualRect(list().currentIndex()).top();
@@ -141,7 +156,7 @@ TEST_F(ListPlaceTest, batchRemarkSaysHowManyKeepsTheSelectionAndEndsWithItsResul
         dialog->saveButton()->click();
     });
     window->toolbarButton(q("批量备注"))->click();
-    ASSERT_TRUE(waitUntil([&] { return window->customerListModel()->rowAt(2).bs == "已回访"; }));
+    ASSERT_TRUE(waitUntil([&] { return rowAt(2).bs == "已回访"; }));
     ASSERT_TRUE(waitUntil([&] { return window->qtHost().isListFillIdle(); }));
     // Texts from a worker reach the status bar a moment later.
     EXPECT_TRUE(waitUntil([&] { return s(window->statusText(1)) == "批量备注完成：已修改 2 个客户的备注。"; }));
@@ -149,8 +164,8 @@ TEST_F(ListPlaceTest, batchRemarkSaysHowManyKeepsTheSelectionAndEndsWithItsResul
 
     EXPECT_EQ(countShown, "将修改 2 个客户");
     EXPECT_EQ(s(window->statusText(1)), "批量备注完成：已修改 2 个客户的备注。");
-    EXPECT_EQ(window->selectedRows().size(), 2u);
-    EXPECT_EQ(window->customerListModel()->rowAt(3).bs, "已回访");
+    EXPECT_EQ(window->selectedIds().size(), 2u);
+    EXPECT_EQ(rowAt(3).bs, "已回访");
 }
 
 } // namespace

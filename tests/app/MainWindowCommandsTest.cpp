@@ -1,6 +1,7 @@
 // The main window's plug-in points: toolbar commands behind the import guard, menu commands, the rows
 // commands work on.
 #include "AppTestSupport.h"
+#include "ListModelSupport.h"
 
 #include "app/CustomerListModel.h"
 #include "app/MainWindow.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
@@ -193,17 +195,13 @@ TEST(MainWindowCommandsDeathTest, aCommandForAControlThatDoesNotExistStopsThePro
     registerUnder(false, "添加客户");
 }
 
-TEST_F(MainWindowCommandsTest, selectedRowsComeInListOrderAndCurrentRowFollowsFocus)
+TEST_F(MainWindowCommandsTest, selectedIdsComeInListOrderAndCurrentRowFollowsFocus)
 {
-    std::vector<CustomerRow> rows;
-    for (std::int64_t id : {40, 30, 20, 10}) {
-        CustomerRow row;
-        row.id = id;
-        row.ww = "buyer" + std::to_string(id);
-        rows.push_back(row);
-    }
-    window.customerListModel()->setRows(rows);
-    EXPECT_TRUE(window.selectedRows().empty());
+    std::vector<std::int64_t> ids;
+    for (const char *account : {"buyer10", "buyer20", "buyer30", "buyer40"})
+        ids.insert(ids.begin(), app.addCustomer(account));
+    showIds(*window.customerListModel(), ids);
+    EXPECT_TRUE(window.selectedIds().empty());
     EXPECT_FALSE(window.currentRow().has_value());
 
     QTableView *list = window.customerList();
@@ -213,12 +211,30 @@ TEST_F(MainWindowCommandsTest, selectedRowsComeInListOrderAndCurrentRowFollowsFo
     selection->select(list->model()->index(1, 2), flags);
     selection->setCurrentIndex(list->model()->index(3, 2), QItemSelectionModel::NoUpdate);
 
-    std::vector<std::string> selected;
-    for (const auto &row : window.selectedRows())
-        selected.push_back(row.ww);
-    EXPECT_EQ(selected, (std::vector<std::string>{"buyer30", "buyer10"}));
-    ASSERT_TRUE(window.currentRow().has_value());
-    EXPECT_EQ(window.currentRow()->id, 10);
+    EXPECT_EQ(window.selectedIds(), (std::vector<std::int64_t>{ids[1], ids[3]}));
+    // The current customer is read by its id while its page is not read yet, and as shown once it is.
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(window.currentRow().has_value());
+        EXPECT_EQ(window.currentRow()->id, ids[3]);
+        EXPECT_EQ(window.currentRow()->ww, "buyer10");
+        ASSERT_TRUE(waitForRows(*window.customerListModel(), 0, 4));
+    }
+}
+
+// Selecting every customer marks no column title: the header keeps a selection of its own, which stays
+// empty, so its repaints never go through the selected rows.
+TEST_F(MainWindowCommandsTest, selectingEveryCustomerLeavesTheColumnTitlesUnmarked)
+{
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 50; ++i)
+        ids.push_back(app.addCustomer("buyer" + std::to_string(i)));
+    showIds(*window.customerListModel(), ids);
+    QTableView *list = window.customerList();
+    list->selectAll();
+    EXPECT_EQ(window.selectedIds().size(), 50u);
+    QHeaderView *header = list->horizontalHeader();
+    EXPECT_NE(header->selectionModel(), list->selectionModel());
+    EXPECT_FALSE(header->selectionModel()->hasSelection());
 }
 
 } // namespace

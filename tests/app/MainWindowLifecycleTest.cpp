@@ -1,10 +1,12 @@
 // From start to close: the database opens, the first fill shows the customers, closing closes the database.
 #include "AppTestSupport.h"
+#include "ListModelSupport.h"
 
 #include "WindowTestHost.h"
 #include "app/CustomerListModel.h"
 #include "app/MainWindow.h"
 #include "app/QtHost.h"
+#include "list/ListQuery.h"
 #include "store/FileIo.h"
 #include "store/Statement.h"
 #include "support/TestDatabase.h"
@@ -24,10 +26,7 @@ namespace {
 
 std::vector<std::string> column(const CustomerListModel &model, int column)
 {
-    std::vector<std::string> cells;
-    for (int row = 0; row < model.rowCount(); ++row)
-        cells.push_back(s(model.index(row, column).data().toString()));
-    return cells;
+    return shownColumn(model, column);
 }
 
 bool fillDone(MainWindow &window)
@@ -102,49 +101,74 @@ private:
     std::map<std::string, bool> fromUiThread_;
 };
 
-std::int64_t indexCount(CustomerDatabase &db)
+std::vector<std::string> indexNames(CustomerDatabase &db)
 {
-    Statement count(db, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%'");
-    return count.step() == Statement::Step::Row ? count.integer(0) : -1;
+    std::vector<std::string> names;
+    Statement query(db, "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%' ORDER BY name");
+    while (query.step() == Statement::Step::Row)
+        names.push_back(query.text(0));
+    return names;
 }
 
-TEST(MainWindowLifecycle, aDatabaseWithoutIndexesIsOptimizedOffTheWindowThreadThenFilled)
+// A database of an earlier version, with its one index the newer ones replace, and one without any index.
+TEST(MainWindowLifecycle, aDatabaseWithoutIndexesIsOptimizedOffTheWindowThreadWithItsShareDoneThenFilled)
 {
-    TestApp app;
-    app.addCustomer("alice");
-    app.addCustomer("bob");
-    for (const char *index : {"idx_main_vexa_ww", "idx_main_vexa_tel", "idx_vexa_com_ddh", "idx_vexa_com_ww"})
-        ASSERT_TRUE(app.db().execute(std::string("DROP INDEX IF EXISTS ") + index));
-    ASSERT_EQ(indexCount(app.db()), 0);
-    {
-        ThreadRecordingHost host;
-        MainWindow window(app.state, &host);
-        host.attach(window);
+    for (const bool earlierVersion : {true, false}) {
+        SCOPED_TRACE(earlierVersion ? "earlier version" : "no index");
+        TestApp app;
+        const std::vector<std::string> current = indexNames(app.db());
+        app.addCustomer("alice");
+        app.addCustomer("bob");
+        for (const std::string &index : current)
+            ASSERT_TRUE(app.db().execute("DROP INDEX " + index));
+        if (earlierVersion) {
+            for (const char *index : {"idx_main_vexa_ww ON main_vexa (ww)", "idx_main_vexa_tel ON main_vexa (tel)",
+                                      "idx_vexa_com_ddh ON vexa_com (ddh)", "idx_vexa_com_ww ON vexa_com (ww)"})
+                ASSERT_TRUE(app.db().execute(std::string("CREATE INDEX ") + index));
+        }
+        {
+            ThreadRecordingHost host;
+            MainWindow window(app.state, &host);
+            host.attach(window);
+            window.show();
+            ASSERT_TRUE(waitUntil([&] { return fillDone(window); }));
+
+            // The seller is told what the wait is for and how far it has come, and the window's thread
+            // never did the work.
+            std::vector<std::string> part1;
+            for (const StatusText &status : host.statusTexts()) {
+                if (status.part == 1)
+                    part1.push_back(status.text);
+            }
+            // From the start the status bar says the list is being read.
+            ASSERT_GE(part1.size(), 4u);
+            EXPECT_EQ(part1.front(), kReadingListText);
+            part1.erase(part1.begin());
+            EXPECT_EQ(part1.back(), "当前共有：2 个客户");
+            EXPECT_EQ(part1[part1.size() - 2], kReadingListText);
+            EXPECT_EQ(part1[part1.size() - 3], optimizingDatabaseText(100));
+            int shown = -1;
+            for (std::size_t i = 0; i + 2 < part1.size(); ++i) {
+                ASSERT_TRUE(part1[i].starts_with(kOptimizingDatabaseText)) << part1[i];
+                const int percent = std::stoi(part1[i].substr(std::string(kOptimizingDatabaseText).size()));
+                EXPECT_GT(percent, shown) << part1[i];
+                shown = percent;
+                EXPECT_EQ(host.cameFromUiThread(part1[i]), std::optional<bool>(false));
+            }
+            EXPECT_EQ(s(window.statusText(1)), "当前共有：2 个客户");
+            EXPECT_EQ(window.customerListModel()->rowCount(), 2);
+            EXPECT_EQ(indexNames(app.db()), current);
+        }
+
+        // Later starts find the indexes and go straight to the list.
+        ThreadRecordingHost again;
+        MainWindow window(app.state, &again);
+        again.attach(window);
         window.show();
         ASSERT_TRUE(waitUntil([&] { return fillDone(window); }));
-
-        // The seller is told what the wait is for, and the window's thread never did the work.
-        EXPECT_EQ(host.cameFromUiThread(kOptimizingDatabaseText), std::optional<bool>(false));
-        std::vector<std::string> part1;
-        for (const StatusText &status : host.statusTexts()) {
-            if (status.part == 1)
-                part1.push_back(status.text);
-        }
-        EXPECT_EQ(part1,
-                  (std::vector<std::string>{"正在读取客户，请稍候……", kOptimizingDatabaseText, "当前共有：2 个客户"}));
+        EXPECT_EQ(again.cameFromUiThread(optimizingDatabaseText(100)), std::nullopt);
         EXPECT_EQ(s(window.statusText(1)), "当前共有：2 个客户");
-        EXPECT_EQ(window.customerListModel()->rowCount(), 2);
-        EXPECT_EQ(indexCount(app.db()), 4);
     }
-
-    // Later starts find the indexes and go straight to the list.
-    ThreadRecordingHost again;
-    MainWindow window(app.state, &again);
-    again.attach(window);
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return fillDone(window); }));
-    EXPECT_EQ(again.cameFromUiThread(kOptimizingDatabaseText), std::nullopt);
-    EXPECT_EQ(s(window.statusText(1)), "当前共有：2 个客户");
 }
 
 TEST(MainWindowLifecycle, firstStartCreatesTheDatabaseAndCountsNobody)

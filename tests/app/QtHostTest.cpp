@@ -1,10 +1,12 @@
 // The GUI host: message boxes and dialogs from the UI thread and from workers, status texts and progress,
 // clipboard, and the scheduling of list fills.
 #include "AppTestSupport.h"
+#include "ListModelSupport.h"
 
 #include "app/CustomerListModel.h"
 #include "app/FileListTexts.h"
 #include "app/QtHost.h"
+#include "list/ListQuery.h"
 #include "store/FileIo.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
@@ -443,8 +445,7 @@ TEST_F(QtHostTest, requestsDuringAFillCollapseIntoOneMoreFillThatShowsTheLatestD
     }
     EXPECT_EQ(counts, (std::vector<std::string>{"当前共有：2 个客户", "当前共有：2 个客户"}));
     ASSERT_EQ(model.rowCount(), 2);
-    EXPECT_EQ(s(model.index(0, 3).data().toString()), "bob");
-    EXPECT_EQ(s(model.index(1, 3).data().toString()), "alice");
+    EXPECT_EQ(shownColumn(model, 3), (std::vector<std::string>{"bob", "alice"}));
 }
 
 TEST_F(QtHostTest, afterShutDownNoDialogShowsAndNoFillStarts)

@@ -197,5 +197,28 @@ TEST(ListCommandFile, wrongOptionsAreUsageErrors)
     }
 }
 
+// The rows are read and printed a page at a time: every page holds the customers of its positions.
+TEST(ListCommandPages, aListLongerThanAPagePrintsEveryCustomerOnceInListOrder)
+{
+    TestApp app;
+    constexpr int kCustomers = 2345;
+    {
+        Transaction batch(app.db());
+        for (int i = 0; i < kCustomers; ++i)
+            app.addCustomer("buyer" + std::to_string(i), std::to_string(100000 + i));
+        ASSERT_TRUE(batch.commit());
+    }
+    const CliRun run = runCli(app.folder, {});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string expected;
+    for (int row = 0; row < kCustomers; ++row) {
+        const int customer = kCustomers - 1 - row; // newest first
+        expected += std::to_string(customer + 1) + "\t" + std::to_string(row + 1) + "\t" +
+                    std::to_string(100000 + customer) + "\tbuyer" + std::to_string(customer) + "\t\t\t\t\t-\t\n";
+    }
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "所有的客户\n当前共有：2345 个客户\n");
+}
+
 } // namespace
 } // namespace kelvane::test

@@ -1,4 +1,5 @@
 #include "customers/BulkCommands.h"
+#include "list/CustomerRow.h"
 #include "store/Statement.h"
 #include "support/DatabaseFaults.h"
 #include "support/TestDatabase.h"
@@ -21,6 +22,14 @@ std::vector<CustomerRow> storedCustomers(TestApp &app)
                         query.text(6), query.text(7), query.text(8)});
     }
     return rows;
+}
+
+std::vector<std::int64_t> storedIds(TestApp &app)
+{
+    std::vector<std::int64_t> ids;
+    for (const CustomerRow &row : storedCustomers(app))
+        ids.push_back(row.id);
+    return ids;
 }
 
 CustomerRow storedCustomer(TestApp &app, std::int64_t id)
@@ -62,8 +71,7 @@ TEST(InvertBlacklist, flipsEachSelectedCustomerAndRefillsTheList)
     const auto plain = app.addCustomer("plain", "", "", "false");
     const auto unset = app.addCustomer("unset");
     const auto other = app.addCustomer("other", "", "", "true");
-    const auto selected =
-        std::vector<CustomerRow>{storedCustomer(app, black), storedCustomer(app, plain), storedCustomer(app, unset)};
+    const std::vector<std::int64_t> selected = {black, plain, unset};
 
     EXPECT_TRUE(invertBlacklist(app.state, app.host, selected));
 
@@ -81,7 +89,7 @@ TEST(BulkCommands, sayingNoChangesNothing)
     TestApp app;
     const auto id = app.addCustomer("buyer", "", "", "true");
     app.addOrder("buyer", "D1");
-    const auto selected = storedCustomers(app);
+    const auto selected = storedIds(app);
 
     app.host.answerNext(MessageResult::No);
     EXPECT_FALSE(invertBlacklist(app.state, app.host, selected));
@@ -111,7 +119,7 @@ TEST(BulkCommands, questionsDefaultToNoAndNameALargeSelectionInBold)
     for (const Case &c : cases) {
         TestApp app;
         app.host.answerNext(MessageResult::No);
-        const std::vector<CustomerRow> selected(c.selected);
+        const std::vector<std::int64_t> selected(c.selected);
         EXPECT_FALSE(c.invert ? invertBlacklist(app.state, app.host, selected)
                               : deleteCustomers(app.state, app.host, selected));
         ASSERT_EQ(app.host.messages().size(), 1u);
@@ -129,12 +137,13 @@ TEST(BulkCommands, withoutSelectionEachRefusesWithItsMessage)
         const char *message;
         std::function<bool(TestApp &)> run;
     };
-    const std::vector<CustomerRow> none;
+    const std::vector<std::int64_t> none;
     const std::vector<Case> cases = {
         {"请先选择一个客户再操作！", [&](TestApp &app) { return invertBlacklist(app.state, app.host, none); }},
         {"至少选择一个客户才能删除！", [&](TestApp &app) { return deleteCustomers(app.state, app.host, none); }},
         {"至少需要选择一个客户才可以添加备注！", [&](TestApp &app) { return canStartBatchRemark(app.host, none); }},
-        {"请先选择一个记录再操作！", [&](TestApp &app) { return copyField(app.host, none, kCopyFieldItems[0]); }},
+        {"请先选择一个记录再操作！",
+         [&](TestApp &app) { return copyField(app.state, app.host, none, kCopyFieldItems[0]); }},
     };
     for (const Case &c : cases) {
         TestApp app;
@@ -161,7 +170,7 @@ TEST(DeleteCustomers, removesCustomersWithEveryOrderOfTheirAccountOnly)
     app.addOrder("gone too", "T1");
     app.addOrder("GONE", "U1"); // another account: the link is the exact text
     auto all = storedCustomers(app);
-    const std::vector<CustomerRow> selected = {all[0], all[2]};
+    const std::vector<std::int64_t> selected = {all[0].id, all[2].id};
 
     EXPECT_TRUE(deleteCustomers(app.state, app.host, selected));
 
@@ -183,7 +192,7 @@ TEST(BulkCommands, oneFailingCustomerGetsItsMessageAndTheOthersAreDone)
         app.addOrder("bad", "B1");
         app.addOrder("last", "L1");
         failChangesOf(app, "bad", raise);
-        const auto selected = storedCustomers(app);
+        const auto selected = storedIds(app);
 
         EXPECT_TRUE(invertBlacklist(app.state, app.host, selected));
         writeBatchRemark(app.state, app.host, selected, "new");
@@ -215,7 +224,7 @@ TEST(DeleteCustomers, aCustomerWhoseOrdersCannotBeDeletedKeepsItselfAndItsOrders
         // The customer's own delete succeeds; the delete of its orders that follows it fails.
         ASSERT_TRUE(refuseChanges(app.db(), "refuse_orders", "DELETE", "vexa_com", "old.ww='bad'", raise));
 
-        EXPECT_TRUE(deleteCustomers(app.state, app.host, storedCustomers(app)));
+        EXPECT_TRUE(deleteCustomers(app.state, app.host, storedIds(app)));
 
         const auto left = storedCustomers(app);
         ASSERT_EQ(left.size(), 1u);
@@ -235,7 +244,7 @@ TEST(BulkCommands, changesOfTheOthersAreStoredBeforeTheFailingOneIsReported)
         app.addCustomer("last");
         failChangesOf(app, "bad", raise);
 
-        writeBatchRemark(app.state, app.host, storedCustomers(app), "vip");
+        writeBatchRemark(app.state, app.host, storedIds(app), "vip");
 
         const auto rows = storedCustomers(app);
         EXPECT_EQ(rows[0].bs, "vip");
@@ -251,7 +260,7 @@ TEST(BulkCommands, aDatabaseThatRefusesEveryWriteReportsEachCustomer)
     app.addCustomer("b");
     ASSERT_TRUE(refuseWrites(app.db(), true));
 
-    writeBatchRemark(app.state, app.host, storedCustomers(app), "x");
+    writeBatchRemark(app.state, app.host, storedIds(app), "x");
 
     EXPECT_EQ(app.host.messageTexts(),
               (std::vector<std::string>{"修改 a 的备注失败！请稍后再重试。", "修改 b 的备注失败！请稍后再重试。"}));
@@ -277,7 +286,7 @@ TEST(BatchRemark, writesTheSameRemarkIntoEverySelectedCustomerOnly)
         app.addCustomer("three", "", "", "", "before");
         const auto all = storedCustomers(app);
 
-        writeBatchRemark(app.state, app.host, {all[0], all[2]}, c.typed);
+        writeBatchRemark(app.state, app.host, {all[0].id, all[2].id}, c.typed);
 
         const auto rows = storedCustomers(app);
         EXPECT_EQ(rows[0].bs, c.stored);
@@ -289,34 +298,43 @@ TEST(BatchRemark, writesTheSameRemarkIntoEverySelectedCustomerOnly)
     }
 }
 
-TEST(CopyField, putsOneLinePerSelectedRowAndNamesTheField)
+std::int64_t addCustomerRow(TestApp &app, const CustomerRow &row)
 {
-    CustomerRow first{1, "111", "ww1", "z1", "1380001", "张三", "wx1", "true", "b1"};
-    CustomerRow second{2, "", "", "", "", "", "", "", ""};
-    CustomerRow third{3, "333", "ww3", "z3", "1380003", "李四", "wx3", "", "b3"};
+    EXPECT_TRUE(app.db().execute("INSERT INTO main_vexa (qq, ww, zfb, tel, xm, wx, yn, bs) VALUES (?,?,?,?,?,?,?,?)",
+                                 {row.qq, row.ww, row.zfb, row.tel, row.xm, row.wx, row.yn, row.bs}));
+    return app.db().lastInsertRowId();
+}
+
+TEST(CopyField, putsOneLinePerSelectedCustomerInListOrderAndNamesTheField)
+{
     struct Case {
         std::size_t item;
         const char *clipboard;
         const char *name;
     };
     const Case cases[] = {
-        {0, "1380001\r\n\r\n1380003", "手机号"}, {1, "ww1\r\n\r\nww3", "淘宝账号"}, {2, "z1\r\n\r\nz3", "支付宝账号"},
-        {3, "111\r\n\r\n333", "QQ号"},           {4, "wx1\r\n\r\nwx3", "微信号"},   {5, "张三\r\n\r\n李四", "姓名"},
+        {0, "1380003\r\n\r\n1380001", "手机号"}, {1, "ww3\r\n\r\nww1", "淘宝账号"}, {2, "z3\r\n\r\nz1", "支付宝账号"},
+        {3, "333\r\n\r\n111", "QQ号"},           {4, "wx3\r\n\r\nwx1", "微信号"},   {5, "李四\r\n\r\n张三", "姓名"},
     };
     for (const Case &c : cases) {
-        ScriptedHost host;
-        EXPECT_TRUE(copyField(host, {first, second, third}, kCopyFieldItems[c.item]));
-        EXPECT_EQ(host.clipboard(), std::vector<std::string>{c.clipboard});
-        EXPECT_EQ(host.messageTexts(), std::vector<std::string>{std::string("所选择的3个记录已经复制好") + c.name +
-                                                                "了！\r\n\r\n请在需要处粘贴即可。"});
+        TestApp app;
+        const auto first = addCustomerRow(app, {0, "111", "ww1", "z1", "1380001", "张三", "wx1", "true", "b1"});
+        const auto second = addCustomerRow(app, {0, "", "", "", "", "", "", "", ""});
+        const auto third = addCustomerRow(app, {0, "333", "ww3", "z3", "1380003", "李四", "wx3", "", "b3"});
+        EXPECT_TRUE(copyField(app.state, app.host, {third, second, first}, kCopyFieldItems[c.item]));
+        EXPECT_EQ(app.host.clipboard(), std::vector<std::string>{c.clipboard});
+        EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{std::string("所选择的3个记录已经复制好") + c.name +
+                                                                    "了！\r\n\r\n请在需要处粘贴即可。"});
     }
 }
 
 TEST(CopyField, allEmptyFieldsStillCopyAndReport)
 {
-    ScriptedHost host;
-    EXPECT_TRUE(copyField(host, {CustomerRow{}, CustomerRow{}}, kCopyFieldItems[3]));
-    EXPECT_EQ(host.clipboard(), std::vector<std::string>{"\r\n"});
-    EXPECT_EQ(host.messageTexts(),
+    TestApp app;
+    const auto first = addCustomerRow(app, {});
+    const auto second = addCustomerRow(app, {});
+    EXPECT_TRUE(copyField(app.state, app.host, {first, second}, kCopyFieldItems[3]));
+    EXPECT_EQ(app.host.clipboard(), std::vector<std::string>{"\r\n"});
+    EXPECT_EQ(app.host.messageTexts(),
               std::vector<std::string>{"所选择的2个记录已经复制好QQ号了！\r\n\r\n请在需要处粘贴即可。"});
 }

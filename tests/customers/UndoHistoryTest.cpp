@@ -65,16 +65,14 @@ ImportOutcome import(TestApp &app, ImportKind kind, const std::string &name)
     return runImport(app.state, app.host, kind);
 }
 
-std::vector<CustomerRow> firstCustomers(TestApp &app, int count)
+std::vector<std::int64_t> firstCustomers(TestApp &app, int count)
 {
-    std::vector<CustomerRow> rows;
-    Statement query(app.db(), "SELECT id, qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa ORDER BY id LIMIT ?");
+    std::vector<std::int64_t> ids;
+    Statement query(app.db(), "SELECT id FROM main_vexa ORDER BY id LIMIT ?");
     query.bind({std::int64_t{count}});
-    while (query.step() == Statement::Step::Row) {
-        rows.push_back({query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4), query.text(5),
-                        query.text(6), query.text(7), query.text(8)});
-    }
-    return rows;
+    while (query.step() == Statement::Step::Row)
+        ids.push_back(query.integer(0));
+    return ids;
 }
 
 // A buyer with a phone of the QQ list, and the order report imported: every change below has something to

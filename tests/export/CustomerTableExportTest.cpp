@@ -2,6 +2,7 @@
 #include "ExportTestSupport.h"
 #include "list/ListSearch.h"
 #include "store/IniFile.h"
+#include "store/Statement.h"
 #include "support/FileMode.h"
 #include "support/FileSizeLimit.h"
 #include "support/StatementWork.h"
@@ -100,11 +101,7 @@ TEST(CustomerTableExport, selectedRowsAreWrittenInTheirOrderWithRunningNumbers)
     app.addOrder("甲", "1", 5, "2024-01-01");
     app.addOrder("甲", "2", 6, "2024-02-01");
     const auto second = app.addCustomer("乙");
-    std::vector<CustomerRow> selected(2);
-    selected[0].id = second;
-    selected[0].ww = "乙";
-    selected[1].id = first;
-    selected[1].ww = "甲";
+    const std::vector<std::int64_t> selected = {second, first};
     const auto file = app.folder.path() / "sel.csv";
     app.host.chooseNext(file);
 
@@ -224,9 +221,9 @@ TEST(CustomerTableExport, aDiskThatFillsUpWhileWritingShowsWhyAndKeepsTheOldFile
     EXPECT_FALSE(std::filesystem::exists(app.folder.path() / "kept.csv.part"));
 }
 
-// The newest order is the one with the latest trade time, then the highest id, as SQLite orders the trade
-// times; reading every order (many customers) or only the customers' own (few) picks the same one.
-TEST(CustomerTableExport, scanningAllOrdersPicksWhatTheQueryPicks)
+// The newest order is the one SQLite puts first by trade time, then by id, also among equal, missing and
+// numeric trade times; an order without an account belongs to nobody.
+TEST(CustomerTableExport, eachCustomerGetsTheOrderItsTradeTimesPutFirst)
 {
     TestApp app;
     app.addCustomer("同时");
@@ -248,25 +245,22 @@ TEST(CustomerTableExport, scanningAllOrdersPicksWhatTheQueryPicks)
     app.db().execute("INSERT INTO vexa_com (ww, ddh, addtime) VALUES (NULL, 'D2', '2030-01-01')");
     app.addCustomer("没有订单");
     const ListFillResult fill = ListFill(app.state, app.host);
-    const auto scanned = app.folder.path() / "scanned.csv";
-    const auto looked = app.folder.path() / "looked.csv";
+    const auto file = app.folder.path() / "newest.csv";
 
-    ASSERT_TRUE(writeCustomerTable(app.db(), app.host, fill.rows, scanned, 0));
-    ASSERT_TRUE(writeCustomerTable(app.db(), app.host, fill.rows, looked, SIZE_MAX));
+    ASSERT_TRUE(writeCustomerTable(app.db(), app.host, *fill.ids, file));
 
-    EXPECT_EQ(gbkFileText(scanned), gbkFileText(looked));
     // The file keeps a number as a number, newer than any text; the server's text column keeps the text
     // of the number, and "9999.5" comes after "20240101".
     const std::string numericTime =
         app.server ? "3,,数字,,,,,-,,,C2,,,,9999.5,,,\r\n" : "3,,数字,,,,,-,,,C1,,,,20240101,,,\r\n";
-    EXPECT_EQ(gbkFileText(scanned), std::string(kHeaderLine) + "1,,没有订单,,,,,-,,,,,,,,,,\r\n" +
-                                        "2,,,,,,,-,,,D1,,,1,2024-05-05,,,\r\n" + numericTime +
-                                        "4,,无时间,,,,,-,,,B2,,,2,,,,\r\n" +
-                                        "5,,同时,,,,,-,,,A2,,,2,2024-01-01 10:00:00,,,\r\n");
+    EXPECT_EQ(gbkFileText(file), std::string(kHeaderLine) + "1,,没有订单,,,,,-,,,,,,,,,,\r\n" +
+                                     "2,,,,,,,-,,,D1,,,1,2024-05-05,,,\r\n" + numericTime +
+                                     "4,,无时间,,,,,-,,,B2,,,2,,,,\r\n" +
+                                     "5,,同时,,,,,-,,,A2,,,2,2024-01-01 10:00:00,,,\r\n");
 }
 
-// A few customers' newest orders are read from their own orders, not from every order of the register.
-TEST(CustomerTableExport, fewCustomersReadOnlyTheirOwnOrders)
+// A customer's newest order is found through the index of its account, not by reading every order.
+TEST(CustomerTableExport, aCustomersNewestOrderIsReadFromItsOwnOrders)
 {
     SKIP_ON_SERVER("count of the steps SQLite's statements take");
     TestApp app;
@@ -280,18 +274,22 @@ TEST(CustomerTableExport, fewCustomersReadOnlyTheirOwnOrders)
         ASSERT_TRUE(transaction.commit());
     }
     const ListFillResult fill = ListFill(app.state, app.host);
-    const auto exportWork = [&](const std::filesystem::path &file, std::size_t fewCustomers) {
+    const auto file = app.folder.path() / "one.csv";
+    std::int64_t exportWork = 0, scanWork = 0;
+
+    {
         StatementWork work(app.db());
-        EXPECT_TRUE(writeCustomerTable(app.db(), app.host, fill.rows, file, fewCustomers));
-        return work.thousands();
-    };
-    const auto few = app.folder.path() / "few.csv";
-    const auto all = app.folder.path() / "all.csv";
+        EXPECT_TRUE(writeCustomerTable(app.db(), app.host, *fill.ids, file));
+        exportWork = work.thousands();
+    }
+    {
+        StatementWork work(app.db());
+        Statement scan(app.db(), "SELECT max(addtime) FROM vexa_com NOT INDEXED WHERE ww='甲'");
+        ASSERT_EQ(scan.step(), Statement::Step::Row);
+        EXPECT_EQ(scan.text(0), "2024-02-01 10:00:00");
+        scanWork = work.thousands();
+    }
 
-    const std::int64_t fewWork = exportWork(few, kFewCustomers);
-    const std::int64_t allWork = exportWork(all, 0);
-
-    EXPECT_EQ(gbkFileText(few), std::string(kHeaderLine) + "1,,甲,,,,,-,,,A2,,,2,2024-02-01 10:00:00,,,\r\n");
-    EXPECT_EQ(gbkFileText(all), gbkFileText(few));
-    EXPECT_LT(fewWork * 10, allWork);
+    EXPECT_EQ(gbkFileText(file), std::string(kHeaderLine) + "1,,甲,,,,,-,,,A2,,,2,2024-02-01 10:00:00,,,\r\n");
+    EXPECT_LT(exportWork * 10, scanWork);
 }

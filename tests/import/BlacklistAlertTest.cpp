@@ -20,7 +20,9 @@ ImportOutcome importOrders(TestApp &app)
 std::vector<std::string> listedAccounts(TestApp &app)
 {
     std::vector<std::string> listed;
-    for (const auto &row : ListFill(app.state, app.host).rows)
+    std::vector<CustomerRow> rows;
+    EXPECT_TRUE(readCustomersById(app.db(), *ListFill(app.state, app.host).ids, rows));
+    for (const auto &row : rows)
         listed.push_back(row.ww);
     return listed;
 }

@@ -124,7 +124,7 @@ TEST(OrderReportImport, theToolbarAnswersAgainBeforeTheFinalTextsAndTheRefillKee
     const ListFillResult refill = ListFill(app.state, host);
     EXPECT_TRUE(refill.ok);
     EXPECT_FALSE(refill.newQuery);
-    EXPECT_EQ(refill.rows.size(), 3u);
+    EXPECT_EQ(refill.size(), 3u);
     EXPECT_EQ(host.lastStatus(0), "【客户基本信息】共成功导入：3个，失败：0个，跳过重复的：1个。 导入完成！");
     EXPECT_EQ(host.lastStatus(1), "【客户详细订单】共成功导入：4个，失败：0个，跳过重复的：0个。 导入完成！");
 

@@ -1,6 +1,7 @@
 #include "list/ListFill.h"
 #include "ListTestData.h"
 #include "list/ListQuery.h"
+#include "list/ListSearch.h"
 #include "store/RecordSet.h"
 #include "support/StatementWork.h"
 
@@ -49,14 +50,15 @@ TEST(ListFill, startStateListsAllCustomersNewestFirst)
     const ListFillResult result = ListFill(app.state, app.host);
 
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(accounts(result), accounts({"carol", "o'neil", "bob", "alice"}));
+    EXPECT_EQ(accounts(app, result), accounts({"carol", "o'neil", "bob", "alice"}));
     const std::vector<std::string> firstRow = {"4",           "1",    "22222", "carol", "",
                                                "18600000004", "赵六", "",      "-",     "100%好评"};
     const std::vector<std::string> thirdRow = {"2",           "3",    "67890", "bob", "bob@pay.cn",
                                                "13900000002", "李四", "wxbob", "是",  "差评"};
+    const auto rows = rowsOf(app, result);
     for (int column = 0; column < kCustomerListColumnCount; ++column) {
-        EXPECT_EQ(result.rows[0].cell(column, 0), firstRow[static_cast<std::size_t>(column)]);
-        EXPECT_EQ(result.rows[2].cell(column, 2), thirdRow[static_cast<std::size_t>(column)]);
+        EXPECT_EQ(rows[0].cell(column, 0), firstRow[static_cast<std::size_t>(column)]);
+        EXPECT_EQ(rows[2].cell(column, 2), thirdRow[static_cast<std::size_t>(column)]);
     }
     for (int column = 0; column < kCustomerListColumnCount; ++column)
         EXPECT_EQ(result.titles[static_cast<std::size_t>(column)],
@@ -85,9 +87,10 @@ TEST(ListFill, aNewQuerySaysItIsSearchingUntilItsCountAndARefillDoesNot)
     const Step steps[] = {
         {"refill", [] {}, false, ""},
         {"field search", change([](ListQueryState &q) { q.searchMode = "收货地址", q.searchKeyword = "浙江"; }), true,
-         kSearchingText},
+         "正在逐条查看全部订单的收货地址，请稍候……"},
         {"refill of the search", [] {}, false, ""},
-        {"sort", change([](ListQueryState &q) { setSort(q, 3, true); }), true, kSearchingText},
+        {"sort", change([](ListQueryState &q) { setSort(q, 3, true); }), true,
+         "正在逐条查看全部订单的收货地址，请稍候……"},
         {"view", change([](ListQueryState &q) { q.searchMode = "黑名单"; }), true, kReadingListText},
     };
     for (const Step &step : steps) {
@@ -102,7 +105,7 @@ TEST(ListFill, aNewQuerySaysItIsSearchingUntilItsCountAndARefillDoesNot)
             if (texts[i].part == 1)
                 part1.push_back(texts[i].text);
         }
-        const std::string count = "当前共有：" + std::to_string(result.rows.size()) + " 个客户";
+        const std::string count = "当前共有：" + std::to_string(result.size()) + " 个客户";
         if (*step.waitText)
             EXPECT_EQ(part1, (std::vector<std::string>{step.waitText, count}));
         else
@@ -163,7 +166,7 @@ TEST(ListFill, emptyDatabaseCountsNoCustomers)
     TestApp app;
     const ListFillResult result = ListFill(app.state, app.host);
     EXPECT_TRUE(result.ok);
-    EXPECT_TRUE(result.rows.empty());
+    EXPECT_EQ(result.size(), 0u);
     EXPECT_EQ(app.host.lastStatus(1), "当前共有：0 个客户");
 }
 
@@ -182,7 +185,7 @@ TEST_P(ListFillSearch, listsTheMatchingCustomersOnceNewestFirst)
     const SearchCase &c = GetParam();
     const ListFillResult result = fillWith(app, c.mode, c.keyword);
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(accounts(result), c.expected);
+    EXPECT_EQ(accounts(app, result), c.expected);
     EXPECT_EQ(app.host.lastStatus(1), "当前共有：" + std::to_string(c.expected.size()) + " 个客户");
     EXPECT_TRUE(app.host.messages().empty());
 }
@@ -259,7 +262,7 @@ TEST(ListFill, duplicateAccountsAndOrderNumbersKeepTheNewestRow)
 
     // Rows without an account collapse into the newest of them; an empty account is a value of its own.
     std::vector<std::string> qqs;
-    for (const auto &row : result.rows)
+    for (const auto &row : rowsOf(app, result))
         qqs.push_back(row.qq);
     EXPECT_EQ(qqs, (std::vector<std::string>{"7", "5", "3", "2"}));
     EXPECT_EQ(app.count("main_vexa"), 4);
@@ -292,7 +295,7 @@ TEST(ListFill, duplicatesStoredAfterAFillAreRemovedByTheNext)
         if (way == "while closed") {
             ASSERT_TRUE(app.db().open(file));
         }
-        ASSERT_EQ(ListFill(app.state, app.host).rows.size(), 2u) << arrival;
+        ASSERT_EQ(ListFill(app.state, app.host).size(), 2u) << arrival;
 
         if (way == "this connection") {
             app.addCustomer("alice", "3");
@@ -306,7 +309,7 @@ TEST(ListFill, duplicatesStoredAfterAFillAreRemovedByTheNext)
         sqlite3_close(other);
 
         std::vector<std::string> qqs;
-        for (const auto &row : ListFill(app.state, app.host).rows)
+        for (const auto &row : rowsOf(app, ListFill(app.state, app.host)))
             qqs.push_back(row.qq);
         EXPECT_EQ(qqs, (std::vector<std::string>{"3", "2"})) << arrival;
         EXPECT_EQ(app.count("main_vexa"), 2) << arrival;
@@ -330,8 +333,8 @@ TEST(ListFill, aDeleteRefusedWhileAnotherProgramReadsIsTriedAgainByTheNextFill)
     sqlite3_close(other);
     const ListFillResult after = ListFill(app.state, app.host);
 
-    ASSERT_EQ(after.rows.size(), 1u);
-    EXPECT_EQ(after.rows[0].qq, "2");
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(rowsOf(app, after)[0].qq, "2");
     EXPECT_EQ(app.count("main_vexa"), 1);
 }
 
@@ -377,7 +380,7 @@ TEST_P(ListFillTradeTime, bothDaysAreIncludedWithAnyTimeOfDay)
     }
     const ListFillResult result = ListFill(app.state, app.host);
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(accounts(result), c.expected);
+    EXPECT_EQ(accounts(app, result), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -420,7 +423,7 @@ TEST_P(ListFillSort, rowsFollowTheSortAndOnlyItsTitleCarriesTheArrow)
     }
     const ListFillResult result = ListFill(app.state, app.host);
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(accounts(result), c.expected);
+    EXPECT_EQ(accounts(app, result), c.expected);
     for (int column = 0; column < kCustomerListColumnCount; ++column) {
         std::string title = kCustomerListTitles[static_cast<std::size_t>(column)];
         if (column == c.column)
@@ -459,7 +462,7 @@ TEST_P(ListFillAdvanced, listsEveryCustomerMatchingAnyLine)
     addShopData(app);
     const ListFillResult result = fillWith(app, "高级搜索", GetParam().text);
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(accounts(result), GetParam().expected);
+    EXPECT_EQ(accounts(app, result), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -486,7 +489,7 @@ TEST(ListFill, advancedSearchFollowsTheSortInForce)
         setSort(app.state.listQuery, 3, true);
     }
     const ListFillResult result = fillWith(app, "高级搜索", "o'neil\r\n月亮小铺\r\nalice");
-    EXPECT_EQ(accounts(result), accounts({"alice", "bob", "o'neil"}));
+    EXPECT_EQ(accounts(app, result), accounts({"alice", "bob", "o'neil"}));
     EXPECT_EQ(result.titles[3], "淘宝账号 ↑");
 }
 
@@ -512,11 +515,11 @@ TEST(ListFill, advancedSearchOfManyLinesFindsTheSameCustomers)
     for (const int lines : {1000, 10000, limit + 100}) {
         const ListFillResult result = fillWith(app, "高级搜索", pastedPhones(lines));
         ASSERT_TRUE(result.ok) << lines;
-        EXPECT_EQ(accounts(result), accounts({"o'neil", "bob", "alice"})) << lines;
+        EXPECT_EQ(accounts(app, result), accounts({"o'neil", "bob", "alice"})) << lines;
         EXPECT_TRUE(app.host.messages().empty()) << lines;
     }
     // A later short search reads its own values only.
-    EXPECT_EQ(accounts(fillWith(app, "高级搜索", "carol")), accounts({"carol"}));
+    EXPECT_EQ(accounts(app, fillWith(app, "高级搜索", "carol")), accounts({"carol"}));
 }
 
 // Two pastes in a row, each with more values than a statement binds: the second lists its own matches only.
@@ -532,8 +535,8 @@ TEST(ListFill, aSecondLongAdvancedSearchListsOnlyItsOwnMatches)
     const ListFillResult first = fillWith(app, "高级搜索", unknownPhones + "13800000001\r\nT2001");
     const ListFillResult second = fillWith(app, "高级搜索", unknownPhones + "22222");
 
-    EXPECT_EQ(accounts(first), accounts({"bob", "alice"}));
-    EXPECT_EQ(accounts(second), accounts({"carol"}));
+    EXPECT_EQ(accounts(app, first), accounts({"bob", "alice"}));
+    EXPECT_EQ(accounts(app, second), accounts({"carol"}));
     EXPECT_EQ(second.unmatched.size(), static_cast<std::size_t>(limit));
 }
 
@@ -561,12 +564,20 @@ TEST(ListFill, aRefillOfUnchangedDataSkipsTheDuplicateCheck)
     const std::int64_t again = workOfFill("");
     workOfFill("高级搜索", pastedPhones(limit + 100));
     const std::int64_t afterSearch = workOfFill("");
+    // A customer this program stores is checked alone; one another program stored makes the next fill
+    // look at the whole tables.
     app.addCustomer("dave");
-    const std::int64_t afterChange = workOfFill("");
+    const std::int64_t afterOwnChange = workOfFill("");
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(app.state.paths.databaseFile().string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "INSERT INTO main_vexa (ww) VALUES ('erin')", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    const std::int64_t afterOtherChange = workOfFill("");
 
     EXPECT_LT(again * 10, first);
     EXPECT_LT(afterSearch * 10, first);
-    EXPECT_GT(afterChange * 2, first);
+    EXPECT_LT(afterOwnChange * 10, first);
+    EXPECT_GT(afterOtherChange * 2, first);
 }
 
 TEST(ListFill, damagedDatabaseShowsRecordSetMessageAndKeepsTheQuery)
@@ -588,7 +599,7 @@ TEST(ListFill, damagedDatabaseShowsRecordSetMessageAndKeepsTheQuery)
     const ListFillResult result = fillWith(app, "手机", "138");
 
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.rows.empty());
+    EXPECT_EQ(result.size(), 0u);
     ASSERT_EQ(app.host.messages().size(), 1u);
     EXPECT_EQ(app.host.messages()[0].text, "记录集没打开！");
     EXPECT_EQ(app.host.messages()[0].caption, "提示");
@@ -611,11 +622,11 @@ TEST(ListFill, databaseLockedByAnotherProgramShowsRecordSetMessage)
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.rows.empty());
+    EXPECT_EQ(result.size(), 0u);
     ASSERT_EQ(app.host.messageTexts(), std::vector<std::string>{"记录集没打开！"});
 
     // Once the other program lets go, the next fill works again.
-    EXPECT_EQ(ListFill(app.state, app.host).rows.size(), 4u);
+    EXPECT_EQ(ListFill(app.state, app.host).size(), 4u);
 }
 
 // A host that holds the first fill inside its search status text until told to go on.
@@ -677,13 +688,85 @@ TEST(ListFill, aFillAskedForDuringAnotherRunsAfterIt)
     firstFill.join();
     secondFill.join();
 
-    EXPECT_EQ(accounts(first), accounts({"bob"}));
-    EXPECT_EQ(accounts(second), accounts({"alice"}));
+    EXPECT_EQ(accounts(app, first), accounts({"bob"}));
+    EXPECT_EQ(accounts(app, second), accounts({"alice"}));
     std::vector<std::string> shown;
     for (const auto &status : host.statusTexts())
         shown.push_back(status.text);
-    EXPECT_EQ(shown, (std::vector<std::string>{"根据手机，搜索：139 的结果", "当前共有：1 个客户",
-                                               "根据姓名，搜索：张 的结果", kSearchingText, "当前共有：1 个客户"}));
+    // The program's first fill follows the window's own "being read" text.
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"根据手机，搜索：139 的结果", "当前共有：1 个客户", "根据姓名，搜索：张 的结果",
+                                        "正在逐条查看全部客户的姓名，请稍候……", "当前共有：1 个客户"}));
+}
+
+TEST(ListFill, aNewQueryHandsOnItsFirstRowsBeforeTheRestAndARefillDoesNot)
+{
+    TestApp app;
+    {
+        Transaction batch(app.db());
+        for (int i = 0; i < 250; ++i)
+            app.addCustomer("buyer" + std::to_string(i));
+        ASSERT_TRUE(batch.commit());
+    }
+    std::vector<ListFillResult> firsts;
+    ListFillSteps steps;
+    steps.firstRows = [&firsts](const ListFillResult &first) { firsts.push_back(first); };
+
+    const ListFillResult result = ListFill(app.state, app.host, steps);
+
+    ASSERT_EQ(result.size(), 250u);
+    ASSERT_EQ(firsts.size(), 1u);
+    ASSERT_EQ(firsts[0].size(), kFirstRowCount);
+    ASSERT_EQ(firsts[0].firstRows.size(), kFirstRowCount);
+    for (std::size_t i = 0; i < kFirstRowCount; ++i) {
+        EXPECT_EQ((*firsts[0].ids)[i], (*result.ids)[i]);
+        EXPECT_EQ(firsts[0].firstRows[i].id, (*result.ids)[i]);
+        EXPECT_EQ(firsts[0].firstRows[i].ww, "buyer" + std::to_string(249 - i));
+    }
+
+    firsts.clear();
+    ListFill(app.state, app.host, steps);
+    EXPECT_TRUE(firsts.empty());
+
+    // A list shorter than the first rows is handed on whole.
+    ASSERT_TRUE(startKeywordSearch(app.state, app.host, "淘宝账号", "buyer24"));
+    ListFill(app.state, app.host, steps);
+    ASSERT_EQ(firsts.size(), 1u);
+    EXPECT_EQ(firsts[0].size(), 11u);
+    EXPECT_EQ(firsts[0].firstRows.size(), 11u);
+}
+
+// Duplicates this connection writes are checked before the list is read; the whole tables are checked
+// after the list is shown, on the first fill and after another program wrote.
+TEST(ListFill, theListShowsBeforeACheckOfTheWholeTablesOnlyWhenOneIsDue)
+{
+    TestApp app;
+    addShopData(app);
+    std::vector<std::size_t> shownBeforeCheck;
+    ListFillSteps steps;
+    steps.beforeWholeCheck = [&](const ListFillResult &all) { shownBeforeCheck.push_back(all.size()); };
+
+    EXPECT_EQ(ListFill(app.state, app.host, steps).size(), 4u);
+    EXPECT_EQ(shownBeforeCheck, std::vector<std::size_t>{4});
+
+    // An account stored again and one changed into another's, as the editor may do.
+    app.addCustomer("alice", "9");
+    ASSERT_TRUE(app.db().execute("UPDATE main_vexa SET ww='carol' WHERE ww='bob'"));
+    const ListFillResult own = ListFill(app.state, app.host, steps);
+    EXPECT_EQ(shownBeforeCheck, std::vector<std::size_t>{4});
+    EXPECT_EQ(accounts(app, own), accounts({"alice", "carol", "o'neil"}));
+    EXPECT_EQ(rowsOf(app, own)[0].qq, "9");
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(app.state.paths.databaseFile().string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "INSERT INTO main_vexa (ww, qq) VALUES ('carol', '10')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    const ListFillResult afterOther = ListFill(app.state, app.host, steps);
+    EXPECT_EQ(shownBeforeCheck, (std::vector<std::size_t>{4, 4}));
+    EXPECT_EQ(accounts(app, afterOther), accounts({"carol", "alice", "o'neil"}));
+    EXPECT_EQ(rowsOf(app, afterOther)[0].qq, "10");
+    EXPECT_EQ(app.host.lastStatus(1), "当前共有：3 个客户");
 }
 
 } // namespace

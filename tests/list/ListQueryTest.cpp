@@ -49,12 +49,35 @@ TEST(ListQuery, hostileKeywordFindsItselfAndChangesNothing)
         }
         const ListFillResult result = ListFill(app.state, app.host);
         EXPECT_TRUE(result.ok) << mode;
-        EXPECT_EQ(accounts(result), std::string(mode) == "收货地址" ? std::vector<std::string>{} : accounts({"alice"}))
+        EXPECT_EQ(accounts(app, result),
+                  std::string(mode) == "收货地址" ? std::vector<std::string>{} : accounts({"alice"}))
             << mode;
     }
     EXPECT_EQ(app.count("main_vexa"), 2);
     EXPECT_EQ(app.count("vexa_com"), 1);
     EXPECT_TRUE(app.host.messages().empty());
+}
+
+// While a new query runs, the status bar says whether it reads every customer or every order.
+TEST(ListQuery, aSearchThatReadsEveryRowSaysSo)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"", "正在读取客户，请稍候……"},
+        {"黑名单", "正在读取客户，请稍候……"},
+        {"回头客", "正在读取客户，请稍候……"},
+        {"手机", "正在逐条查看全部客户的手机，请稍候……"},
+        {"备注", "正在逐条查看全部客户的备注，请稍候……"},
+        {"收货地址", "正在逐条查看全部订单的收货地址，请稍候……"},
+        {"快递单号", "正在逐条查看全部订单的快递单号，请稍候……"},
+        {"交易时间", "正在逐条查看全部订单的交易时间，请稍候……"},
+        {"高级搜索", "正在逐条查看全部客户和订单，请稍候……"},
+    };
+    for (const auto &[mode, text] : cases) {
+        ListQueryState query;
+        query.searchMode = mode;
+        query.searchKeyword = "x";
+        EXPECT_EQ(runningQueryText(query), text) << mode;
+    }
 }
 
 } // namespace

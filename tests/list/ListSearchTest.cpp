@@ -49,7 +49,7 @@ TEST_P(ListViewChoice, showsTheViewMarksItAndKeepsKeywordAndSort)
     EXPECT_EQ(query.sortColumn, 3);
     EXPECT_TRUE(query.sortAscending);
     const ListFillResult result = ListFill(app.state, app.host);
-    EXPECT_EQ(accounts(result), c.expected);
+    EXPECT_EQ(accounts(app, result), c.expected);
     EXPECT_EQ(app.host.lastStatus(0), c.status);
 }
 
@@ -88,7 +88,7 @@ TEST(ListSearch, repeatBuyersAreTheCustomersWithTwoOrdersOrMoreBiggestSpendersFi
     const ListFillResult result = ListFill(app.state, app.host);
     ASSERT_TRUE(result.ok);
     // Equal spends keep the newest customer first, as every list does.
-    EXPECT_EQ(accounts(result), accounts({"bob", "dave", "alice"}));
+    EXPECT_EQ(accounts(app, result), accounts({"bob", "dave", "alice"}));
     EXPECT_EQ(app.host.lastStatus(0), "所有回头客：共 3 个，占全部客户的 60.0%");
     EXPECT_EQ(app.host.lastStatus(1), "当前共有：3 个客户");
     EXPECT_EQ(result.titles[3], "淘宝账号");
@@ -103,7 +103,7 @@ TEST(ListSearch, aColumnClickSortsTheRepeatBuyersByThatColumn)
 
     const ListFillResult result = ListFill(app.state, app.host);
 
-    EXPECT_EQ(accounts(result), accounts({"alice", "bob", "dave"}));
+    EXPECT_EQ(accounts(app, result), accounts({"alice", "bob", "dave"}));
     EXPECT_EQ(app.host.lastStatus(0), "所有回头客：共 3 个，占全部客户的 60.0%");
 }
 
@@ -113,7 +113,7 @@ TEST(ListSearch, repeatBuyersOfAnEmptyRegisterAreNone)
     chooseListView(app.state, app.host, ListView::RepeatBuyers);
     const ListFillResult result = ListFill(app.state, app.host);
     EXPECT_TRUE(result.ok);
-    EXPECT_TRUE(result.rows.empty());
+    EXPECT_EQ(result.size(), 0u);
     EXPECT_EQ(app.host.lastStatus(0), "所有回头客：共 0 个，占全部客户的 0.0%");
 }
 
@@ -138,7 +138,7 @@ TEST(ListSearch, keywordSearchAfterTheBlacklistViewSearchesAllCustomers)
 
     const ListFillResult result = ListFill(app.state, app.host);
 
-    EXPECT_EQ(accounts(result), accounts({"carol", "alice"}));
+    EXPECT_EQ(accounts(app, result), accounts({"carol", "alice"}));
     EXPECT_EQ(app.host.lastStatus(0), "根据手机，搜索：138 的结果");
     EXPECT_EQ(queryOf(app).searchKeyword, "138");
 }
@@ -164,14 +164,14 @@ TEST(ListSearch, tradeTimeSearchKeepsItsDaysForLaterFills)
     app.addOrder("alice", "T1", 1, "2024-05-31 20:15:00");
     ASSERT_TRUE(startTradeTimeSearch(app.state, app.host, "2024-05-01", "2024-05-31"));
     EXPECT_EQ(app.host.listFillRequests(), 1);
-    EXPECT_EQ(accounts(ListFill(app.state, app.host)), accounts({"alice"}));
+    EXPECT_EQ(accounts(app, ListFill(app.state, app.host)), accounts({"alice"}));
 
     // An import adds a customer and refills: the same days are searched again.
     app.addCustomer("bob");
     app.addOrder("bob", "T2", 1, "2024-05-02");
     app.addCustomer("carol");
     app.addOrder("carol", "T3", 1, "2024-06-01");
-    EXPECT_EQ(accounts(ListFill(app.state, app.host)), accounts({"bob", "alice"}));
+    EXPECT_EQ(accounts(app, ListFill(app.state, app.host)), accounts({"bob", "alice"}));
     EXPECT_EQ(app.host.lastStatus(0), "从2024年5月1日到2024年5月31日的客户");
 }
 
@@ -215,7 +215,7 @@ TEST(ListSearch, columnClicksSortAscendingFirstAndFlipOnTheSameColumn)
         fills += click.sorts ? 1 : 0;
         EXPECT_EQ(app.host.listFillRequests(), fills);
         const ListFillResult result = ListFill(app.state, app.host);
-        EXPECT_EQ(accounts(result), click.expected) << click.title;
+        EXPECT_EQ(accounts(app, result), click.expected) << click.title;
         const int sorted = queryOf(app).sortColumn;
         EXPECT_EQ(result.titles[static_cast<std::size_t>(sorted)], click.title);
         EXPECT_EQ(app.host.lastStatus(1), "当前共有：3 个客户");
@@ -243,7 +243,7 @@ TEST(ListSearch, advancedSearchBoxStartsWithTheAdvancedSearchInForce)
     ASSERT_TRUE(startAdvancedSearch(app.state, app.host, "\r\n13900000002\r\nalice\r\n\r\n"));
     EXPECT_EQ(app.host.listFillRequests(), 1);
     EXPECT_EQ(advancedSearchStartText(app.state), "13900000002\r\nalice");
-    EXPECT_EQ(accounts(ListFill(app.state, app.host)), accounts({"bob", "alice"}));
+    EXPECT_EQ(accounts(app, ListFill(app.state, app.host)), accounts({"bob", "alice"}));
 
     startKeywordSearch(app.state, app.host, "姓名", "王");
     EXPECT_EQ(advancedSearchStartText(app.state), "");

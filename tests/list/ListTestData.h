@@ -4,6 +4,8 @@
 #include "list/ListFill.h"
 #include "support/TestDatabase.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -31,11 +33,20 @@ inline void addFullOrder(TestApp &app, const Order &o)
                      {o.ww, o.ddh, o.dm, o.dz, o.wl, o.kddh, o.addtime});
 }
 
+// The rows of the listed customers, read by their ids as the list reads them, in list order.
+inline std::vector<CustomerRow> rowsOf(TestApp &app, const ListFillResult &result)
+{
+    std::vector<CustomerRow> rows;
+    EXPECT_TRUE(readCustomersById(app.db(), *result.ids, rows));
+    EXPECT_EQ(rows.size(), result.size()); // nobody deleted since the fill
+    return rows;
+}
+
 // The accounts of the listed customers, in list order.
-inline std::vector<std::string> accounts(const ListFillResult &result)
+inline std::vector<std::string> accounts(TestApp &app, const ListFillResult &result)
 {
     std::vector<std::string> list;
-    for (const auto &row : result.rows)
+    for (const auto &row : rowsOf(app, result))
         list.push_back(row.ww);
     return list;
 }

@@ -38,12 +38,13 @@ void addBuyers(TestApp &app)
 }
 
 // What the list shows of each row: the account and the blacklist cell.
-std::vector<std::string> shownRows(const ListFillResult &result)
+std::vector<std::string> shownRows(TestApp &app, const ListFillResult &result)
 {
-    std::vector<std::string> rows;
-    for (std::size_t i = 0; i < result.rows.size(); ++i)
-        rows.push_back(result.rows[i].cell(3, i) + " " + result.rows[i].cell(8, i));
-    return rows;
+    std::vector<std::string> shown;
+    const auto rows = rowsOf(app, result);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        shown.push_back(rows[i].cell(3, i) + " " + rows[i].cell(8, i));
+    return shown;
 }
 
 ListFillResult fillRepeatBuyers(TestApp &app)
@@ -54,7 +55,7 @@ ListFillResult fillRepeatBuyers(TestApp &app)
 
 CustomerRow listedRow(TestApp &app, const std::string &ww)
 {
-    for (const CustomerRow &row : fillRepeatBuyers(app).rows) {
+    for (const CustomerRow &row : rowsOf(app, fillRepeatBuyers(app))) {
         if (row.ww == ww)
             return row;
     }
@@ -80,7 +81,7 @@ void renameErinToFrank(TestApp &app)
 {
     const CustomerRow erin = [&app] {
         chooseListView(app.state, app.host, ListView::All);
-        for (const CustomerRow &row : ListFill(app.state, app.host).rows) {
+        for (const CustomerRow &row : rowsOf(app, ListFill(app.state, app.host))) {
             if (row.ww == "erin")
                 return row;
         }
@@ -128,7 +129,7 @@ void importAfterAnAdvancedSearch(TestApp &app)
 {
     ASSERT_TRUE(startAdvancedSearch(app.state, app.host, "bob\nnobody"));
     const ListFillResult found = ListFill(app.state, app.host);
-    EXPECT_EQ(accounts(found), accounts({"bob"}));
+    EXPECT_EQ(accounts(app, found), accounts({"bob"}));
     EXPECT_EQ(found.unmatched, std::vector<std::string>{"nobody"});
     importOrderOfCarol(app);
 }
@@ -153,13 +154,13 @@ TEST_P(RepeatBuyersAfterAChange, showTheChangedData)
     TestApp app;
     addBuyers(app);
     const std::vector<std::string> before = {"bob -", "dave -", "alice -"};
-    ASSERT_EQ(shownRows(fillRepeatBuyers(app)), before);
-    ASSERT_EQ(shownRows(fillRepeatBuyers(app)), before);
+    ASSERT_EQ(shownRows(app, fillRepeatBuyers(app)), before);
+    ASSERT_EQ(shownRows(app, fillRepeatBuyers(app)), before);
 
     c.change(app);
     const ListFillResult result = fillRepeatBuyers(app);
 
-    EXPECT_EQ(shownRows(result), c.shown);
+    EXPECT_EQ(shownRows(app, result), c.shown);
     EXPECT_EQ(app.host.lastStatus(0), c.status);
     EXPECT_EQ(app.host.lastStatus(1), "当前共有：" + std::to_string(c.shown.size()) + " 个客户");
 }
@@ -176,11 +177,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {"carol -", "bob -", "dave -", "alice -"},
                    "所有回头客：共 4 个，占全部客户的 80.0%"},
         ChangeCase{"deletedCustomer",
-                   [](TestApp &app) { EXPECT_TRUE(deleteCustomers(app.state, app.host, {listedRow(app, "bob")})); },
+                   [](TestApp &app) {
+                       EXPECT_TRUE(
+                           deleteCustomers(app.state, app.host, std::vector<std::int64_t>{listedRow(app, "bob").id}));
+                   },
                    {"dave -", "alice -"},
                    "所有回头客：共 2 个，占全部客户的 50.0%"},
         ChangeCase{"blacklisted",
-                   [](TestApp &app) { EXPECT_TRUE(invertBlacklist(app.state, app.host, {listedRow(app, "dave")})); },
+                   [](TestApp &app) {
+                       EXPECT_TRUE(
+                           invertBlacklist(app.state, app.host, std::vector<std::int64_t>{listedRow(app, "dave").id}));
+                   },
                    {"bob -", "dave 是", "alice -"},
                    "所有回头客：共 3 个，占全部客户的 60.0%"},
         ChangeCase{"editedAccount",
@@ -210,17 +217,18 @@ TEST(RepeatBuyers, laterFillsAndSortsShowWhatTheFirstFillShowed)
                                                               {9, accounts({"dave", "bob", "alice"})}};
     for (const auto &[column, expected] : sorts) {
         sortByColumn(app.state, app.host, column);
-        EXPECT_EQ(accounts(ListFill(app.state, app.host)), expected) << column;
+        EXPECT_EQ(accounts(app, ListFill(app.state, app.host)), expected) << column;
         EXPECT_EQ(app.host.lastStatus(0), status) << column;
         EXPECT_EQ(app.host.lastStatus(1), "当前共有：3 个客户") << column;
     }
     const ListFillResult again = fillRepeatBuyers(app);
 
-    EXPECT_EQ(accounts(first), accounts({"bob", "dave", "alice"}));
-    ASSERT_EQ(again.rows.size(), first.rows.size());
-    for (std::size_t i = 0; i < first.rows.size(); ++i) {
+    EXPECT_EQ(accounts(app, first), accounts({"bob", "dave", "alice"}));
+    const auto firstRows = rowsOf(app, first), againRows = rowsOf(app, again);
+    ASSERT_EQ(againRows.size(), firstRows.size());
+    for (std::size_t i = 0; i < firstRows.size(); ++i) {
         for (int column = 0; column < kCustomerListColumnCount; ++column)
-            EXPECT_EQ(again.rows[i].cell(column, i), first.rows[i].cell(column, i)) << i << " " << column;
+            EXPECT_EQ(againRows[i].cell(column, i), firstRows[i].cell(column, i)) << i << " " << column;
     }
     EXPECT_EQ(app.host.lastStatus(0), status);
 }
@@ -235,7 +243,7 @@ TEST(RepeatBuyers, ordersWithoutAnAccountMakeNobodyARepeatBuyer)
     app.addOrder("alice", "A2", 20);
     ASSERT_TRUE(app.db().execute("INSERT INTO vexa_com (ddh, qqqq) VALUES ('N1', 100), ('N2', 100)"));
 
-    EXPECT_EQ(accounts(fillRepeatBuyers(app)), accounts({"alice"}));
+    EXPECT_EQ(accounts(app, fillRepeatBuyers(app)), accounts({"alice"}));
     EXPECT_EQ(app.host.lastStatus(0), "所有回头客：共 1 个，占全部客户的 50.0%");
 }
 

@@ -81,7 +81,7 @@ TEST(UnmatchedValuesFill, tenThousandLinesOfOrderNumbersNameTheUnknownOnes)
         ASSERT_TRUE(writing.commit());
     }
     const ListFillResult result = searchFor(app, text);
-    ASSERT_EQ(result.rows.size(), 1u);
+    ASSERT_EQ(result.size(), 1u);
     std::vector<std::string> expected;
     for (int i = 7; i < 10000; i += 1000)
         expected.push_back("N" + std::to_string(100000 + i));

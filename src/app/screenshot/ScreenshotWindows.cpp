@@ -117,7 +117,7 @@ QWidget *questionBox(MainWindow &mainWindow)
 {
     mainWindow.customerList()->selectAll();
     return modalDialog(
-        [&mainWindow] { kelvane::invertBlacklist(mainWindow.state(), mainWindow.host(), mainWindow.selectedRows()); });
+        [&mainWindow] { kelvane::invertBlacklist(mainWindow.state(), mainWindow.host(), mainWindow.selectedIds()); });
 }
 
 // The remark window as it opens over every customer of the list.

@@ -1,0 +1,40 @@
+#include "list/Deduplication.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace kelvane::test {
+namespace {
+
+// A check of the whole tables stopped halfway (a fill waits for it) leaves the tables to the next check.
+TEST(Deduplication, aWholeCheckThatGivesWayLeavesItsWorkToTheNextCheck)
+{
+    TestApp app;
+    {
+        Transaction batch(app.db());
+        char account[16];
+        for (int i = 0; i < 70000; ++i) {
+            std::snprintf(account, sizeof account, "buyer%05d", i);
+            app.addCustomer(account);
+        }
+        // Its key comes after the keys where the check gives the connection away.
+        app.addCustomer("zzz", "1");
+        app.addCustomer("zzz", "2");
+        ASSERT_TRUE(batch.commit());
+    }
+    DeduplicationMark mark;
+    int asked = 0;
+    EXPECT_FALSE(removeDuplicateRows(app.db(), mark, [&asked] { return ++asked > 0; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(app.count("main_vexa"), 70002);
+    EXPECT_TRUE(wholeCheckDue(app.db(), mark));
+
+    EXPECT_TRUE(removeDuplicateRows(app.db(), mark, [] { return false; }));
+    EXPECT_EQ(app.count("main_vexa"), 70001);
+    EXPECT_FALSE(wholeCheckDue(app.db(), mark));
+}
+
+} // namespace
+} // namespace kelvane::test
