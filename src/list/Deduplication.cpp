@@ -1,6 +1,7 @@
 #include "list/Deduplication.h"
 
 #include "store/CustomerDatabase.h"
+#include "store/DataVersion.h"
 #include "store/Statement.h"
 
 #include <optional>
@@ -52,21 +53,13 @@ bool forgetWrittenKeys(CustomerDatabase &db)
     return true;
 }
 
-std::optional<std::int64_t> dataVersion(CustomerDatabase &db)
-{
-    Statement version(db, "PRAGMA data_version");
-    if (version.step() != Statement::Step::Row)
-        return std::nullopt;
-    return version.integer(0);
-}
-
-// Looks at every key of the table. Besides the keys that repeat, every group whose highest row id is a
-// multiple of 65,536 comes out as a row: between those rows, every few hundredths of a second, other
-// threads get the connection, and the check stops when `giveWay` says so.
+// Looks at every key of the table, in key order on either database. Besides the keys that repeat, every
+// group whose highest row id is a multiple of 65,536 comes out as a row: between those rows, every few
+// hundredths of a second, other threads get the connection, and the check stops when `giveWay` says so.
 CheckResult checkWholeTable(CustomerDatabase &db, const KeyRule &rule, const std::function<bool()> &giveWay)
 {
     Statement groups(db, std::string("SELECT count(*) > 1 FROM ") + rule.table + " GROUP BY " + rule.key +
-                             " HAVING count(*) > 1 OR max(id) % 65536 = 0");
+                             " HAVING count(*) > 1 OR max(id) % 65536 = 0 ORDER BY " + rule.key);
     Statement::Step step = groups.step();
     for (; step == Statement::Step::Row; step = groups.step()) {
         if (groups.integer(0) != 0)
@@ -152,17 +145,22 @@ bool removeDuplicateRows(CustomerDatabase &db, DeduplicationMark &mark, const st
         // Keys written from here on are recorded for the next check, whatever this one reads of them.
         const auto guard = db.lock();
         const auto version = db.isOpen() ? dataVersion(db) : std::nullopt;
-        if (!version || !recordWrittenKeys(db) || !forgetWrittenKeys(db)) {
-            mark = {};
-            return false;
+        // Without a data version (a server, where other agents' rows arrive at any moment and nothing says
+        // so) no check can rely on the keys written: the mark stays cleared and each check reads the whole
+        // tables.
+        if (version) {
+            if (!recordWrittenKeys(db) || !forgetWrittenKeys(db)) {
+                mark = {};
+                return false;
+            }
+            next = {true, db.connectionNumber(), 0, *version};
         }
-        next = {true, db.connectionNumber(), 0, *version};
     }
     mark = {};
     const auto checkTable = [&giveWay](CustomerDatabase &db, const KeyRule &rule) {
         return checkWholeTable(db, rule, giveWay);
     };
-    if (!checkEveryRule(db, checkTable, removed))
+    if (!checkEveryRule(db, checkTable, removed) || !next.valid)
         return removed;
     next.totalChanges = db.totalChanges();
     mark = next;

@@ -2,8 +2,9 @@
 //
 // A duplicate can only come from a row that was added or whose key changed. The connection records the
 // keys of every such row it writes itself (temporary triggers, so the database does the recording); a fill
-// checks just those keys. The whole tables are checked when the connection is new to the check, and after
-// another program committed to the file, since its rows were not recorded.
+// checks just those keys. The whole tables are checked when the connection is new to the check, after
+// another program committed to the file, since its rows were not recorded, and every time on a server,
+// which does not tell of other agents' commits.
 #pragma once
 
 #include "state/DeduplicationMark.h"

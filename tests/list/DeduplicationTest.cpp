@@ -33,7 +33,9 @@ TEST(Deduplication, aWholeCheckThatGivesWayLeavesItsWorkToTheNextCheck)
 
     EXPECT_TRUE(removeDuplicateRows(app.db(), mark, [] { return false; }));
     EXPECT_EQ(app.count("main_vexa"), 70001);
-    EXPECT_FALSE(wholeCheckDue(app.db(), mark));
+    // The file tells of other programs' commits, so the next check reads only the keys written; the server
+    // does not, and every check reads the whole tables.
+    EXPECT_EQ(wholeCheckDue(app.db(), mark), app.server != nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "list/ListQuery.h"
 #include "list/ListSearch.h"
 #include "store/RecordSet.h"
+#include "support/OtherProgram.h"
 #include "support/StatementWork.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +273,27 @@ TEST(ListFill, duplicateAccountsAndOrderNumbersKeepTheNewestRow)
     while (orders->next())
         amounts += (amounts.empty() ? "" : ",") + orders->text(1);
     EXPECT_EQ(amounts, "2.0,3.0,5.0");
+}
+
+// Another program (on a server, another agent) stores a customer again after a fill, and again after the
+// next: each following fill shows the newer row alone.
+TEST(ListFill, duplicatesAnotherProgramStoresAfterEachFillAreRemovedByTheNext)
+{
+    TestApp app;
+    app.addCustomer("alice", "1");
+    app.addCustomer("bob", "2");
+    OtherProgram other(app);
+    ASSERT_TRUE(other.opened());
+    ASSERT_EQ(ListFill(app.state, app.host).size(), 2u);
+
+    for (const char *qq : {"3", "4"}) {
+        ASSERT_TRUE(other.db().execute("INSERT INTO main_vexa (ww, qq) VALUES ('alice', ?)", {std::string(qq)}));
+        std::vector<std::string> qqs;
+        for (const auto &row : rowsOf(app, ListFill(app.state, app.host)))
+            qqs.push_back(row.qq);
+        EXPECT_EQ(qqs, (std::vector<std::string>{qq, "2"}));
+        EXPECT_EQ(app.count("main_vexa"), 2);
+    }
 }
 
 // Each way a duplicate can arrive after a fill: through this connection, through another
@@ -740,6 +762,8 @@ TEST(ListFill, aNewQueryHandsOnItsFirstRowsBeforeTheRestAndARefillDoesNot)
 // after the list is shown, on the first fill and after another program wrote.
 TEST(ListFill, theListShowsBeforeACheckOfTheWholeTablesOnlyWhenOneIsDue)
 {
+    SKIP_ON_SERVER("data version telling of another connection's commits (every check there reads the whole "
+                   "tables)");
     TestApp app;
     addShopData(app);
     std::vector<std::size_t> shownBeforeCheck;
