@@ -36,17 +36,24 @@ constexpr const char *kReplacedIndexes[] = {"idx_vexa_com_ww"};
 // The progress callback runs after this many steps of SQLite's program.
 constexpr int kStepsPerCall = 10000;
 
+// A row when the index named by the one value exists.
+const char *findIndexQuery(CustomerDatabase &db)
+{
+    return db.server() ? "SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?"
+                       : "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?";
+}
+
 bool indexExists(CustomerDatabase &db, const char *name)
 {
-    Statement find(db, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?");
+    Statement find(db, findIndexQuery(db));
     return find.hasRow({std::string(name)});
 }
 
-// Rows of the table, from its highest row id: exact for a table rows were never deleted from, and read
+// Rows of the table, from its highest id: exact for a table rows were never deleted from, and read
 // without going through the table.
 std::int64_t estimatedRows(CustomerDatabase &db, const char *table)
 {
-    Statement last(db, std::string("SELECT max(rowid) FROM ") + table);
+    Statement last(db, std::string("SELECT max(id) FROM ") + table);
     return last.step() == Statement::Step::Row ? std::max<std::int64_t>(last.integer(0), 0) : 0;
 }
 
@@ -54,6 +61,9 @@ std::int64_t estimatedRows(CustomerDatabase &db, const char *table)
 // loop closed by an instruction that jumps back to the loop's start.
 std::int64_t stepsPerRow(CustomerDatabase &db, const char *sql)
 {
+    // The server's plan counts no steps, and it reports none while it builds: each row counts one.
+    if (db.server())
+        return 1;
     Statement program(db, std::string("EXPLAIN ") + sql);
     std::int64_t steps = 0;
     while (program.step() == Statement::Step::Row) {
@@ -174,8 +184,7 @@ bool ensureIndexes(CustomerDatabase &db, const std::function<void(int percent)> 
 
 bool indexesMissing(CustomerDatabase &db)
 {
-    Statement find(db, db.server() ? "SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?"
-                                   : "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?");
+    Statement find(db, findIndexQuery(db));
     if (!find.ok())
         return false;
     for (const IndexDefinition &index : kIndexes) {

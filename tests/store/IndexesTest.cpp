@@ -9,10 +9,13 @@
 namespace kelvane::test {
 namespace {
 
-std::vector<std::string> indexNames(CustomerDatabase &db)
+std::vector<std::string> indexNames(TestApp &app)
 {
     std::vector<std::string> names;
-    Statement query(db, "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%' ORDER BY name");
+    Statement query(app.db(), app.server ? "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND "
+                                           "indexname LIKE 'idx_%' ORDER BY indexname"
+                                         : "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%' "
+                                           "ORDER BY name");
     while (query.step() == Statement::Step::Row)
         names.push_back(query.text(0));
     return names;
@@ -22,7 +25,7 @@ std::vector<std::string> indexNames(CustomerDatabase &db)
 TEST(Indexes, anEarlierVersionsIndexIsReplacedWhileTheShareDoneRisesToAHundred)
 {
     TestApp app;
-    const std::vector<std::string> current = indexNames(app.db());
+    const std::vector<std::string> current = indexNames(app);
     {
         Transaction batch(app.db());
         for (int i = 0; i < 5000; ++i)
@@ -37,15 +40,18 @@ TEST(Indexes, anEarlierVersionsIndexIsReplacedWhileTheShareDoneRisesToAHundred)
     std::vector<int> shares;
     ASSERT_TRUE(ensureIndexes(app.db(), [&shares](int percent) { shares.push_back(percent); }));
 
-    EXPECT_EQ(indexNames(app.db()), current);
+    EXPECT_EQ(indexNames(app), current);
     EXPECT_FALSE(indexesMissing(app.db()));
     ASSERT_GE(shares.size(), 3u);
     EXPECT_EQ(shares.front(), 0);
     EXPECT_EQ(shares.back(), 100);
     for (std::size_t i = 1; i < shares.size(); ++i)
         EXPECT_GT(shares[i], shares[i - 1]);
-    // Within an index the share moves on as SQLite works through the rows.
-    EXPECT_TRUE(std::any_of(shares.begin(), shares.end(), [](int percent) { return percent % 25 != 0; }));
+    // Within an index the share moves on as SQLite works through the rows; the server says nothing until an
+    // index is built.
+    if (!app.server) {
+        EXPECT_TRUE(std::any_of(shares.begin(), shares.end(), [](int percent) { return percent % 25 != 0; }));
+    }
 
     shares.clear();
     ASSERT_TRUE(ensureIndexes(app.db(), [&shares](int percent) { shares.push_back(percent); }));
