@@ -40,7 +40,9 @@ bool readTotals(CustomerDatabase &db, const std::vector<Customer> &customers,
     totals.reserve(customers.size());
     for (const Customer &customer : customers)
         totals.try_emplace(customer.ww);
-    Statement orders(db, "SELECT ww, qqqq FROM vexa_com WHERE ww IS NOT NULL");
+    // In the order they were stored: amounts added in another order may differ in the last bit, which
+    // would order two equal spends differently on another database or after an update moved a row.
+    Statement orders(db, "SELECT ww, qqqq FROM vexa_com WHERE ww IS NOT NULL ORDER BY id");
     if (!orders.ok())
         return false;
     Statement::Step step = orders.step();

@@ -234,6 +234,23 @@ TEST(RepeatBuyers, laterFillsAndSortsShowWhatTheFirstFillShowed)
 }
 
 // A customer's orders are those with its account; orders stored without any account belong to nobody.
+// 0.1 + 0.2 + 0.3 is a little more than 0.6 when added in that order and exactly 0.6 in another; an update
+// that moves an order's row (as a server does) must not change which of two such spends comes first.
+TEST(RepeatBuyers, spendsAreAddedInTheOrderTheOrdersWereStored)
+{
+    TestApp app;
+    app.addCustomer("sum");
+    app.addCustomer("whole");
+    app.addOrder("sum", "S1", 0.1);
+    app.addOrder("sum", "S2", 0.2);
+    app.addOrder("sum", "S3", 0.3);
+    app.addOrder("whole", "W1", 0.6);
+    app.addOrder("whole", "W2", 0);
+    ASSERT_TRUE(app.db().execute("UPDATE vexa_com SET qqqq = 0.1 WHERE ddh = 'S1'"));
+
+    EXPECT_EQ(shownRows(app, fillRepeatBuyers(app)), (std::vector<std::string>{"sum -", "whole -"}));
+}
+
 TEST(RepeatBuyers, ordersWithoutAnAccountMakeNobodyARepeatBuyer)
 {
     TestApp app;
