@@ -609,17 +609,6 @@ void commandLine(const Paths &paths)
     fs::remove(peakFile);
 }
 
-constexpr const char *kShellBulkInsert =
-    "BEGIN;\n"
-    "INSERT INTO main_vexa (ww, zfb, tel, xm) SELECT \"买家会员名\", \"买家支付宝账号\", \"联系手机\", "
-    "\"收货人姓名\" FROM temp.staged AS s WHERE NOT EXISTS (SELECT 1 FROM main_vexa AS m WHERE m.ww = "
-    "s.\"买家会员名\") GROUP BY \"买家会员名\";\n"
-    "INSERT INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww) SELECT \"店铺名称\", \"订单编号\", "
-    "\"收货地址\", '', CAST(\"总金额\" AS REAL), \"订单付款时间\", \"物流公司\", \"物流单号\", \"买家会员名\" "
-    "FROM temp.staged AS s WHERE NOT EXISTS (SELECT 1 FROM vexa_com AS o WHERE o.ddh = s.\"订单编号\") "
-    "GROUP BY \"订单编号\";\n"
-    "COMMIT";
-
 void import(const Paths &paths)
 {
     // Answers yes to going on without an automatic snapshot, should one be asked for.
