@@ -162,7 +162,8 @@ void importRounds(const Setup &setup, const std::filesystem::path &report, int r
         psqlCounts = countsOf(setup, "kelvane_bench_psql");
         comparison.add(ours, reference);
     }
-    run(psqlCommand(setup, "postgres") + " -c 'DROP DATABASE kelvane_bench_ours' -c 'DROP DATABASE kelvane_bench_psql'");
+    run(psqlCommand(setup, "postgres") +
+        " -c 'DROP DATABASE kelvane_bench_ours' -c 'DROP DATABASE kelvane_bench_psql'");
     comparison.print();
     std::printf("afterwards (customers orders): ours %s; psql %s%s\n", oursCounts.c_str(), psqlCounts.c_str(),
                 oursCounts == psqlCounts ? "" : "  (they differ!)");

@@ -248,12 +248,10 @@ private:
             ++customers_.third;
             return RowWrite::Done;
         }
-        const RowWrite added =
-            found == Lookup::Missing
-                ? addRecord([&] {
-                      return addCustomer_.runRefs({customer.account, customer.alipay, customer.phone, customer.name});
-                  })
-                : failureOf(db_);
+        const RowWrite added = found == Lookup::Missing ? addRecord([&] {
+            return addCustomer_.runRefs({customer.account, customer.alipay, customer.phone, customer.name});
+        })
+                                                        : failureOf(db_);
         if (added == RowWrite::Done) {
             ++customers_.stored;
             return RowWrite::Done;

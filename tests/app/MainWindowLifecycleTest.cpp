@@ -9,8 +9,8 @@
 #include "app/QtHost.h"
 #include "list/ListQuery.h"
 #include "state/DatabaseChoice.h"
-#include "store/IniFile.h"
 #include "store/FileIo.h"
+#include "store/IniFile.h"
 #include "store/Statement.h"
 #include "support/TestDatabase.h"
 

@@ -44,20 +44,22 @@ std::string amount(Dice &dice)
 // An order report of `rows` orders from `first` on, of buyers 0..`buyers`-1.
 std::string orderReport(Dice &dice, int first, int rows, std::uint32_t buyers)
 {
-    std::string text = "\"订单编号\",\"买家会员名\",\"买家支付宝账号\",\"总金额\",\"收货人姓名\",\"收货地址\",\"联系手机\","
-                       "\"订单付款时间\",\"物流单号\",\"物流公司\",\"店铺名称\"\r\n";
+    std::string text =
+        "\"订单编号\",\"买家会员名\",\"买家支付宝账号\",\"总金额\",\"收货人姓名\",\"收货地址\",\"联系手机\","
+        "\"订单付款时间\",\"物流单号\",\"物流公司\",\"店铺名称\"\r\n";
     for (int i = first; i < first + rows; ++i) {
         const std::uint32_t buyer = dice.next(buyers);
         const std::uint32_t place = dice.next(static_cast<std::uint32_t>(kProvinces.size()));
         const std::uint32_t month = 1 + dice.next(12), day = 1 + dice.next(28);
-        const std::string paid = dice.next(10) == 0 ? "" : "2024-" + std::string(month < 10 ? "0" : "") +
-                                                               std::to_string(month) + "-" + (day < 10 ? "0" : "") +
-                                                               std::to_string(day) + " 10:20:30";
+        const std::string paid = dice.next(10) == 0
+                                     ? ""
+                                     : "2024-" + std::string(month < 10 ? "0" : "") + std::to_string(month) + "-" +
+                                           (day < 10 ? "0" : "") + std::to_string(day) + " 10:20:30";
         text += "=\"" + std::to_string(880000 + i) + "\",\"" + account(buyer) + "\",\"pay" + std::to_string(buyer) +
-                "@example.com\",\"" + amount(dice) + "\",\"收货人" + std::to_string(buyer) + "\",\"" + kProvinces[place] +
-                " " + kCities[place] + " 某区 路" + std::to_string(dice.next(100)) + "号\",\"1390000" +
-                std::to_string(1000 + buyer) + "\",\"" + paid + "\",\"SF" + std::to_string(i) + "\",\"顺丰\",\"" +
-                (dice.next(2) ? "星光小店" : "阿狸家居") + "\"\r\n";
+                "@example.com\",\"" + amount(dice) + "\",\"收货人" + std::to_string(buyer) + "\",\"" +
+                kProvinces[place] + " " + kCities[place] + " 某区 路" + std::to_string(dice.next(100)) +
+                "号\",\"1390000" + std::to_string(1000 + buyer) + "\",\"" + paid + "\",\"SF" + std::to_string(i) +
+                "\",\"顺丰\",\"" + (dice.next(2) ? "星光小店" : "阿狸家居") + "\"\r\n";
     }
     return text;
 }

@@ -288,10 +288,9 @@ TEST(OrderReportImport, aRefusedOrderAmongThousandsFailsAloneAndTheOthersAreStor
 
     const ImportOutcome outcome = importOrderReport(app.state, app.host, file, {20000, std::chrono::hours(1)});
 
-    EXPECT_EQ(outcome.finalTexts,
-              (std::vector<std::string>{
-                  "【客户基本信息】共成功导入：8999个，失败：0个，跳过重复的：3001个。 导入完成！",
-                  "【客户详细订单】共成功导入：11999个，失败：1个，跳过重复的：0个。 导入完成！"}));
+    EXPECT_EQ(outcome.finalTexts, (std::vector<std::string>{
+                                      "【客户基本信息】共成功导入：8999个，失败：0个，跳过重复的：3001个。 导入完成！",
+                                      "【客户详细订单】共成功导入：11999个，失败：1个，跳过重复的：0个。 导入完成！"}));
     EXPECT_EQ(app.count("main_vexa"), 9000);
     EXPECT_EQ(storedRows(app.db(), "SELECT count(*), count(DISTINCT ddh), min(ddh), max(ddh) FROM vexa_com "
                                    "WHERE ddh <> '107000'"),
