@@ -276,6 +276,29 @@ TEST(OrderReportImport, oneFailingOrderDoesNotStopTheOthers)
     EXPECT_EQ(app.count("main_vexa"), 3);
 }
 
+// The server's texts hold no NUL character: there the order whose cell holds one is refused alone, as a
+// value the database cannot take, and the import goes on; the file keeps the text as it is.
+TEST(OrderReportImport, aNulCharacterInACellNeverStopsTheImport)
+{
+    TestApp app;
+    std::string withNul = orderRow("2", "b");
+    withNul.replace(withNul.find("西湖区"), 0, std::string("\0", 1));
+    const auto file =
+        writeGbkFile(app.folder.path(), "o.csv", header() + orderRow("1", "a") + withNul + orderRow("3", "c"));
+
+    const ImportOutcome outcome = importOrders(app, file);
+
+    const bool server = !testServer().empty();
+    EXPECT_EQ(outcome.finalTexts[0], "【客户基本信息】共成功导入：3个，失败：0个，跳过重复的：0个。 导入完成！");
+    EXPECT_EQ(outcome.finalTexts[1], server
+                                         ? "【客户详细订单】共成功导入：2个，失败：1个，跳过重复的：0个。 导入完成！"
+                                         : "【客户详细订单】共成功导入：3个，失败：0个，跳过重复的：0个。 导入完成！");
+    const std::vector<std::string> stored =
+        server ? std::vector<std::string>{"1", "3"} : std::vector<std::string>{"1", "2", "3"};
+    EXPECT_EQ(storedRows(app.db(), "SELECT ddh FROM vexa_com ORDER BY id"), stored);
+    EXPECT_EQ(app.count("main_vexa"), 3);
+}
+
 TEST(OrderReportImport, aRefusedOrderAmongThousandsFailsAloneAndTheOthersAreStoredOnce)
 {
     TestApp app;
