@@ -260,7 +260,6 @@ TEST(CustomerTableImport, refusedWhileAnotherImportRuns)
 
 TEST(CustomerTableImport, databaseFailingMidwayKeepsCommittedBatchesAndStoresNothingTwice)
 {
-    SKIP_ON_SERVER("switch to read-only between two rows of a batch");
     TestApp app;
     std::string body;
     for (int i = 0; i < 10; ++i)
@@ -407,7 +406,6 @@ TEST(CustomerTableImport, secondImportOverwritesOnlyWhatChanged)
 // still empty folder stores everything.
 TEST(CustomerTableImport, failedFirstBatchLeavesTheIndexes)
 {
-    SKIP_ON_SERVER("switch to read-only between two rows of a batch");
     TestApp app;
     std::string body;
     for (int i = 0; i < 5; ++i)

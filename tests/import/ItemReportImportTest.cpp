@@ -153,7 +153,6 @@ TEST(ItemReportImport, otherFilesAreRefused)
 
 TEST(ItemReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
 {
-    SKIP_ON_SERVER("switch to read-only between two rows of a batch");
     TestApp app;
     std::string report = "\"订单编号\",\"商品属性\"\r\n";
     for (int order = 0; order < 30; ++order) {

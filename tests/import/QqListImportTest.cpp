@@ -139,7 +139,6 @@ TEST(QqListImport, pairsOfOnePhoneCountInTheOrderOfTheFile)
 
 TEST(QqListImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
 {
-    SKIP_ON_SERVER("switch to read-only between two rows of a batch");
     TestApp app;
     std::string list;
     for (int i = 0; i < 30; ++i) {
@@ -164,6 +163,8 @@ TEST(QqListImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
 
     EXPECT_EQ(second.finalTexts,
               std::vector<std::string>{"【QQ号】已成功导入：10个，失败：0个，不存在的手机及重复：20个。"});
-    EXPECT_EQ(storedRows(app.db(), "SELECT count(*) FROM main_vexa WHERE qq = 7000 + CAST(substr(ww, 3) AS INTEGER)"),
-              std::vector<std::string>{"30"});
+    EXPECT_EQ(
+        storedRows(app.db(),
+                   "SELECT count(*) FROM main_vexa WHERE CAST(qq AS INTEGER) = 7000 + CAST(substr(ww, 3) AS INTEGER)"),
+        std::vector<std::string>{"30"});
 }
