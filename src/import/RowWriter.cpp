@@ -146,6 +146,19 @@ RowWrite failureOf(CustomerDatabase &db)
     return db.failedOnValues() ? RowWrite::RecordFailed : RowWrite::DatabaseFailed;
 }
 
+RowWrite writeAlone(CustomerDatabase &db, const std::function<bool()> &write)
+{
+    const std::string savepoint = "kelvane_record";
+    if (!db.execute("SAVEPOINT " + savepoint))
+        return failureOf(db);
+    if (write())
+        return db.execute("RELEASE SAVEPOINT " + savepoint) ? RowWrite::Done : failureOf(db);
+    const RowWrite failure = failureOf(db);
+    if (failure == RowWrite::RecordFailed && db.execute("ROLLBACK TO SAVEPOINT " + savepoint))
+        db.execute("RELEASE SAVEPOINT " + savepoint);
+    return failure;
+}
+
 Lookup lookUp(Statement &query, const SqlParams &params, std::string *firstColumn)
 {
     if (!query.bind(params))
