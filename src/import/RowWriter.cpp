@@ -3,6 +3,7 @@
 #include "state/Host.h"
 #include "state/ProgressReport.h"
 #include "store/CustomerDatabase.h"
+#include "store/SqlDialect.h"
 #include "store/Statement.h"
 
 #include <algorithm>
@@ -148,6 +149,9 @@ RowWrite failureOf(CustomerDatabase &db)
 
 RowWrite writeAlone(CustomerDatabase &db, const std::function<bool()> &write)
 {
+    // The file's statement already fails alone; a savepoint there would only copy the pages it changes.
+    if (!db.dialect().failedStatementEndsTransaction())
+        return write() ? RowWrite::Done : failureOf(db);
     const std::string savepoint = "kelvane_record";
     if (!db.execute("SAVEPOINT " + savepoint))
         return failureOf(db);

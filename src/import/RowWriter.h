@@ -56,9 +56,9 @@ DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const
 // connection (storeRows holds it around every row).
 RowWrite failureOf(CustomerDatabase &db);
 
-// Runs one record's write (`write` gives false when a statement failed) in a savepoint of its own: a record
-// the database refuses is undone alone and the transaction goes on with the others, on a server too, which
-// otherwise gives up the whole transaction at the first refused statement.
+// Runs one record's write (`write` gives false when a statement failed) so that a record the database
+// refuses is undone alone and the transaction goes on with the others: on a server, which otherwise gives
+// up the whole transaction at the first refused statement, in a savepoint of its own.
 RowWrite writeAlone(CustomerDatabase &db, const std::function<bool()> &write);
 
 enum class Lookup { Found, Missing, Failed };
