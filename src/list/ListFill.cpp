@@ -83,7 +83,7 @@ bool readList(AppState &state, const ListQueryState &query, ReadList &list,
     list = {};
     const int limit = parameterLimit(state.database);
     if (query.searchMode == kSearchModeRepeatBuyers) {
-        if (!readRepeatBuyerList(state, query, buildListQuery(query, limit, "id, ww"), list))
+        if (!readRepeatBuyerList(state, query, buildListQuery(query, limit, "id"), list))
             return false;
         if (first)
             first(list);
