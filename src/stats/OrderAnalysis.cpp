@@ -130,8 +130,11 @@ std::vector<std::string> analysisKeywords(std::string_view text)
 AnalysisQuery buildAnalysisQuery(const AnalysisRequest &request)
 {
     AnalysisQuery query;
+    // Counting customers, the orders come sorted by account (see below): reading the table in its own
+    // order and sorting is quicker than fetching every order through the account index.
+    const bool customers = request.countMode == CountMode::Customers;
     query.sql = std::string("select ") + columnOf(request.field) +
-                (request.countMode == CountMode::Customers ? ", ww" : "") + " from vexa_com where id>0";
+                (customers ? ", ww from vexa_com not indexed" : " from vexa_com") + " where id>0";
     std::string lastDay = dayText(request.toDate);
     std::string firstDay = dayText(request.fromDate);
     if (lastDay < firstDay)
@@ -150,7 +153,7 @@ AnalysisQuery buildAnalysisQuery(const AnalysisRequest &request)
         query.sql += std::string(" and ") + failed;
     }
     // Each customer's orders one after another, so that counting them holds one account at a time.
-    if (request.countMode == CountMode::Customers)
+    if (customers)
         query.sql += " order by ww";
     return query;
 }
