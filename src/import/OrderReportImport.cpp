@@ -11,6 +11,7 @@
 #include "state/Host.h"
 #include "store/BatchInsert.h"
 #include "store/CustomerDatabase.h"
+#include "store/SqlDialect.h"
 #include "store/Statement.h"
 #include "store/StoredKeys.h"
 #include "text/CityFromAddress.h"
@@ -52,8 +53,9 @@ struct OrderColumns {
 
 using CustomerFields = FailedCustomer;
 
-// Inside a batch the rows are stored a chunk at a time: the chunk's accounts and order numbers are looked up
-// at once, its new customers and orders are written at once when the next chunk starts or the batch ends.
+// Inside a batch on a server the rows are stored a chunk at a time: the chunk's accounts and order numbers are
+// looked up at once, its new customers and orders are written at once when the next chunk starts or the batch
+// ends. On the file each row is looked up and stored at once.
 constexpr std::size_t kChunkRows = 5000;
 constexpr const char *kCustomerColumns = "ww, zfb, tel, xm";
 constexpr const char *kOrderColumns = "dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww";
@@ -78,7 +80,8 @@ public:
 
     void beginBatch(std::size_t first, std::size_t last) override
     {
-        batched_ = true;
+        // On the file a statement per row costs no trip, while a chunk's savepoint copies every page it changes.
+        batched_ = db_.dialect().statementsTravel();
         batchEnd_ = last;
         chunkEnd_ = first;
         chunk_ = {first, first};

@@ -23,6 +23,10 @@ public:
     // rather than only itself, as on the file.
     bool failedStatementEndsTransaction() const { return server_; }
 
+    // Whether every statement travels to another program and back, so that many rows are better sent in one
+    // statement (the server) than in one statement each (the file, run inside this program).
+    bool statementsTravel() const { return server_; }
+
 private:
     explicit SqlDialect(bool server) : server_(server) {}
     bool server_;
