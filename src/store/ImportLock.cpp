@@ -1,14 +1,20 @@
 #include "store/ImportLock.h"
 
 #include "store/CustomerDatabase.h"
+#include "store/ServerSchema.h"
 #include "store/Statement.h"
 
 namespace kelvane {
 
 namespace {
 
-// The lock's two keys: the program's and the import's. pg_locks shows them as classid and objid.
-constexpr const char *kKeys = "1262832214, 1";
+// The import's key among the program's advisory locks (kAdvisoryLockClass); pg_locks shows the two keys as
+// classid and objid.
+constexpr int kImportLockKey = 4;
+std::string lockKeys()
+{
+    return std::to_string(kAdvisoryLockClass) + ", " + std::to_string(kImportLockKey);
+}
 
 bool onServer(CustomerDatabase &db)
 {
@@ -26,7 +32,7 @@ ImportLock::Take ImportLock::tryTake()
         held_ = true;
         return Take::Taken;
     }
-    Statement take(db_, std::string("SELECT CASE WHEN pg_try_advisory_lock(") + kKeys + ") THEN 1 ELSE 0 END");
+    Statement take(db_, "SELECT CASE WHEN pg_try_advisory_lock(" + lockKeys() + ") THEN 1 ELSE 0 END");
     if (take.step() != Statement::Step::Row)
         return Take::Failed;
     held_ = take.integer(0) == 1;
@@ -38,7 +44,7 @@ std::string ImportLock::holder() const
     Statement who(db_, std::string("SELECT a.usename FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
                                    "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2 AND "
                                    "(l.classid, l.objid) = (") +
-                           kKeys +
+                           lockKeys() +
                            ") AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
                            "AND l.pid <> pg_backend_pid() LIMIT 1");
     return who.step() == Statement::Step::Row ? who.text(0) : std::string();
@@ -52,7 +58,7 @@ void ImportLock::release()
     if (!onServer(db_))
         return;
     // A session that ended took its lock with it; an unlock that finds none is no fault.
-    Statement unlock(db_, std::string("SELECT CASE WHEN pg_advisory_unlock(") + kKeys + ") THEN 1 ELSE 0 END");
+    Statement unlock(db_, "SELECT CASE WHEN pg_advisory_unlock(" + lockKeys() + ") THEN 1 ELSE 0 END");
     unlock.step();
 }
 
