@@ -8,6 +8,7 @@
 #include "list/ListQuery.h"
 #include "state/AppState.h"
 #include "state/Host.h"
+#include "store/TablePrivileges.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -585,6 +586,7 @@ void MainWindow::startUp()
         close();
         return;
     }
+    offerOnly(kelvane::tablePrivileges(state_.database));
     // Reading a large list takes a moment: the status bar says so until the count is in.
     host().setStatusText(1, kelvane::kReadingListText);
     // Building the indexes of a large database new to this program takes seconds: the window stays drawn
@@ -597,6 +599,31 @@ void MainWindow::startUp()
             fillHost.setStatusText(1, kelvane::kReadingListText);
         fillHost.requestListFill();
     });
+}
+
+void MainWindow::offerOnly(const kelvane::TablePrivileges &rights)
+{
+    const bool mayImport = rights.add && rights.change;
+    const bool mayUndo = rights.add && rights.change && rights.remove;
+    const std::pair<QAction *, std::pair<bool, const char *>> commands[] = {
+        {toolbarAction(qs("添加客户")), {rights.add, kelvane::kNoAddRightText}},
+        {toolbarAction(qs("修改客户")), {rights.change, kelvane::kNoChangeRightText}},
+        {toolbarAction(qs("黑白名单")), {rights.change, kelvane::kNoChangeRightText}},
+        {toolbarAction(qs("批量备注")), {rights.change, kelvane::kNoChangeRightText}},
+        {toolbarAction(qs("删除客户")), {rights.remove, kelvane::kNoDeleteRightText}},
+        {menuAction(qs("导入订单报表")), {mayImport, kelvane::kNoImportRightText}},
+        {menuAction(qs("导入宝贝报表")), {mayImport, kelvane::kNoImportRightText}},
+        {menuAction(qs("导入QQ号")), {mayImport, kelvane::kNoImportRightText}},
+        {menuAction(qs("导入客户表")), {mayImport, kelvane::kNoImportRightText}},
+        {menuAction(qs("撤销上次导入")), {mayUndo, "没有撤销的权限。"}},
+    };
+    for (const auto &[action, offer] : commands) {
+        if (!action)
+            continue;
+        action->setEnabled(offer.first);
+        if (!offer.first)
+            action->setToolTip(qs(offer.second) + qs("请联系数据库管理员。"));
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -9,6 +9,7 @@
 #include "state/Host.h"
 #include "store/CustomerDatabase.h"
 #include "store/Statement.h"
+#include "store/TablePrivileges.h"
 
 #include <algorithm>
 #include <functional>
@@ -92,6 +93,10 @@ bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t
         host.notice("请先选择一个客户再操作！");
         return false;
     }
+    if (!tablePrivileges(state.database).change) {
+        host.notice(kNoChangeRightText);
+        return false;
+    }
     if (!confirmForSelection(host, selected, "是否转置选择好的这", "个黑名单设置？"))
         return false;
     auto record = recordBeforeChange(state, host, "黑白名单", customersShare(state, selected.size()));
@@ -114,6 +119,10 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<std::int64_t
 {
     if (selected.empty()) {
         host.notice("至少选择一个客户才能删除！");
+        return false;
+    }
+    if (!tablePrivileges(state.database).remove) {
+        host.notice(kNoDeleteRightText);
         return false;
     }
     if (!confirmForSelection(host, selected, "您确定要删除选择好的这", "个客户吗？"))
@@ -147,6 +156,10 @@ void writeBatchRemark(AppState &state, Host &host, const std::vector<std::int64_
 {
     // The same replacement as the editor's remark box, so a remark reads the same however it was written.
     const std::string stored = SanitizeText(remark);
+    if (!tablePrivileges(state.database).change) {
+        host.notice(kNoChangeRightText);
+        return;
+    }
     auto record = recordBeforeChange(state, host, "批量备注", customersShare(state, selected.size()));
     if (!record)
         return;

@@ -4,6 +4,7 @@
 #include "state/Host.h"
 #include "store/CustomerDatabase.h"
 #include "store/Statement.h"
+#include "store/TablePrivileges.h"
 #include "text/CityFromAddress.h"
 #include "text/TextTrim.h"
 
@@ -206,6 +207,11 @@ bool saveCustomer(CustomerDatabase &db, Host &host, const EditorSession &opened,
     if (form.ww.empty()) {
         // A customer without an account could never be told apart from another: refuse it.
         host.notice("淘宝账号不能为空！");
+        return false;
+    }
+    const TablePrivileges rights = tablePrivileges(db);
+    if (!(opened.modify ? rights.change : rights.add)) {
+        host.notice(opened.modify ? kNoChangeRightText : kNoAddRightText);
         return false;
     }
     EditorSession session = opened;

@@ -9,6 +9,7 @@
 #include "state/AppState.h"
 #include "state/Host.h"
 #include "store/ImportLock.h"
+#include "store/TablePrivileges.h"
 
 #include <chrono>
 #include <thread>
@@ -77,6 +78,11 @@ std::optional<ChangeRecord> readyToStore(AppState &state, Host &host, ImportKind
 {
     if (refuseWhileImporting(running, host)) {
         host.setStatusText(kStatusLeft, ""); // the refused import's reading text
+        return std::nullopt;
+    }
+    if (const TablePrivileges rights = tablePrivileges(state.database); !rights.add || !rights.change) {
+        host.setStatusText(kStatusLeft, "");
+        host.notice(kNoImportRightText);
         return std::nullopt;
     }
     if (!takeImportLock(host, shared)) {
