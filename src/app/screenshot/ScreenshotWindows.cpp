@@ -12,6 +12,7 @@
 #include "state/AppState.h"
 #include "stats/KeywordFiles.h"
 #include "store/Statement.h"
+#include "store/TablePrivileges.h"
 
 #include "customers/BulkCommands.h"
 #include "customers/DatabaseBackup.h"
@@ -269,6 +270,12 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
         {"customer-modify", [](MainWindow &mainWindow) -> QWidget * { return customerEditor(mainWindow, true); }},
         {"batch-remark", [](MainWindow &mainWindow) -> QWidget * { return batchRemark(mainWindow); }},
         {"edit-conflict", editConflict},
+        // An agent's login without the right to delete customers or take back an import.
+        {"main-agent",
+         [](MainWindow &mainWindow) -> QWidget * {
+             mainWindow.offerOnly(kelvane::TablePrivileges{true, true, false});
+             return &mainWindow;
+         }},
         {"customer-orders", [](MainWindow &mainWindow) -> QWidget * { return customerOrders(mainWindow); }},
         {"browser", [](MainWindow &mainWindow) -> QWidget * { return browser(mainWindow); }},
         {"backup-dialog", backupDialog},
