@@ -110,6 +110,12 @@ bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t
         return setFlag.run({blacklisted, cleared, blacklisted, selected[i]});
     });
     reportFailures(state, host, selected, results, "设置", "失败，请稍候再重试！");
+    // The question named how many would change; the status bar tells when fewer did because others deleted
+    // some meanwhile, and otherwise shows the refilled list's counts as after any change.
+    if (counts.gone == 0) {
+        host.requestListFill();
+        return true;
+    }
     host.setStatusText(1, invertBlacklistResultText(counts));
     requestRefillKeepingStatus(state, host);
     return true;

@@ -45,8 +45,8 @@ struct BulkCounts {
     std::size_t failed = 0;
 };
 
-// Asks, flips each customer's flag as it is stored at that moment, says in part 1 of the status bar how many
-// changed and refills the list, keeping that text.
+// Asks, flips each customer's flag as it is stored at that moment and refills the list. When others deleted
+// some of the customers meanwhile, part 1 of the status bar says how many changed, and the refill keeps it.
 bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t> &selected);
 
 // Asks, deletes each customer and the orders carrying its account, then refills the list.
