@@ -8,6 +8,7 @@
 #include "list/ListQuery.h"
 #include "state/AppState.h"
 #include "state/Host.h"
+#include "store/OthersCommits.h"
 #include "store/TablePrivileges.h"
 
 #include <QAction>
@@ -53,6 +54,8 @@ constexpr int kStatusPart0Width = 500;
 constexpr int kDesignedSearchBarRight = 1019;
 constexpr int kKeywordBoxSqueeze = 102;
 constexpr int kSearchBarMoreWidth = 22;
+// How often an idle window looks whether other programs committed changes.
+constexpr int kOthersWatchMs = 1000;
 
 // One line per toolbar button: what a click does.
 const std::map<QString, QString> &toolbarTips()
@@ -587,6 +590,10 @@ void MainWindow::startUp()
         return;
     }
     offerOnly(kelvane::tablePrivileges(state_.database));
+    // Colleagues' imports, edits and undos show within about a second once this program is idle.
+    auto *othersWatch = new QTimer(this);
+    connect(othersWatch, &QTimer::timeout, this, &MainWindow::refreshAfterOthersCommits);
+    othersWatch->start(kOthersWatchMs);
     // Reading a large list takes a moment: the status bar says so until the count is in.
     host().setStatusText(1, kelvane::kReadingListText);
     // Building the indexes of a large database new to this program takes seconds: the window stays drawn
@@ -599,6 +606,20 @@ void MainWindow::startUp()
             fillHost.setStatusText(1, kelvane::kReadingListText);
         fillHost.requestListFill();
     });
+}
+
+void MainWindow::refreshAfterOthersCommits()
+{
+    // Busy: a fill, an import, a dialog or a worker holding the connection. The next tick looks again.
+    if (!qtHost_->isListFillIdle() || state_.importRunning.isRunning() || QApplication::activeModalWidget())
+        return;
+    const std::optional<std::int64_t> mark = kelvane::othersCommitsMark(state_.database);
+    if (!mark)
+        return;
+    const bool changed = othersMark_ && *othersMark_ != *mark;
+    othersMark_ = mark;
+    if (changed)
+        host().requestListFill();
 }
 
 void MainWindow::offerOnly(const kelvane::TablePrivileges &rights)

@@ -138,10 +138,13 @@ private:
     void fillSearchBarMore(QMenu &more);
     void layOutSearchBar();
     void showListCount();
+    // Refills the list when another program committed a change and this one is idle.
+    void refreshAfterOthersCommits();
 
     kelvane::AppState &state_;
     kelvane::Host *externalHost_;
     QtHost *qtHost_ = nullptr;
+    std::optional<std::int64_t> othersMark_;
     bool started_ = false;
 
     QToolBar *toolbar_ = nullptr;
