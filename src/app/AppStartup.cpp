@@ -1,5 +1,7 @@
 #include "app/AppStartup.h"
 
+#include "state/AppState.h"
+#include "state/DatabaseChoice.h"
 #include "store/FileIo.h"
 
 #include <QApplication>
@@ -47,4 +49,10 @@ kelvane::AppPaths resolveAppPaths()
     const auto userDataFolder = userData.isEmpty() ? kelvane::AppPaths::defaultUserDataFolder()
                                                    : kelvane::FileIo::pathFromUtf8(userData.toStdString());
     return kelvane::AppPaths::resolve(executableFolder, userDataFolder);
+}
+
+void resolveRegister(kelvane::AppState &state)
+{
+    state.paths = resolveAppPaths();
+    state.databaseServer = kelvane::chosenDatabaseServer(state.paths);
 }

@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
     kelvane::AppState state;
     ExitCleanup cleanup(state);
     prepareApplication(app);
-    state.paths = resolveAppPaths();
+    resolveRegister(state);
 
     QPointer<MainWindow> window = new MainWindow(state);
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -9,11 +9,19 @@
 #include "list/ListFill.h"
 #include "state/AppState.h"
 #include "state/Host.h"
+#include "store/BatchInsert.h"
+#include "store/CustomerDatabase.h"
 #include "store/ImportLock.h"
 #include "store/Statement.h"
+#include "store/StoredKeys.h"
 #include "text/CityFromAddress.h"
 #include "text/ReportCells.h"
 #include "text/TextTrim.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <utility>
 
 namespace kelvane {
 
@@ -46,6 +54,15 @@ struct OrderColumns {
 
 using CustomerFields = FailedCustomer;
 
+// Inside a batch the rows are stored a chunk at a time: the chunk's accounts and order numbers are looked up
+// at once, its new customers and orders are written at once when the next chunk starts or the batch ends.
+constexpr std::size_t kChunkRows = 5000;
+constexpr const char *kCustomerColumns = "ww, zfb, tel, xm";
+constexpr const char *kOrderColumns = "dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww";
+// Around each chunk: when the database refuses its written rows, the chunk is undone alone and stored again
+// row by row, so that only the refused records fail.
+constexpr const char *kChunkSavepoint = "kelvane_chunk";
+
 class OrderRows : public RowStore {
 public:
     OrderRows(CustomerDatabase &db, Host &host, const ReportTable &table)
@@ -54,13 +71,81 @@ public:
           addCustomer_(db, "INSERT INTO main_vexa (ww, zfb, tel, xm) VALUES (?, ?, ?, ?)"),
           findOrder_(db, "SELECT 1 FROM vexa_com WHERE ddh=? LIMIT 1"),
           addOrder_(db, "INSERT INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          newCustomers_(db, "main_vexa", kCustomerColumns, 4), newOrders_(db, "vexa_com", kOrderColumns, 9)
     {
     }
 
     std::size_t rowCount() const override { return table_.rowCount(); }
 
+    void beginBatch(std::size_t first, std::size_t last) override
+    {
+        batched_ = true;
+        batchEnd_ = last;
+        chunkEnd_ = first;
+        chunk_ = {first, first};
+    }
+
     RowWrite storeRow(std::size_t row) override
+    {
+        if (!batched_)
+            return storeRowNow(row);
+        if (row >= chunkEnd_) {
+            const RowWrite written = writeChunk();
+            if (written == RowWrite::DatabaseFailed || (written == RowWrite::RecordFailed && !db_.inTransaction()))
+                return written;
+            if (!beginChunk(row))
+                return RowWrite::DatabaseFailed;
+        }
+        chunk_.second = row + 1;
+        return storeRowNow(row);
+    }
+
+    RowWrite finishBatch() override
+    {
+        if (!batched_)
+            return RowWrite::Done;
+        const RowWrite written = writeChunk();
+        batched_ = false;
+        return written;
+    }
+
+    void keepCounts() override
+    {
+        keptCustomers_ = customers_;
+        keptOrders_ = orders_;
+        keptFailures_ = failed_.size();
+    }
+
+    void restoreCounts() override
+    {
+        customers_ = keptCustomers_;
+        orders_ = keptOrders_;
+        failed_.resize(keptFailures_);
+        // The batch was rolled back: what it held back is gone with it, and its rows come again one at a time.
+        batched_ = false;
+        chunkOpen_ = false;
+        newCustomers_.clear();
+        newOrders_.clear();
+    }
+
+    void failRemaining(std::size_t row) override
+    {
+        for (; row < table_.rowCount(); ++row) {
+            table_.readRow(row, cells_);
+            failed_.push_back(customerOfRow());
+            ++customers_.failed;
+            ++orders_.failed;
+        }
+        showRunning();
+    }
+
+    const ImportCounts &customers() const { return customers_; }
+    const ImportCounts &orders() const { return orders_; }
+    const std::vector<CustomerFields> &failedCustomers() const { return failed_; }
+
+private:
+    RowWrite storeRowNow(std::size_t row)
     {
         table_.readRow(row, cells_);
         const CustomerFields customer = customerOfRow();
@@ -84,36 +169,63 @@ public:
         return customerWrite == RowWrite::Done ? orderWrite : customerWrite;
     }
 
-    void keepCounts() override
+    // Looks up the keys of the rows from `row` to the chunk's end and opens the chunk's savepoint.
+    bool beginChunk(std::size_t row)
     {
-        keptCustomers_ = customers_;
-        keptOrders_ = orders_;
-        keptFailures_ = failed_.size();
-    }
-
-    void restoreCounts() override
-    {
-        customers_ = keptCustomers_;
-        orders_ = keptOrders_;
-        failed_.resize(keptFailures_);
-    }
-
-    void failRemaining(std::size_t row) override
-    {
-        for (; row < table_.rowCount(); ++row) {
-            table_.readRow(row, cells_);
-            failed_.push_back(customerOfRow());
-            ++customers_.failed;
-            ++orders_.failed;
+        chunkEnd_ = std::min(batchEnd_, row + kChunkRows);
+        chunk_ = {row, row};
+        std::vector<std::string> accounts, orderNumbers;
+        for (std::size_t r = row; r < chunkEnd_; ++r) {
+            table_.readRow(r, cells_);
+            accounts.push_back(cell(columns_.account));
+            orderNumbers.push_back(cell(columns_.orderNumber));
         }
-        showRunning();
+        if (!findStoredKeys(db_, "main_vexa", "ww", accounts, storedAccounts_) ||
+            !findStoredKeys(db_, "vexa_com", "ddh", orderNumbers, storedOrders_) ||
+            !db_.execute(std::string("SAVEPOINT ") + kChunkSavepoint))
+            return false;
+        chunkOpen_ = true;
+        keptChunkCustomers_ = customers_;
+        keptChunkOrders_ = orders_;
+        keptChunkFailures_ = failed_.size();
+        return true;
     }
 
-    const ImportCounts &customers() const { return customers_; }
-    const ImportCounts &orders() const { return orders_; }
-    const std::vector<CustomerFields> &failedCustomers() const { return failed_; }
+    // Writes the chunk's new customers and orders. When the database refuses them, the chunk is undone and
+    // its rows stored again one statement at a time, which tells the refused records from the others.
+    RowWrite writeChunk()
+    {
+        if (!chunkOpen_)
+            return RowWrite::Done;
+        chunkOpen_ = false;
+        const bool written = newCustomers_.write() && newOrders_.write();
+        newCustomers_.clear();
+        newOrders_.clear();
+        const std::string savepoint = kChunkSavepoint;
+        if (written)
+            return db_.execute("RELEASE SAVEPOINT " + savepoint) ? RowWrite::Done : RowWrite::DatabaseFailed;
+        if (!db_.execute("ROLLBACK TO SAVEPOINT " + savepoint) || !db_.execute("RELEASE SAVEPOINT " + savepoint))
+            return RowWrite::DatabaseFailed;
+        customers_ = keptChunkCustomers_;
+        orders_ = keptChunkOrders_;
+        failed_.resize(keptChunkFailures_);
+        const auto [first, end] = chunk_;
+        chunkEnd_ = first; // the rows are stored now, each at once
+        RowWrite result = RowWrite::Done;
+        batched_ = false;
+        for (std::size_t row = first; row < end; ++row) {
+            const RowWrite written = storeRowNow(row);
+            if (written == RowWrite::DatabaseFailed || (written == RowWrite::RecordFailed && !db_.inTransaction())) {
+                result = written;
+                break;
+            }
+            if (written == RowWrite::RecordFailed)
+                result = written;
+        }
+        batched_ = true;
+        return result;
+    }
 
-private:
     std::string cell(int column) const { return std::string(trimView(ReportTable::cell(cells_, column))); }
 
     CustomerFields customerOfRow() const
@@ -123,35 +235,74 @@ private:
 
     RowWrite storeCustomer(const CustomerFields &customer)
     {
+        if (batched_) {
+            if (!storedAccounts_.insert(customer.account).second) {
+                ++customers_.third;
+            } else {
+                newCustomers_.add({customer.account, customer.alipay, customer.phone, customer.name});
+                ++customers_.stored;
+            }
+            return RowWrite::Done;
+        }
         const Lookup found = lookUp(findCustomer_, {customer.account});
         if (found == Lookup::Found) {
             ++customers_.third;
             return RowWrite::Done;
         }
-        if (found == Lookup::Missing &&
-            addCustomer_.runRefs({customer.account, customer.alipay, customer.phone, customer.name})) {
+        const RowWrite added = found == Lookup::Missing ? addRecord([&] {
+            return addCustomer_.runRefs({customer.account, customer.alipay, customer.phone, customer.name});
+        })
+                                                        : failureOf(db_);
+        if (added == RowWrite::Done) {
             ++customers_.stored;
             return RowWrite::Done;
         }
         ++customers_.failed;
         failed_.push_back(customer);
-        return failureOf(db_);
+        return added;
     }
 
     RowWrite storeOrder(const std::string &account)
     {
         const std::string orderNumber = cell(columns_.orderNumber);
+        if (batched_) {
+            if (!storedOrders_.insert(orderNumber).second) {
+                ++orders_.third;
+            } else {
+                newOrders_.add(orderValues(orderNumber, account));
+                ++orders_.stored;
+            }
+            return RowWrite::Done;
+        }
         const Lookup found = lookUp(findOrder_, {orderNumber});
         if (found == Lookup::Found) {
             ++orders_.third;
             return RowWrite::Done;
         }
-        if (found == Lookup::Missing && addOrder_.run(orderValues(orderNumber, account))) {
+        const RowWrite added = found == Lookup::Missing
+                                   ? addRecord([&] { return addOrder_.run(orderValues(orderNumber, account)); })
+                                   : failureOf(db_);
+        if (added == RowWrite::Done) {
             ++orders_.stored;
             return RowWrite::Done;
         }
         ++orders_.failed;
-        return failureOf(db_);
+        return added;
+    }
+
+    // Runs one insert in a savepoint of its own: a record the database refuses is undone alone and the
+    // transaction goes on with the others, on a server too, which otherwise gives up the whole transaction.
+    RowWrite addRecord(const std::function<bool()> &insert)
+    {
+        const std::string savepoint = "kelvane_record";
+        if (!db_.execute("SAVEPOINT " + savepoint))
+            return failureOf(db_);
+        if (insert())
+            return db_.execute("RELEASE SAVEPOINT " + savepoint) ? RowWrite::Done : failureOf(db_);
+        const RowWrite failure = failureOf(db_);
+        if (failure == RowWrite::RecordFailed && db_.execute("ROLLBACK TO SAVEPOINT " + savepoint))
+            db_.execute("RELEASE SAVEPOINT " + savepoint);
+        return failure;
     }
 
     SqlParams orderValues(const std::string &orderNumber, const std::string &account) const
@@ -183,6 +334,17 @@ private:
     Statement addCustomer_;
     Statement findOrder_;
     Statement addOrder_;
+    BatchInsert newCustomers_;
+    BatchInsert newOrders_;
+    // Inside a batch: the rows of the chunk being stored, [first, end), and the keys stored or about to be.
+    bool batched_ = false;
+    bool chunkOpen_ = false;
+    std::size_t batchEnd_ = 0;
+    std::size_t chunkEnd_ = 0;
+    std::pair<std::size_t, std::size_t> chunk_;
+    std::set<std::string> storedAccounts_, storedOrders_;
+    ImportCounts keptChunkCustomers_, keptChunkOrders_;
+    std::size_t keptChunkFailures_ = 0;
     std::vector<std::string> cells_;
     ImportCounts customers_, orders_, keptCustomers_, keptOrders_;
     std::vector<CustomerFields> failed_;

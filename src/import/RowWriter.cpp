@@ -56,6 +56,7 @@ bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress,
         return false;
     }
     end = first;
+    store.beginBatch(first, last);
     while (end < last) {
         const RowWrite written = store.storeRow(end++);
         if (written == RowWrite::DatabaseFailed)

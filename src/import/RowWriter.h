@@ -30,6 +30,9 @@ public:
     virtual ~RowStore() = default;
     virtual std::size_t rowCount() const = 0;
     virtual RowWrite storeRow(std::size_t row) = 0;
+    // A transaction for rows from `first` up to at most `last` has begun; the rows a batch stores come
+    // after this, and finishBatch ends it. A row stored on its own in a transaction comes without it.
+    virtual void beginBatch(std::size_t /*first*/, std::size_t /*last*/) {}
     // Writes what storeRow left in memory; called before every commit, so also after every row that is
     // stored on its own.
     virtual RowWrite finishBatch() { return RowWrite::Done; }

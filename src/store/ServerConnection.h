@@ -76,6 +76,9 @@ public:
     const std::string &lastError() const { return error_; }
     const std::string &lastState() const { return state_; }
     DatabaseFault fault() const { return fault_; }
+    // Records a value refused before it was sent (a text holding a NUL character, which the server's texts
+    // cannot hold) as the server records a value it refuses: the statement fails for its values alone.
+    void refuseValue(const std::string &message) { failed(message, "22021"); }
     void clearFault();
 
     // Other sessions' commits that changed the tables since the session began (their notifications).

@@ -317,7 +317,11 @@ bool ServerStatement::bind(int index, const SqlRef &value)
         return false;
     const auto at = static_cast<std::size_t>(index - 1);
     values_.null[at] = false;
-    return std::visit(ValueText{values_, at}, value);
+    if (std::visit(ValueText{values_, at}, value))
+        return true;
+    if (ServerConnection *connection = db_.server())
+        connection->refuseValue("invalid byte sequence for encoding \"UTF8\": 0x00");
+    return false;
 }
 
 ServerStatement::Step ServerStatement::step()

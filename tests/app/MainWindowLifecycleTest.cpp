@@ -3,11 +3,14 @@
 #include "ListModelSupport.h"
 
 #include "WindowTestHost.h"
+#include "app/AppStartup.h"
 #include "app/CustomerListModel.h"
 #include "app/MainWindow.h"
 #include "app/QtHost.h"
 #include "list/ListQuery.h"
+#include "state/DatabaseChoice.h"
 #include "store/FileIo.h"
+#include "store/IniFile.h"
 #include "store/Statement.h"
 #include "support/TestDatabase.h"
 
@@ -206,6 +209,37 @@ TEST(MainWindowLifecycle, unreadableDatabaseIsReportedAndTheWindowCloses)
     EXPECT_FALSE(state.database.isOpen());
     // The damaged file is left as it was.
     EXPECT_EQ(FileIo::readAll(home.path() / "data" / "data.vorn"), std::string(4096, 'x'));
+}
+
+TEST(MainWindowLifecycle, aServerThatCannotBeReachedIsReportedWithItsReasonAndTheWindowCloses)
+{
+    // The program's data folder names the server in set.ini, or the environment does.
+    for (const bool inSettings : {true, false}) {
+        TempFolder home;
+        const std::string server = "host=" + (home.path() / "no-server-here").string() + " dbname=shop";
+        const QByteArray oldHome = qgetenv("KELVANE_HOME"), oldServer = qgetenv(kDatabaseVariable);
+        qputenv("KELVANE_HOME", QByteArray::fromStdString(home.path().string()));
+        qputenv(kDatabaseVariable, inSettings ? QByteArray() : QByteArray::fromStdString(server));
+        if (inSettings) {
+            ASSERT_TRUE(IniFile::write(home.path() / "set.ini", kDatabaseSection, kDatabaseServerKey, server));
+        }
+        AppState state;
+        resolveRegister(state);
+        qputenv("KELVANE_HOME", oldHome);
+        qputenv(kDatabaseVariable, oldServer);
+        ScriptedHost host;
+        MainWindow window(state, &host);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); })) << inSettings;
+
+        ASSERT_EQ(host.messages().size(), 1u) << inSettings;
+        const std::string text = host.messages()[0].text;
+        EXPECT_TRUE(text.starts_with("无法连接数据库服务器：")) << text;
+        EXPECT_NE(text.find("no-server-here"), std::string::npos) << text;
+        EXPECT_EQ(host.listFillRequests(), 0) << inSettings;
+        // Nothing was made in the data folder in place of the register on the server.
+        EXPECT_FALSE(std::filesystem::exists(home.path() / "data" / "data.vorn")) << inSettings;
+    }
 }
 
 TEST(MainWindowLifecycle, closingTheWindowClosesTheDatabaseAndKeepsTheData)

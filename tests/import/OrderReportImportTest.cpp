@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kelvane;
 using namespace kelvane::test;
 
@@ -243,7 +245,6 @@ TEST(OrderReportImport, aRowWhoseCellsDoNotLineUpWithTheHeaderIsFailedAndListedA
 
 TEST(OrderReportImport, failureListIsWrittenAsGbkAfterEveryImport)
 {
-    SKIP_ON_SERVER("statement that fails alone: a refused row ends the server's whole transaction");
     TestApp app;
     importOrders(app, importFixture("orders.csv"));
     EXPECT_EQ(failureFile(app), "淘宝账号\t支付宝\t手机\t姓名\r\n");
@@ -263,7 +264,6 @@ TEST(OrderReportImport, failureListIsWrittenAsGbkAfterEveryImport)
 
 TEST(OrderReportImport, oneFailingOrderDoesNotStopTheOthers)
 {
-    SKIP_ON_SERVER("statement that fails alone: a refused row ends the server's whole transaction");
     TestApp app;
     ASSERT_TRUE(refuseChanges(app.db(), "refuse", "INSERT", "vexa_com", "new.ddh = '2'"));
     const auto file = writeGbkFile(app.folder.path(), "o.csv",
@@ -274,6 +274,77 @@ TEST(OrderReportImport, oneFailingOrderDoesNotStopTheOthers)
     EXPECT_EQ(outcome.finalTexts[1], "【客户详细订单】共成功导入：2个，失败：1个，跳过重复的：0个。 导入完成！");
     EXPECT_EQ(storedRows(app.db(), "SELECT ddh FROM vexa_com ORDER BY id"), (std::vector<std::string>{"1", "3"}));
     EXPECT_EQ(app.count("main_vexa"), 3);
+}
+
+// The server's texts hold no NUL character: there the order whose cell holds one is refused alone, as a
+// value the database cannot take, and the import goes on; the file keeps the text as it is.
+TEST(OrderReportImport, aNulCharacterInACellNeverStopsTheImport)
+{
+    TestApp app;
+    std::string withNul = orderRow("2", "b");
+    withNul.replace(withNul.find("西湖区"), 0, std::string("\0", 1));
+    const auto file =
+        writeGbkFile(app.folder.path(), "o.csv", header() + orderRow("1", "a") + withNul + orderRow("3", "c"));
+
+    const ImportOutcome outcome = importOrders(app, file);
+
+    const bool server = !testServer().empty();
+    EXPECT_EQ(outcome.finalTexts[0], "【客户基本信息】共成功导入：3个，失败：0个，跳过重复的：0个。 导入完成！");
+    EXPECT_EQ(outcome.finalTexts[1], server
+                                         ? "【客户详细订单】共成功导入：2个，失败：1个，跳过重复的：0个。 导入完成！"
+                                         : "【客户详细订单】共成功导入：3个，失败：0个，跳过重复的：0个。 导入完成！");
+    const std::vector<std::string> stored =
+        server ? std::vector<std::string>{"1", "3"} : std::vector<std::string>{"1", "2", "3"};
+    EXPECT_EQ(storedRows(app.db(), "SELECT ddh FROM vexa_com ORDER BY id"), stored);
+    EXPECT_EQ(app.count("main_vexa"), 3);
+}
+
+TEST(OrderReportImport, aRefusedOrderAmongThousandsFailsAloneAndTheOthersAreStoredOnce)
+{
+    TestApp app;
+    app.addCustomer("买家2", "777");
+    ASSERT_TRUE(refuseChanges(app.db(), "refuse", "INSERT", "vexa_com", "new.ddh = '107000'"));
+    std::string report = header();
+    for (int i = 0; i < 12000; ++i)
+        report += orderRow(std::to_string(100000 + i), "买家" + std::to_string(i % 9000));
+    const auto file = writeGbkFile(app.folder.path(), "big.csv", report);
+
+    const ImportOutcome outcome = importOrderReport(app.state, app.host, file, {20000, std::chrono::hours(1)});
+
+    EXPECT_EQ(outcome.finalTexts, (std::vector<std::string>{
+                                      "【客户基本信息】共成功导入：8999个，失败：0个，跳过重复的：3001个。 导入完成！",
+                                      "【客户详细订单】共成功导入：11999个，失败：1个，跳过重复的：0个。 导入完成！"}));
+    EXPECT_EQ(app.count("main_vexa"), 9000);
+    EXPECT_EQ(storedRows(app.db(), "SELECT count(*), count(DISTINCT ddh), min(ddh), max(ddh) FROM vexa_com "
+                                   "WHERE ddh <> '107000'"),
+              std::vector<std::string>{"11999|11999|100000|111999"});
+    // The orders were stored in the order of the report.
+    const auto numbers = storedRows(app.db(), "SELECT ddh FROM vexa_com ORDER BY id");
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+}
+
+TEST(OrderReportImport, onAServerTheRowsOfABatchAreAddedByAFewStatementsNotOneARow)
+{
+    SKIP_WITHOUT_SERVER();
+    TestApp app;
+    app.server->run("CREATE TABLE insert_statements (tbl text)");
+    app.server->run("CREATE FUNCTION count_insert_statement() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                    "INSERT INTO insert_statements VALUES (TG_TABLE_NAME); RETURN NULL; END $$");
+    for (const std::string table : {"main_vexa", "vexa_com"})
+        app.server->run("CREATE TRIGGER count_inserts AFTER INSERT ON " + table +
+                        " FOR EACH STATEMENT EXECUTE FUNCTION count_insert_statement()");
+    std::string report = header();
+    for (int i = 0; i < 12000; ++i)
+        report += orderRow(std::to_string(100000 + i), "买家" + std::to_string(i));
+    const auto file = writeGbkFile(app.folder.path(), "big.csv", report);
+
+    importOrderReport(app.state, app.host, file, {20000, std::chrono::hours(1)});
+
+    EXPECT_EQ(app.count("main_vexa"), 12000);
+    EXPECT_EQ(app.count("vexa_com"), 12000);
+    const auto statements =
+        storedRows(app.db(), "SELECT tbl, count(*) <= 3 FROM insert_statements GROUP BY tbl ORDER BY tbl");
+    EXPECT_EQ(statements, (std::vector<std::string>{"main_vexa|1", "vexa_com|1"}));
 }
 
 TEST(OrderReportImport, anotherRunningImportRefusesBeforeTheDialog)

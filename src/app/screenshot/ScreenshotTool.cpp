@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
         return usage();
 
     kelvane::AppState state;
-    state.paths = resolveAppPaths();
+    resolveRegister(state);
     int result = 0;
     {
         MainWindow mainWindow(state);
