@@ -247,14 +247,10 @@ int childStart(const fs::path &home, const QString &shot)
     AnswerYes yes;
     heart.restart();
     clock.restart();
+    // The command ends with a refill of the list, which resets the list's model.
+    const int beforeCommand = resets;
     window.toolbarButton(QString::fromUtf8("黑白名单"))->click();
-    waitFor(
-        [&] {
-            return window.statusText(1) !=
-                   QString::fromUtf8("当前共有：") + QString::number(last + 1) + QString::fromUtf8(" 个客户");
-        },
-        5000);
-    waitFor([&] { return countShown(window) && window.qtHost().isListFillIdle(); }, 3600000);
+    waitFor([&] { return resets > beforeCommand && countShown(window) && window.qtHost().isListFillIdle(); }, 3600000);
     report("blacklistAll.ms", static_cast<double>(clock.elapsed()));
     report("blacklistAll.pauseMs", static_cast<double>(heart.longestMs()));
     report("memory.peakMb", peakMemoryMb());

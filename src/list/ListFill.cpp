@@ -76,6 +76,33 @@ bool readRepeatBuyerList(AppState &state, const ListQueryState &query, const Lis
     return readCustomersById(state.database, std::span(list.ids.data(), first), list.firstRows);
 }
 
+// A column sort gives no row before every row is sorted, while the database finds the first page alone
+// much sooner: the first page is read with its own statement and handed on, then the whole list. The rows
+// kept are those of the whole list's first ids, read again when another program changed the data between
+// the two.
+bool readSortedList(AppState &state, const ListQuery &built, ReadList &list,
+                    const std::function<void(const ReadList &)> &first)
+{
+    CustomerDatabase &db = state.database;
+    DeduplicationMark &mark = state.listFill.deduplication;
+    ListQuery page = built;
+    page.sql += " limit " + std::to_string(kFirstRowCount);
+    if (!readIds(db, page, mark, list.ids, {}) || !readCustomersById(db, list.ids, list.firstRows))
+        return false;
+    first(list);
+    const CustomerIds pageIds = std::move(list.ids);
+    list.ids.clear();
+    ListQuery whole = built;
+    whole.usesValueTable = false; // the first page's statement stored the values
+    if (!readIds(db, whole, mark, list.ids, {}))
+        return false;
+    const std::size_t count = std::min(kFirstRowCount, list.ids.size());
+    if (std::equal(list.ids.begin(), list.ids.begin() + static_cast<std::ptrdiff_t>(count), pageIds.begin(),
+                   pageIds.end()))
+        return true;
+    return readCustomersById(db, std::span(list.ids.data(), count), list.firstRows);
+}
+
 // Reads the list; `first` gets the first rows when they are known, before the rest is read.
 bool readList(AppState &state, const ListQueryState &query, ReadList &list,
               const std::function<void(const ReadList &)> &first)
@@ -83,12 +110,14 @@ bool readList(AppState &state, const ListQueryState &query, ReadList &list,
     list = {};
     const int limit = parameterLimit(state.database);
     if (query.searchMode == kSearchModeRepeatBuyers) {
-        if (!readRepeatBuyerList(state, query, buildListQuery(query, limit, "id, ww"), list))
+        if (!readRepeatBuyerList(state, query, buildListQuery(query, limit, "id"), list))
             return false;
         if (first)
             first(list);
         return true;
     }
+    if (first && isSortColumn(query.sortColumn))
+        return readSortedList(state, buildListQuery(query, limit, "id"), list, first);
     FirstIds firstIds;
     bool firstRead = true;
     firstIds = [&](const CustomerIds &ids) {

@@ -5,54 +5,46 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <string_view>
-#include <unordered_map>
 
 namespace kelvane {
 
 namespace {
 
-struct OrderTotals {
-    std::int64_t count = 0;
-    double spend = 0;
+struct Spend {
+    std::int64_t id; // the customer's
+    double spend;
 };
 
-struct Customer {
-    std::int64_t id;
-    std::string ww;
-};
-
-bool readAllCustomers(CustomerDatabase &db, const std::string &sql, std::vector<Customer> &customers)
+// The spend of every customer with two orders or more, by customer id. The database pairs each order with
+// the customers of its account and hands the pairs over customer by customer, each customer's orders in the
+// order they were stored: amounts added in another order may differ in the last bit, which would order two
+// equal spends differently on another database or after an update moved a row. The orders are read in the
+// table's own order and the pairs sorted, which is quicker than fetching each customer's orders through the
+// account index. Only the customers counted are held.
+bool readSpends(CustomerDatabase &db, std::vector<Spend> &spends)
 {
-    Statement query(db, sql);
-    if (!query.ok())
-        return false;
-    Statement::Step step = query.step();
-    for (; step == Statement::Step::Row; step = query.step())
-        customers.push_back({query.integer(0), query.text(1)});
-    return step == Statement::Step::Done;
-}
-
-// The order count and spend of each customer's account, keyed by the account texts of `customers`.
-bool readTotals(CustomerDatabase &db, const std::vector<Customer> &customers,
-                std::unordered_map<std::string_view, OrderTotals> &totals)
-{
-    totals.reserve(customers.size());
-    for (const Customer &customer : customers)
-        totals.try_emplace(customer.ww);
-    // In the order they were stored: amounts added in another order may differ in the last bit, which
-    // would order two equal spends differently on another database or after an update moved a row.
-    Statement orders(db, "SELECT ww, qqqq FROM vexa_com WHERE ww IS NOT NULL ORDER BY id");
+    Statement orders(db, "SELECT c.id, o.qqqq FROM vexa_com o NOT INDEXED, main_vexa c WHERE c.ww = o.ww "
+                         "ORDER BY c.id, o.id");
     if (!orders.ok())
         return false;
+    Spend current{0, 0};
+    std::int64_t count = 0;
+    auto close = [&] {
+        if (count >= 2)
+            spends.push_back(current);
+    };
     Statement::Step step = orders.step();
     for (; step == Statement::Step::Row; step = orders.step()) {
-        const auto found = totals.find(orders.textView(0));
-        if (found == totals.end())
-            continue;
-        ++found->second.count;
-        found->second.spend += orders.real(1);
+        const std::int64_t id = orders.integer(0);
+        if (count == 0 || id != current.id) {
+            close();
+            current = {id, 0};
+            count = 0;
+        }
+        ++count;
+        current.spend += orders.real(1);
     }
+    close();
     return step == Statement::Step::Done;
 }
 
@@ -66,28 +58,35 @@ double comparableSpend(double spend)
 
 bool readRepeatBuyers(CustomerDatabase &db, const std::string &allCustomersSql, bool bySpend, RepeatBuyerList &list)
 {
-    std::vector<Customer> all;
-    std::unordered_map<std::string_view, OrderTotals> totals;
-    if (!readAllCustomers(db, allCustomersSql, all) || !readTotals(db, all, totals))
+    std::vector<Spend> spends;
+    if (!readSpends(db, spends))
         return false;
-    struct Buyer {
-        double spend;
-        std::size_t row; // in `all`
-    };
-    std::vector<Buyer> buyers;
-    for (std::size_t row = 0; row < all.size(); ++row) {
-        const OrderTotals &orders = totals.at(all[row].ww);
-        if (orders.count >= 2)
-            buyers.push_back({comparableSpend(orders.spend), row});
+    // The repeat buyers in the list's order: every customer of the query, looked up among the spends.
+    std::vector<Spend> buyers;
+    std::size_t all = 0;
+    Statement customers(db, allCustomersSql);
+    if (!customers.ok())
+        return false;
+    Statement::Step step = customers.step();
+    for (; step == Statement::Step::Row; step = customers.step()) {
+        ++all;
+        const std::int64_t id = customers.integer(0);
+        const auto found = std::lower_bound(spends.begin(), spends.end(), id,
+                                            [](const Spend &spend, std::int64_t key) { return spend.id < key; });
+        if (found != spends.end() && found->id == id)
+            buyers.push_back({id, comparableSpend(found->spend)});
     }
+    if (step != Statement::Step::Done)
+        return false;
+    spends = {};
     if (bySpend)
         std::stable_sort(buyers.begin(), buyers.end(),
-                         [](const Buyer &a, const Buyer &b) { return a.spend > b.spend; });
-    list.allCustomers = all.size();
+                         [](const Spend &a, const Spend &b) { return a.spend > b.spend; });
+    list.allCustomers = all;
     list.ids.clear();
     list.ids.reserve(buyers.size());
-    for (const Buyer &buyer : buyers)
-        list.ids.push_back(all[buyer.row].id);
+    for (const Spend &buyer : buyers)
+        list.ids.push_back(buyer.id);
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "stats/OrderAnalysis.h"
 
 #include "state/Host.h"
-#include "stats/AccountNumbers.h"
 #include "stats/KeywordMatcher.h"
 #include "store/CustomerDatabase.h"
 #include "store/Statement.h"
@@ -39,11 +38,13 @@ const char *columnOf(AnalysisField field)
     return field == AnalysisField::Address ? "dz" : "dm";
 }
 
-// One run's counts, filled row by row.
+// One run's counts, filled row by row. Counting customers, the rows come account by account (see
+// buildAnalysisQuery), so a keyword counts a customer when it first matches one of the account's orders.
 class Counter {
 public:
     Counter(const std::vector<std::string> &keywords, CountMode mode)
-        : matcher_(views(keywords)), mode_(mode), seen_(keywords.size(), 0), counts_(keywords.size(), 0)
+        : matcher_(views(keywords)), mode_(mode), seen_(keywords.size(), 0), counts_(keywords.size(), 0),
+          counted_(mode == CountMode::Customers ? keywords.size() : 0, 0)
     {
     }
 
@@ -57,29 +58,19 @@ public:
         // An order without a buyer account has no customer to count.
         if (customer.empty())
             return;
-        std::uint32_t customerId = 0;
-        bool known = false;
-        matcher_.forEachContained(text, stamp_, seen_, [&](std::uint32_t k) {
-            // The customer is looked up only for orders that match something.
-            if (!known) {
-                customerId = customers_.numberOf(customer);
-                known = true;
+        if (customer_ == 0 || customer != account_) {
+            account_ = customer;
+            ++customer_;
+        }
+        matcher_.forEachContained(text, stamp_, seen_, [this](std::uint32_t k) {
+            if (counted_[k] != customer_) {
+                counted_[k] = customer_;
+                ++counts_[k];
             }
-            pairs_.push_back(std::uint64_t{k} << 32 | customerId);
         });
     }
 
-    std::vector<std::int64_t> counts()
-    {
-        if (mode_ == CountMode::Customers) {
-            std::sort(pairs_.begin(), pairs_.end());
-            pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
-            for (const std::uint64_t pair : pairs_)
-                ++counts_[pair >> 32];
-            pairs_.clear();
-        }
-        return counts_;
-    }
+    const std::vector<std::int64_t> &counts() const { return counts_; }
 
 private:
     static std::vector<std::string_view> views(const std::vector<std::string> &keywords)
@@ -92,9 +83,11 @@ private:
     std::uint32_t stamp_ = 0;
     std::vector<std::uint32_t> seen_;
     std::vector<std::int64_t> counts_;
-    // Customers mode: (keyword, customer) pairs, and the customers' accounts numbered as they come.
-    std::vector<std::uint64_t> pairs_;
-    AccountNumbers customers_;
+    // Customers mode: the account of the rows now coming, its number (from 1), and for each keyword the
+    // number of the last customer it counted.
+    std::string account_;
+    std::uint64_t customer_ = 0;
+    std::vector<std::uint64_t> counted_;
 };
 
 } // namespace
@@ -137,8 +130,11 @@ std::vector<std::string> analysisKeywords(std::string_view text)
 AnalysisQuery buildAnalysisQuery(const AnalysisRequest &request)
 {
     AnalysisQuery query;
+    // Counting customers, the orders come sorted by account (see below): reading the table in its own
+    // order and sorting is quicker than fetching every order through the account index.
+    const bool customers = request.countMode == CountMode::Customers;
     query.sql = std::string("select ") + columnOf(request.field) +
-                (request.countMode == CountMode::Customers ? ", ww" : "") + " from vexa_com where id>0";
+                (customers ? ", ww from vexa_com not indexed" : " from vexa_com") + " where id>0";
     std::string lastDay = dayText(request.toDate);
     std::string firstDay = dayText(request.fromDate);
     if (lastDay < firstDay)
@@ -156,6 +152,9 @@ AnalysisQuery buildAnalysisQuery(const AnalysisRequest &request)
     } else if (request.tradeFailed) {
         query.sql += std::string(" and ") + failed;
     }
+    // Each customer's orders one after another, so that counting them holds one account at a time.
+    if (customers)
+        query.sql += " order by ww";
     return query;
 }
 

@@ -758,6 +758,44 @@ TEST(ListFill, aNewQueryHandsOnItsFirstRowsBeforeTheRestAndARefillDoesNot)
     EXPECT_EQ(firsts[0].firstRows.size(), 11u);
 }
 
+// A column sort hands on its first page before the whole list is read: a customer another program stores
+// while the first page is shown is in the whole list, in its place, with its row and in the count.
+TEST(ListFill, aSortShowsItsFirstPageBeforeItReadsTheWholeList)
+{
+    TestApp app;
+    {
+        Transaction batch(app.db());
+        for (int i = 100; i < 350; ++i)
+            app.addCustomer("buyer" + std::to_string(i), "q" + std::to_string(i));
+        ASSERT_TRUE(batch.commit());
+    }
+    ListFill(app.state, app.host);
+    ASSERT_TRUE(sortByColumn(app.state, app.host, 2));
+    std::vector<std::string> firstPage;
+    ListFillSteps steps;
+    steps.firstRows = [&](const ListFillResult &first) {
+        for (const CustomerRow &row : first.firstRows)
+            firstPage.push_back(row.qq);
+        OtherProgram other(app);
+        EXPECT_TRUE(other.opened());
+        EXPECT_TRUE(other.db().execute("INSERT INTO main_vexa (ww, qq) VALUES ('newcomer', 'a000')"));
+    };
+
+    const ListFillResult result = ListFill(app.state, app.host, steps);
+
+    std::vector<std::string> expectedPage;
+    for (int i = 100; i < 200; ++i)
+        expectedPage.push_back("q" + std::to_string(i));
+    EXPECT_EQ(firstPage, expectedPage);
+    ASSERT_EQ(result.size(), 251u);
+    ASSERT_EQ(result.firstRows.size(), kFirstRowCount);
+    for (std::size_t i = 0; i < kFirstRowCount; ++i)
+        EXPECT_EQ(result.firstRows[i].id, (*result.ids)[i]) << i;
+    EXPECT_EQ(result.firstRows[0].ww, "newcomer");
+    EXPECT_EQ(result.firstRows[1].qq, "q100");
+    EXPECT_EQ(app.host.lastStatus(1), "当前共有：251 个客户");
+}
+
 // Duplicates this connection writes are checked before the list is read; the whole tables are checked
 // after the list is shown, on the first fill and after another program wrote.
 TEST(ListFill, theListShowsBeforeACheckOfTheWholeTablesOnlyWhenOneIsDue)

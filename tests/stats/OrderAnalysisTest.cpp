@@ -93,16 +93,20 @@ TEST(OrderAnalysis, anOrderCountsForEveryKeywordItContainsOnce)
 TEST(OrderAnalysis, customersCountOncePerKeywordAndOrdersWithoutAccountNotAtAll)
 {
     TestApp app;
-    for (const char *number : {"1", "2", "3"})
-        app.addOrder("buyer", number, 0, "", "河北省保定市");
-    app.addOrder("buyer", "4", 0, "", "广东省东莞市");
-    app.addOrder("other", "5", 0, "", "河北省邯郸市");
-    app.addOrder("", "6", 0, "", "河北省唐山市");
+    // A customer's orders stored between other customers' orders; "Buyer" is another account than "buyer".
+    app.addOrder("buyer", "1", 0, "", "河北省保定市");
+    app.addOrder("other", "2", 0, "", "河北省邯郸市");
+    app.addOrder("buyer", "3", 0, "", "河北省保定市");
+    app.addOrder("", "4", 0, "", "河北省唐山市");
+    app.addOrder("buyer", "5", 0, "", "广东省东莞市");
+    app.addOrder("Buyer", "6", 0, "", "广东省广州市");
+    app.addOrder("other", "7", 0, "", "浙江省杭州市");
+    app.addOrder("buyer", "8", 0, "", "河北省保定市");
 
-    EXPECT_EQ(counts(analyseOrders(app.db(), request("河北\n广东", CountMode::Customers))),
-              (std::vector<std::int64_t>{2, 1}));
-    EXPECT_EQ(counts(analyseOrders(app.db(), request("河北\n广东", CountMode::Orders))),
-              (std::vector<std::int64_t>{5, 1}));
+    EXPECT_EQ(counts(analyseOrders(app.db(), request("河北\n广东\n浙江", CountMode::Customers))),
+              (std::vector<std::int64_t>{2, 2, 1}));
+    EXPECT_EQ(counts(analyseOrders(app.db(), request("河北\n广东\n浙江", CountMode::Orders))),
+              (std::vector<std::int64_t>{5, 2, 1}));
 }
 
 TEST(OrderAnalysis, countModeTextMeansOrdersOnlyWhenItIsExactlyTheOrdersEntry)
