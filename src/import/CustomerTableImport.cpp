@@ -206,19 +206,24 @@ private:
         case Stored::Same:
             ++counts.updated;
             return RowWrite::Done;
-        case Stored::Different:
-            if (record.update.runRefs(values)) {
+        case Stored::Different: {
+            const RowWrite updated = writeAlone(db_, [&] { return record.update.runRefs(values); });
+            if (updated == RowWrite::Done) {
                 ++counts.updated;
                 return RowWrite::Done;
             }
             ++counts.updateFailed;
-            return failureOf(db_);
-        case Stored::Missing:
-            if (record.add.runRefs(values)) {
+            return updated;
+        }
+        case Stored::Missing: {
+            const RowWrite added = writeAlone(db_, [&] { return record.add.runRefs(values); });
+            if (added == RowWrite::Done) {
                 ++counts.added;
                 return RowWrite::Done;
             }
-            break;
+            ++counts.addFailed;
+            return added;
+        }
         case Stored::Failed:
             break;
         }

@@ -106,14 +106,16 @@ private:
     {
         if (pending_.attributes.empty() || pending_.attributes == pending_.stored)
             return RowWrite::Done;
-        const bool written = pending_.onlyOne ? setAttributesOfId_.run({pending_.attributes, pending_.id})
-                                              : setAttributes_.run({pending_.attributes, pending_.orderNumber});
-        if (written)
-            return RowWrite::Done;
+        const RowWrite written = writeAlone(db_, [&] {
+            return pending_.onlyOne ? setAttributesOfId_.run({pending_.attributes, pending_.id})
+                                    : setAttributes_.run({pending_.attributes, pending_.orderNumber});
+        });
+        if (written == RowWrite::Done)
+            return written;
         counts_.stored -= pending_.rowsJoined;
         counts_.failed += pending_.rowsJoined;
         pending_.rowsJoined = 0;
-        return failureOf(db_);
+        return written;
     }
 
     RowWrite storeAttributes()

@@ -19,7 +19,6 @@
 #include "text/TextTrim.h"
 
 #include <algorithm>
-#include <functional>
 #include <set>
 #include <utility>
 
@@ -249,10 +248,13 @@ private:
             ++customers_.third;
             return RowWrite::Done;
         }
-        const RowWrite added = found == Lookup::Missing ? addRecord([&] {
-            return addCustomer_.runRefs({customer.account, customer.alipay, customer.phone, customer.name});
-        })
-                                                        : failureOf(db_);
+        const RowWrite added = found == Lookup::Missing
+                                   ? writeAlone(db_,
+                                                [&] {
+                                                    return addCustomer_.runRefs({customer.account, customer.alipay,
+                                                                                 customer.phone, customer.name});
+                                                })
+                                   : failureOf(db_);
         if (added == RowWrite::Done) {
             ++customers_.stored;
             return RowWrite::Done;
@@ -280,7 +282,7 @@ private:
             return RowWrite::Done;
         }
         const RowWrite added = found == Lookup::Missing
-                                   ? addRecord([&] { return addOrder_.run(orderValues(orderNumber, account)); })
+                                   ? writeAlone(db_, [&] { return addOrder_.run(orderValues(orderNumber, account)); })
                                    : failureOf(db_);
         if (added == RowWrite::Done) {
             ++orders_.stored;
@@ -288,21 +290,6 @@ private:
         }
         ++orders_.failed;
         return added;
-    }
-
-    // Runs one insert in a savepoint of its own: a record the database refuses is undone alone and the
-    // transaction goes on with the others, on a server too, which otherwise gives up the whole transaction.
-    RowWrite addRecord(const std::function<bool()> &insert)
-    {
-        const std::string savepoint = "kelvane_record";
-        if (!db_.execute("SAVEPOINT " + savepoint))
-            return failureOf(db_);
-        if (insert())
-            return db_.execute("RELEASE SAVEPOINT " + savepoint) ? RowWrite::Done : failureOf(db_);
-        const RowWrite failure = failureOf(db_);
-        if (failure == RowWrite::RecordFailed && db_.execute("ROLLBACK TO SAVEPOINT " + savepoint))
-            db_.execute("RELEASE SAVEPOINT " + savepoint);
-        return failure;
     }
 
     SqlParams orderValues(const std::string &orderNumber, const std::string &account) const

@@ -97,12 +97,13 @@ private:
     {
         if (pending_.pairsStored == 0)
             return RowWrite::Done;
-        if (setQq_.run({pending_.phone, pending_.qq}))
-            return RowWrite::Done;
+        const RowWrite written = writeAlone(db_, [&] { return setQq_.run({pending_.phone, pending_.qq}); });
+        if (written == RowWrite::Done)
+            return written;
         counts_.stored -= pending_.pairsStored;
         counts_.failed += pending_.pairsStored;
         pending_.pairsStored = 0;
-        return failureOf(db_);
+        return written;
     }
 
     RowWrite storePair(const QqPair &pair)

@@ -3,6 +3,7 @@
 #include "state/Host.h"
 #include "state/ProgressReport.h"
 #include "store/CustomerDatabase.h"
+#include "store/SqlDialect.h"
 #include "store/Statement.h"
 
 #include <algorithm>
@@ -144,6 +145,22 @@ DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const
 RowWrite failureOf(CustomerDatabase &db)
 {
     return db.failedOnValues() ? RowWrite::RecordFailed : RowWrite::DatabaseFailed;
+}
+
+RowWrite writeAlone(CustomerDatabase &db, const std::function<bool()> &write)
+{
+    // The file's statement already fails alone; a savepoint there would only copy the pages it changes.
+    if (!db.dialect().failedStatementEndsTransaction())
+        return write() ? RowWrite::Done : failureOf(db);
+    const std::string savepoint = "kelvane_record";
+    if (!db.execute("SAVEPOINT " + savepoint))
+        return failureOf(db);
+    if (write())
+        return db.execute("RELEASE SAVEPOINT " + savepoint) ? RowWrite::Done : failureOf(db);
+    const RowWrite failure = failureOf(db);
+    if (failure == RowWrite::RecordFailed && db.execute("ROLLBACK TO SAVEPOINT " + savepoint))
+        db.execute("RELEASE SAVEPOINT " + savepoint);
+    return failure;
 }
 
 Lookup lookUp(Statement &query, const SqlParams &params, std::string *firstColumn)

@@ -9,6 +9,7 @@
 #include "store/SqlValue.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace kelvane {
@@ -54,6 +55,11 @@ DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const
 // What the last failed statement on the connection means for the import. Call it while holding the
 // connection (storeRows holds it around every row).
 RowWrite failureOf(CustomerDatabase &db);
+
+// Runs one record's write (`write` gives false when a statement failed) so that a record the database
+// refuses is undone alone and the transaction goes on with the others: on a server, which otherwise gives
+// up the whole transaction at the first refused statement, in a savepoint of its own.
+RowWrite writeAlone(CustomerDatabase &db, const std::function<bool()> &write);
 
 enum class Lookup { Found, Missing, Failed };
 

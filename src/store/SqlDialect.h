@@ -19,6 +19,10 @@ public:
     // One term of an ORDER BY: NULL comes before every value, as in SQLite.
     std::string orderTerm(std::string_view column, bool ascending) const;
 
+    // Whether a statement the database refuses gives up the whole transaction under way, as on the server,
+    // rather than only itself, as on the file.
+    bool failedStatementEndsTransaction() const { return server_; }
+
 private:
     explicit SqlDialect(bool server) : server_(server) {}
     bool server_;

@@ -258,9 +258,30 @@ TEST(CustomerTableImport, refusedWhileAnotherImportRuns)
     EXPECT_EQ(app.count("main_vexa"), 0);
 }
 
+TEST(CustomerTableImport, recordsTheDatabaseRefusesFailAloneAndTheOthersAreStored)
+{
+    TestApp app;
+    app.addCustomer("客户2", "old");
+    ASSERT_TRUE(refuseChanges(app.db(), "refuse_new", "INSERT", "main_vexa", "new.ww = '客户1'"));
+    ASSERT_TRUE(refuseChanges(app.db(), "refuse_change", "UPDATE", "main_vexa", "new.ww = '客户2'"));
+    ASSERT_TRUE(refuseChanges(app.db(), "refuse_order", "INSERT", "vexa_com", "new.ddh = 'D3'"));
+    std::string body;
+    for (int i = 0; i < 5; ++i)
+        body += std::to_string(i) + ",Q" + std::to_string(i) + ",客户" + std::to_string(i) + ",,,,,-,,店,D" +
+                std::to_string(i) + ",,,1,,,,\r\n";
+
+    const ImportOutcome outcome = importText(app, body);
+
+    EXPECT_EQ(outcome.finalTexts, texts("添加成功：3个，失败：1个。更新成功：0个，失败：1个。",
+                                        "添加成功：4个，失败：1个。更新成功：0个，失败：0个。"));
+    EXPECT_EQ(storedRows(app.db(), "SELECT ww, qq FROM main_vexa ORDER BY ww"),
+              (std::vector<std::string>{"客户0|Q0", "客户2|old", "客户3|Q3", "客户4|Q4"}));
+    EXPECT_EQ(storedRows(app.db(), "SELECT ddh, ww FROM vexa_com ORDER BY ddh"),
+              (std::vector<std::string>{"D0|客户0", "D1|客户1", "D2|客户2", "D4|客户4"}));
+}
+
 TEST(CustomerTableImport, databaseFailingMidwayKeepsCommittedBatchesAndStoresNothingTwice)
 {
-    SKIP_ON_SERVER("switch to read-only between two rows of a batch");
     TestApp app;
     std::string body;
     for (int i = 0; i < 10; ++i)
@@ -407,7 +428,6 @@ TEST(CustomerTableImport, secondImportOverwritesOnlyWhatChanged)
 // still empty folder stores everything.
 TEST(CustomerTableImport, failedFirstBatchLeavesTheIndexes)
 {
-    SKIP_ON_SERVER("switch to read-only between two rows of a batch");
     TestApp app;
     std::string body;
     for (int i = 0; i < 5; ++i)

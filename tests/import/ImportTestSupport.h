@@ -45,7 +45,7 @@ inline std::vector<std::string> storedRows(CustomerDatabase &db, const std::stri
 // as on a database another program made read-only.
 class ReadOnlyAfterHost : public ScriptedHost {
 public:
-    ReadOnlyAfterHost(CustomerDatabase &db, std::int64_t rows) : db_(db), rows_(rows) {}
+    ReadOnlyAfterHost(CustomerDatabase &db, std::int64_t rows) : db_(db), rows_(rows) { readyToRefuseWrites(db_); }
 
     void setProgress(std::int64_t done, std::int64_t total) override
     {

@@ -151,9 +151,29 @@ TEST(ItemReportImport, otherFilesAreRefused)
     EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"无效文档"});
 }
 
+TEST(ItemReportImport, anOrderTheDatabaseRefusesFailsAloneAndTheOthersGetTheirAttributes)
+{
+    TestApp app;
+    app.addOrder("甲", "1");
+    app.addOrder("乙", "2");
+    app.addOrder("丙", "3");
+    ASSERT_TRUE(refuseChanges(app.db(), "refuse", "UPDATE", "vexa_com", "new.ddh = '2'"));
+    const std::string header = "\"订单编号\",\"标题\",\"价格\",\"购买数量\",\"外部系统编号\",\"商品属性\","
+                               "\"套餐信息\",\"备注\",\"订单状态\",\"商家编码\"\r\n";
+    std::string report = header;
+    for (const std::string order : {"1", "2", "2", "3"})
+        report += "=\"" + order + "\",\"壳\",\"1.00\",\"1\",\"\",\"颜色分类：红" + order +
+                  "\",\"\",\"\",\"交易成功\",\"\"\r\n";
+
+    const ImportOutcome outcome = importItems(app, writeGbkFile(app.folder.path(), "items.csv", report));
+
+    EXPECT_EQ(storedRows(app.db(), kAttributes), (std::vector<std::string>{"1|红1", "2|", "3|红3"}));
+    EXPECT_EQ(outcome.finalTexts,
+              std::vector<std::string>{"【宝贝属性】共成功导入：2个，失败：1个，不存在的订单及重复：1个。 导入完成！"});
+}
+
 TEST(ItemReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
 {
-    SKIP_ON_SERVER("switch to read-only between two rows of a batch");
     TestApp app;
     std::string report = "\"订单编号\",\"商品属性\"\r\n";
     for (int order = 0; order < 30; ++order) {

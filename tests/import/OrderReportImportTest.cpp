@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace kelvane;
 using namespace kelvane::test;
@@ -383,7 +384,11 @@ class FailingHost : public ScriptedHost {
 public:
     enum class Fault { LockedByReader, ReadOnly };
 
-    FailingHost(CustomerDatabase &db, Fault fault, std::int64_t rows) : db_(db), fault_(fault), rows_(rows) {}
+    FailingHost(CustomerDatabase &db, Fault fault, std::int64_t rows) : db_(db), fault_(fault), rows_(rows)
+    {
+        if (fault_ == Fault::ReadOnly)
+            readyToRefuseWrites(db_);
+    }
 
     void setProgress(std::int64_t done, std::int64_t total) override
     {
@@ -419,8 +424,11 @@ private:
 
 TEST(OrderReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
 {
-    SKIP_ON_SERVER("switch to read-only between two rows of a batch");
-    for (const auto fault : {FailingHost::Fault::ReadOnly, FailingHost::Fault::LockedByReader}) {
+    // A server has no file another program could hold a read lock on.
+    std::vector<FailingHost::Fault> faults{FailingHost::Fault::ReadOnly};
+    if (testServer().empty())
+        faults.push_back(FailingHost::Fault::LockedByReader);
+    for (const auto fault : faults) {
         TestApp app;
         app.addCustomer("老客户", "777");
         std::string report = header();

@@ -137,9 +137,29 @@ TEST(QqListImport, pairsOfOnePhoneCountInTheOrderOfTheFile)
     EXPECT_EQ(storedRows(app.db(), kQqByAccount), (std::vector<std::string>{"甲|5|111", "乙|5|111", "丙|8|222"}));
 }
 
+TEST(QqListImport, aPhoneWhoseCustomersTheDatabaseRefusesFailsAloneAndTheOthersAreWritten)
+{
+    TestApp app;
+    app.addCustomer("甲", "", "13900000001");
+    app.addCustomer("乙", "", "13900000002");
+    app.addCustomer("丙", "", "13900000003");
+    ASSERT_TRUE(refuseChanges(app.db(), "refuse", "UPDATE", "main_vexa", "new.tel = '13900000002'"));
+    const auto file =
+        writeGbkFile(app.folder.path(), "qq.txt", "13900000001----111\r\n13900000002----222\r\n13900000003----333\r\n");
+
+    const ImportOutcome outcome = importQq(app, file);
+
+    EXPECT_EQ(storedRows(app.db(), kQqByAccount), (std::vector<std::string>{
+                                                      "甲|111|13900000001",
+                                                      "乙||13900000002",
+                                                      "丙|333|13900000003",
+                                                  }));
+    EXPECT_EQ(outcome.finalTexts,
+              std::vector<std::string>{"【QQ号】已成功导入：2个，失败：1个，不存在的手机及重复：0个。"});
+}
+
 TEST(QqListImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
 {
-    SKIP_ON_SERVER("switch to read-only between two rows of a batch");
     TestApp app;
     std::string list;
     for (int i = 0; i < 30; ++i) {
@@ -164,6 +184,8 @@ TEST(QqListImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
 
     EXPECT_EQ(second.finalTexts,
               std::vector<std::string>{"【QQ号】已成功导入：10个，失败：0个，不存在的手机及重复：20个。"});
-    EXPECT_EQ(storedRows(app.db(), "SELECT count(*) FROM main_vexa WHERE qq = 7000 + CAST(substr(ww, 3) AS INTEGER)"),
-              std::vector<std::string>{"30"});
+    EXPECT_EQ(
+        storedRows(app.db(),
+                   "SELECT count(*) FROM main_vexa WHERE CAST(qq AS INTEGER) = 7000 + CAST(substr(ww, 3) AS INTEGER)"),
+        std::vector<std::string>{"30"});
 }

@@ -16,8 +16,13 @@ bool refuseChanges(CustomerDatabase &db, const std::string &name, const std::str
                    const std::string &when = {}, const std::string &raise = "ABORT");
 
 // Makes the database refuse every write from now on (or take them again), as a read-only file or a login
-// without the right to write does.
+// without the right to write does. Called inside a transaction, the refusal outlasts that transaction's
+// rollback when readyToRefuseWrites was called before it began.
 bool refuseWrites(CustomerDatabase &db, bool refuse);
+// Readies, outside a transaction, what lets a later refuseWrites outlast a rollback: on a server a setting
+// made inside a transaction is undone with it, so there a trigger on every table of the register refuses
+// each write, as a read-only transaction does, while a sequence's value, which no rollback undoes, says so.
+bool readyToRefuseWrites(CustomerDatabase &db);
 // What the database then says.
 DatabaseFault refusedWritesFault();
 
