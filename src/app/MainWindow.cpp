@@ -8,6 +8,8 @@
 #include "list/ListQuery.h"
 #include "state/AppState.h"
 #include "state/Host.h"
+#include "store/OthersCommits.h"
+#include "store/TablePrivileges.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -52,6 +54,8 @@ constexpr int kStatusPart0Width = 500;
 constexpr int kDesignedSearchBarRight = 1019;
 constexpr int kKeywordBoxSqueeze = 102;
 constexpr int kSearchBarMoreWidth = 22;
+// How often an idle window looks whether other programs committed changes.
+constexpr int kOthersWatchMs = 1000;
 
 // One line per toolbar button: what a click does.
 const std::map<QString, QString> &toolbarTips()
@@ -585,6 +589,11 @@ void MainWindow::startUp()
         close();
         return;
     }
+    offerOnly(kelvane::tablePrivileges(state_.database));
+    // Colleagues' imports, edits and undos show within about a second once this program is idle.
+    auto *othersWatch = new QTimer(this);
+    connect(othersWatch, &QTimer::timeout, this, &MainWindow::refreshAfterOthersCommits);
+    othersWatch->start(kOthersWatchMs);
     // Reading a large list takes a moment: the status bar says so until the count is in.
     host().setStatusText(1, kelvane::kReadingListText);
     // Building the indexes of a large database new to this program takes seconds: the window stays drawn
@@ -597,6 +606,45 @@ void MainWindow::startUp()
             fillHost.setStatusText(1, kelvane::kReadingListText);
         fillHost.requestListFill();
     });
+}
+
+void MainWindow::refreshAfterOthersCommits()
+{
+    // Busy: a fill, an import, a dialog or a worker holding the connection. The next tick looks again.
+    if (!qtHost_->isListFillIdle() || state_.importRunning.isRunning() || QApplication::activeModalWidget())
+        return;
+    const std::optional<std::int64_t> mark = kelvane::othersCommitsMark(state_.database);
+    if (!mark)
+        return;
+    const bool changed = othersMark_ && *othersMark_ != *mark;
+    othersMark_ = mark;
+    if (changed)
+        host().requestListFill();
+}
+
+void MainWindow::offerOnly(const kelvane::TablePrivileges &rights)
+{
+    const bool mayImport = rights.add && rights.change;
+    const bool mayUndo = rights.add && rights.change && rights.remove;
+    const std::pair<QAction *, std::pair<bool, const char *>> commands[] = {
+        {toolbarAction(qs("添加客户")), {rights.add, kelvane::kNoAddRightText}},
+        {toolbarAction(qs("修改客户")), {rights.change, kelvane::kNoChangeRightText}},
+        {toolbarAction(qs("黑白名单")), {rights.change, kelvane::kNoChangeRightText}},
+        {toolbarAction(qs("批量备注")), {rights.change, kelvane::kNoChangeRightText}},
+        {toolbarAction(qs("删除客户")), {rights.remove, kelvane::kNoDeleteRightText}},
+        {menuAction(qs("导入订单报表")), {mayImport, kelvane::kNoImportRightText}},
+        {menuAction(qs("导入宝贝报表")), {mayImport, kelvane::kNoImportRightText}},
+        {menuAction(qs("导入QQ号")), {mayImport, kelvane::kNoImportRightText}},
+        {menuAction(qs("导入客户表")), {mayImport, kelvane::kNoImportRightText}},
+        {menuAction(qs("撤销上次导入")), {mayUndo, "没有撤销的权限。"}},
+    };
+    for (const auto &[action, offer] : commands) {
+        if (!action)
+            continue;
+        action->setEnabled(offer.first);
+        if (!offer.first)
+            action->setToolTip(qs(offer.second) + qs("请联系数据库管理员。"));
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -55,6 +55,7 @@ class QtHost;
 namespace kelvane {
 struct AppState;
 class Host;
+struct TablePrivileges;
 } // namespace kelvane
 
 class MainWindow : public QMainWindow {
@@ -77,6 +78,9 @@ public:
     void startWorker(std::function<void()> routine);
     // Shows "正在导入中，请耐心等待！" and gives true while an import runs.
     bool refuseWhileImporting();
+    // Greys out the commands the database login may not run, saying why in their tool tips; on the file
+    // every command stays offered. Done once the database is open.
+    void offerOnly(const kelvane::TablePrivileges &rights);
 
     QToolBar *toolbar() const { return toolbar_; }
     // The toolbar button with this text and its action, or nullptr.
@@ -134,10 +138,13 @@ private:
     void fillSearchBarMore(QMenu &more);
     void layOutSearchBar();
     void showListCount();
+    // Refills the list when another program committed a change and this one is idle.
+    void refreshAfterOthersCommits();
 
     kelvane::AppState &state_;
     kelvane::Host *externalHost_;
     QtHost *qtHost_ = nullptr;
+    std::optional<std::int64_t> othersMark_;
     bool started_ = false;
 
     QToolBar *toolbar_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/CustomerListModel.h"
 #include "app/DesktopOpener.h"
+#include "app/EditConflictDialog.h"
 #include "app/FileListTexts.h"
 #include "app/ListPlace.h"
 #include "list/ListFill.h"
@@ -225,6 +226,19 @@ kelvane::MessageResult QtHost::message(const std::string &text, int style, const
                              QString::fromStdString(kelvane::effectiveCaption(caption)));
     });
     return result;
+}
+
+kelvane::ConflictChoice QtHost::chooseOnConflict(const std::string &text,
+                                                 const std::vector<kelvane::ValueComparison> &values)
+{
+    kelvane::ConflictChoice choice = kelvane::ConflictChoice::Review;
+    showOnUiThread([&] {
+        EditConflictDialog dialog(text, values, dialogParent());
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.exec();
+        choice = dialog.choice();
+    });
+    return choice;
 }
 
 kelvane::MessageResult QtHost::showMessage(const QString &text, int style, const QString &caption)

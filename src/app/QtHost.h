@@ -66,6 +66,9 @@ public:
     // Runs ListFill on a worker. A request while a fill runs makes one more fill run after it, however many
     // requests came meanwhile; the list shows the rows of the last finished fill.
     void requestListFill() override;
+    // EditConflictDialog; going back to the change while the host is closing.
+    kelvane::ConflictChoice chooseOnConflict(const std::string &text,
+                                             const std::vector<kelvane::ValueComparison> &values) override;
 
     // The host the fills report to (status texts, "记录集没打开！"); this one unless set.
     void setFillHost(kelvane::Host &host) { fillHost_ = &host; }

@@ -35,5 +35,7 @@ int runStatsCommand(CliContext &context);
 int runUndoImportCommand(CliContext &context);
 int runCopyToServerCommand(CliContext &context);
 int runCopyFromServerCommand(CliContext &context);
+// Needs no database: runs before any is opened.
+int printServerRoles();
 
 } // namespace kelvane

@@ -22,7 +22,8 @@ const char *const kUsage = "用法：kelvane-cli [--home DIR] [--database CONN] 
                            "  stats --field dz|dm --count orders|customers [--succeeded FROM TO] [--failed]\n"
                            "        [--export FILE] KEYWORDFILE\n"
                            "  undo-import\n"
-                           "  copy-to-server CONN | copy-from-server FILE\n";
+                           "  copy-to-server CONN | copy-from-server FILE\n"
+                           "  server-roles\n";
 
 using Command = std::function<int(CliContext &)>;
 
@@ -73,6 +74,8 @@ int main(int argc, char **argv)
         std::cerr << kUsage;
         return kExitUsage;
     }
+    if (args[0] == "server-roles" && args.size() == 1)
+        return printServerRoles();
     const auto command = commands().find(args[0]);
     if (command == commands().end()) {
         std::cerr << kUsage;

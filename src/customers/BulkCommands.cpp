@@ -7,9 +7,12 @@
 #include "list/ListFill.h"
 #include "state/AppState.h"
 #include "state/Host.h"
+#include "store/CustomerDatabase.h"
 #include "store/Statement.h"
+#include "store/TablePrivileges.h"
 
 #include <algorithm>
+#include <functional>
 #include <span>
 
 namespace kelvane {
@@ -32,6 +35,39 @@ void reportFailures(AppState &state, Host &host, const std::vector<std::int64_t>
         if (!results[i])
             host.notice(before + accountOf(state.database, selected[i]) + after);
     }
+}
+
+// Runs `change(i)` per customer as runPerCustomer does, and counts the customers whose row it changed: one that
+// another program deleted since the selection is counted apart.
+BulkCounts runCounted(AppState &state, ChangeRecord &record, std::size_t count, std::vector<bool> &results,
+                      const std::function<bool(std::size_t)> &change)
+{
+    std::vector<bool> changedRow(count, false);
+    results = runPerCustomer(state.database, record, count, [&](std::size_t i) {
+        const bool ok = change(i);
+        changedRow[i] = ok && state.database.changes() > 0;
+        return ok;
+    });
+    BulkCounts counts;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!results[i])
+            ++counts.failed;
+        else if (changedRow[i])
+            ++counts.changed;
+        else
+            ++counts.gone;
+    }
+    return counts;
+}
+
+std::string resultText(const std::string &done, const BulkCounts &counts)
+{
+    std::string text = done;
+    if (counts.gone > 0)
+        text += "，" + std::to_string(counts.gone) + " 个客户已不存在";
+    if (counts.failed > 0)
+        text += "，失败 " + std::to_string(counts.failed) + " 个";
+    return text + "。";
 }
 
 std::string countText(const std::vector<std::int64_t> &selected)
@@ -57,18 +93,31 @@ bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t
         host.notice("请先选择一个客户再操作！");
         return false;
     }
+    if (!tablePrivileges(state.database).change) {
+        host.notice(kNoChangeRightText);
+        return false;
+    }
     if (!confirmForSelection(host, selected, "是否转置选择好的这", "个黑名单设置？"))
         return false;
     auto record = recordBeforeChange(state, host, "黑白名单", customersShare(state, selected.size()));
     if (!record)
         return false;
+    // The flag is flipped as it is stored when the change commits, not as the list showed it.
     Statement setFlag(state.database, "UPDATE main_vexa SET yn=CASE WHEN yn=? THEN ? ELSE ? END WHERE id=?");
     const std::string blacklisted = "true", cleared = "false";
-    const auto results = runPerCustomer(state.database, *record, selected.size(), [&](std::size_t i) {
+    std::vector<bool> results;
+    const BulkCounts counts = runCounted(state, *record, selected.size(), results, [&](std::size_t i) {
         return setFlag.run({blacklisted, cleared, blacklisted, selected[i]});
     });
     reportFailures(state, host, selected, results, "设置", "失败，请稍候再重试！");
-    host.requestListFill();
+    // The question named how many would change; the status bar tells when fewer did because others deleted
+    // some meanwhile, and otherwise shows the refilled list's counts as after any change.
+    if (counts.gone == 0) {
+        host.requestListFill();
+        return true;
+    }
+    host.setStatusText(1, invertBlacklistResultText(counts));
+    requestRefillKeepingStatus(state, host);
     return true;
 }
 
@@ -76,6 +125,10 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<std::int64_t
 {
     if (selected.empty()) {
         host.notice("至少选择一个客户才能删除！");
+        return false;
+    }
+    if (!tablePrivileges(state.database).remove) {
+        host.notice(kNoDeleteRightText);
         return false;
     }
     if (!confirmForSelection(host, selected, "您确定要删除选择好的这", "个客户吗？"))
@@ -109,27 +162,31 @@ void writeBatchRemark(AppState &state, Host &host, const std::vector<std::int64_
 {
     // The same replacement as the editor's remark box, so a remark reads the same however it was written.
     const std::string stored = SanitizeText(remark);
+    if (!tablePrivileges(state.database).change) {
+        host.notice(kNoChangeRightText);
+        return;
+    }
     auto record = recordBeforeChange(state, host, "批量备注", customersShare(state, selected.size()));
     if (!record)
         return;
     Statement setRemark(state.database, "UPDATE main_vexa SET bs=? WHERE id=?");
-    const auto results = runPerCustomer(state.database, *record, selected.size(), [&](std::size_t i) {
+    std::vector<bool> results;
+    const BulkCounts counts = runCounted(state, *record, selected.size(), results, [&](std::size_t i) {
         return setRemark.run({stored, selected[i]});
     });
     reportFailures(state, host, selected, results, "修改 ", " 的备注失败！请稍后再重试。");
-    host.setStatusText(1, batchRemarkResultText(results));
+    host.setStatusText(1, batchRemarkResultText(counts));
     requestRefillKeepingStatus(state, host);
 }
 
-std::string batchRemarkResultText(const std::vector<bool> &results)
+std::string batchRemarkResultText(const BulkCounts &counts)
 {
-    std::size_t changed = 0;
-    for (const bool ok : results)
-        changed += ok ? 1 : 0;
-    std::string text = "批量备注完成：已修改 " + std::to_string(changed) + " 个客户的备注";
-    if (changed < results.size())
-        text += "，失败 " + std::to_string(results.size() - changed) + " 个";
-    return text + "。";
+    return resultText("批量备注完成：已修改 " + std::to_string(counts.changed) + " 个客户的备注", counts);
+}
+
+std::string invertBlacklistResultText(const BulkCounts &counts)
+{
+    return resultText("黑白名单完成：已转置 " + std::to_string(counts.changed) + " 个客户的黑名单设置", counts);
 }
 
 std::string batchRemarkCountText(std::size_t count)

@@ -37,7 +37,16 @@ inline constexpr std::array<CopyFieldItem, 6> kCopyFieldItems = {{
 // The questions of both commands default to 否; over this many customers they show the number in bold.
 inline constexpr std::size_t kLargeSelection = 1000;
 
-// Asks, flips each customer's flag as it is stored, then refills the list.
+// What a command did to the selected customers: changed, no longer stored (deleted by another program since
+// the selection), or failed.
+struct BulkCounts {
+    std::size_t changed = 0;
+    std::size_t gone = 0;
+    std::size_t failed = 0;
+};
+
+// Asks, flips each customer's flag as it is stored at that moment and refills the list. When others deleted
+// some of the customers meanwhile, part 1 of the status bar says how many changed, and the refill keeps it.
 bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t> &selected);
 
 // Asks, deletes each customer and the orders carrying its account, then refills the list.
@@ -51,8 +60,12 @@ bool canStartBatchRemark(Host &host, const std::vector<std::int64_t> &selected);
 void writeBatchRemark(AppState &state, Host &host, const std::vector<std::int64_t> &selected,
                       const std::string &remark);
 
-// "批量备注完成：已修改 N 个客户的备注。", with "，失败 M 个" before the full stop when some failed.
-std::string batchRemarkResultText(const std::vector<bool> &results);
+// "批量备注完成：已修改 N 个客户的备注。", with "，K 个客户已不存在" and "，失败 M 个" before the full stop
+// when there are any.
+std::string batchRemarkResultText(const BulkCounts &counts);
+
+// "黑白名单完成：已转置 N 个客户的黑名单设置。", with the same additions.
+std::string invertBlacklistResultText(const BulkCounts &counts);
 
 // What the remark window says it will change: "将修改 N 个客户".
 std::string batchRemarkCountText(std::size_t count);

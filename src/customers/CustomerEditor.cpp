@@ -4,10 +4,12 @@
 #include "state/Host.h"
 #include "store/CustomerDatabase.h"
 #include "store/Statement.h"
+#include "store/TablePrivileges.h"
 #include "text/CityFromAddress.h"
 #include "text/TextTrim.h"
 
 #include <optional>
+#include <vector>
 
 namespace kelvane {
 
@@ -52,7 +54,7 @@ std::string flagOf(const EditorForm &form)
     return form.blacklisted ? "true" : "false";
 }
 
-enum class SaveOutcome { Saved, Exists, Gone, AccountTaken, Failed };
+enum class SaveOutcome { Saved, Exists, Gone, AccountTaken, ChangedMeanwhile, Failed };
 
 SaveOutcome addCustomer(CustomerDatabase &db, const EditorForm &form)
 {
@@ -69,20 +71,55 @@ SaveOutcome addCustomer(CustomerDatabase &db, const EditorForm &form)
     return transaction.commit() ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
-SaveOutcome modifyCustomer(CustomerDatabase &db, std::int64_t id, const EditorForm &form)
+// The customer as stored now, with its newest order's address in `address`; `orderId` 0 when it has none.
+struct StoredCustomer {
+    EditorForm form;
+    std::int64_t orderId = 0;
+};
+
+SaveOutcome readStored(CustomerDatabase &db, std::int64_t id, StoredCustomer &stored)
+{
+    Statement query(db, "SELECT qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa WHERE id=?");
+    if (!query.bind({id}))
+        return SaveOutcome::Failed;
+    const Statement::Step found = query.step();
+    if (found != Statement::Step::Row)
+        return found == Statement::Step::Done ? SaveOutcome::Gone : SaveOutcome::Failed;
+    stored.form = {
+        query.text(0), query.text(1),          query.text(2), query.text(3), query.text(4), query.text(5), {},
+        query.text(7), query.text(6) == "true"};
+    query.reset();
+    stored.orderId = 0;
+    if (const auto order = newestOrder(db, stored.form.ww)) {
+        stored.orderId = order->id;
+        stored.form.address = order->dz;
+    }
+    return SaveOutcome::Saved;
+}
+
+bool unchangedSinceShown(const StoredCustomer &stored, const EditorSession &session)
+{
+    const EditorForm &now = stored.form;
+    const EditorForm &shown = session.shown;
+    const bool customerSame = now.qq == shown.qq && now.ww == shown.ww && now.zfb == shown.zfb &&
+                              now.tel == shown.tel && now.xm == shown.xm && now.wx == shown.wx && now.bs == shown.bs &&
+                              now.blacklisted == shown.blacklisted;
+    return customerSame && stored.orderId == session.orderId && (stored.orderId == 0 || now.address == shown.address);
+}
+
+SaveOutcome modifyCustomer(CustomerDatabase &db, const EditorSession &session, const EditorForm &form)
 {
     // All or nothing: the customer, its orders' account and the newest order's address.
     Transaction transaction(db);
     if (!transaction.active())
         return SaveOutcome::Failed;
-    Statement stored(db, "SELECT ww FROM main_vexa WHERE id=?");
-    if (!stored.bind({id}))
-        return SaveOutcome::Failed;
-    const Statement::Step found = stored.step();
-    if (found != Statement::Step::Row)
-        return found == Statement::Step::Done ? SaveOutcome::Gone : SaveOutcome::Failed;
-    const std::string oldAccount = stored.text(0);
-    stored.reset();
+    const std::int64_t id = session.customer.id;
+    StoredCustomer stored;
+    if (const SaveOutcome read = readStored(db, id, stored); read != SaveOutcome::Saved)
+        return read;
+    if (!unchangedSinceShown(stored, session))
+        return SaveOutcome::ChangedMeanwhile;
+    const std::string &oldAccount = stored.form.ww;
 
     const bool accountChanged = oldAccount != form.ww;
     // Two customers with one account would be merged into one, losing the other, by the list's clean-up.
@@ -90,18 +127,49 @@ SaveOutcome modifyCustomer(CustomerDatabase &db, std::int64_t id, const EditorFo
     if (accountChanged && taken.hasRow({form.ww, id}))
         return SaveOutcome::AccountTaken;
 
-    if (!db.execute("UPDATE main_vexa SET qq=?, ww=?, zfb=?, tel=?, xm=?, wx=?, yn=?, bs=? WHERE id=?",
-                    {form.qq, form.ww, form.zfb, form.tel, form.xm, form.wx, flagOf(form), form.bs, id}))
+    // The values read above are part of the update's condition, so a change another program commits in
+    // between (on a server, whose rows are not locked by a read) leaves no row to update.
+    const EditorForm &shown = session.shown;
+    if (!db.execute("UPDATE main_vexa SET qq=?, ww=?, zfb=?, tel=?, xm=?, wx=?, yn=?, bs=? WHERE id=? AND "
+                    "coalesce(qq,'')=? AND coalesce(ww,'')=? AND coalesce(zfb,'')=? AND coalesce(tel,'')=? AND "
+                    "coalesce(xm,'')=? AND coalesce(wx,'')=? AND coalesce(bs,'')=? AND "
+                    "CASE WHEN yn='true' THEN 1 ELSE 0 END=?",
+                    {form.qq, form.ww, form.zfb, form.tel, form.xm, form.wx, flagOf(form), form.bs, id, shown.qq,
+                     shown.ww, shown.zfb, shown.tel, shown.xm, shown.wx, shown.bs,
+                     std::int64_t{shown.blacklisted ? 1 : 0}}))
         return SaveOutcome::Failed;
+    if (db.changes() != 1)
+        return SaveOutcome::ChangedMeanwhile;
     // Orders are linked by the account only: they follow it, or they would lose their customer.
     if (accountChanged && !db.execute("UPDATE vexa_com SET ww=? WHERE ww=?", {form.ww, oldAccount}))
         return SaveOutcome::Failed;
-    if (const auto order = newestOrder(db, form.ww)) {
-        if (!db.execute("UPDATE vexa_com SET dz=?, cz=? WHERE id=?",
-                        {form.address, CityFromAddress(form.address), order->id}))
+    if (session.orderId != 0) {
+        if (!db.execute("UPDATE vexa_com SET dz=?, cz=? WHERE id=? AND coalesce(dz,'')=?",
+                        {form.address, CityFromAddress(form.address), session.orderId, shown.address}))
             return SaveOutcome::Failed;
+        if (db.changes() != 1)
+            return SaveOutcome::ChangedMeanwhile;
     }
     return transaction.commit() ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+std::string flagText(bool blacklisted)
+{
+    return blacklisted ? "是" : "否";
+}
+
+// The user's values beside the stored ones, as the editor labels them.
+std::vector<ValueComparison> comparison(const EditorForm &mine, const StoredCustomer &stored)
+{
+    const EditorForm &now = stored.form;
+    std::vector<ValueComparison> values = {{"ＱＱ号", mine.qq, now.qq},   {"淘宝账号", mine.ww, now.ww},
+                                           {"支付宝", mine.zfb, now.zfb}, {"联系电话", mine.tel, now.tel},
+                                           {"姓名", mine.xm, now.xm},     {"微信", mine.wx, now.wx}};
+    if (stored.orderId != 0)
+        values.push_back({"收货地址", mine.address, now.address});
+    values.push_back({"备注", mine.bs, now.bs});
+    values.push_back({"黑名单", flagText(mine.blacklisted), flagText(now.blacklisted)});
+    return values;
 }
 
 } // namespace
@@ -127,11 +195,13 @@ EditorStart startEditor(CustomerDatabase &db, std::string_view editorMode, const
         start.session.hasOrder = true;
         start.form.address = order->dz;
         start.addressEditable = true;
+        start.session.orderId = order->id;
     }
+    start.session.shown = start.form;
     return start;
 }
 
-bool saveCustomer(CustomerDatabase &db, Host &host, const EditorSession &session, const EditorForm &typed)
+bool saveCustomer(CustomerDatabase &db, Host &host, const EditorSession &opened, const EditorForm &typed)
 {
     const EditorForm form = cleaned(typed);
     if (form.ww.empty()) {
@@ -139,7 +209,35 @@ bool saveCustomer(CustomerDatabase &db, Host &host, const EditorSession &session
         host.notice("淘宝账号不能为空！");
         return false;
     }
-    const SaveOutcome outcome = session.modify ? modifyCustomer(db, session.customer.id, form) : addCustomer(db, form);
+    const TablePrivileges rights = tablePrivileges(db);
+    if (!(opened.modify ? rights.change : rights.add)) {
+        host.notice(opened.modify ? kNoChangeRightText : kNoAddRightText);
+        return false;
+    }
+    EditorSession session = opened;
+    SaveOutcome outcome = session.modify ? modifyCustomer(db, session, form) : addCustomer(db, form);
+    while (outcome == SaveOutcome::ChangedMeanwhile) {
+        StoredCustomer stored;
+        {
+            const ReadTransaction reading(db);
+            outcome = readStored(db, session.customer.id, stored);
+        }
+        if (outcome != SaveOutcome::Saved)
+            break;
+        switch (host.chooseOnConflict(kChangedMeanwhileText, comparison(form, stored))) {
+        case ConflictChoice::KeepMine:
+            // The user has seen what is stored now: their values go over that, and over nothing newer.
+            session.shown = stored.form;
+            session.orderId = stored.orderId;
+            outcome = modifyCustomer(db, session, form);
+            break;
+        case ConflictChoice::KeepStored:
+            host.requestListFill();
+            return true;
+        case ConflictChoice::Review:
+            return false;
+        }
+    }
     switch (outcome) {
     case SaveOutcome::Saved:
         host.notice("保存成功！");
@@ -154,6 +252,7 @@ bool saveCustomer(CustomerDatabase &db, Host &host, const EditorSession &session
     case SaveOutcome::AccountTaken:
         host.notice("该淘宝账号已属于另一个客户！");
         return false;
+    case SaveOutcome::ChangedMeanwhile:
     case SaveOutcome::Failed:
         break;
     }

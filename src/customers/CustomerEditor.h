@@ -3,6 +3,8 @@
 
 #include "list/SelectedCustomer.h"
 
+#include <cstdint>
+
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,10 @@ struct EditorSession {
     bool modify = false;
     SelectedCustomer customer;
     bool hasOrder = false; // modify mode: the customer has an order whose address the editor shows
+    // Modify mode: the values the editor opened with and the newest order then (0 for none). The save
+    // stores nothing over a customer or address another program changed since, without the user's say.
+    EditorForm shown;
+    std::int64_t orderId = 0;
 };
 
 struct EditorStart {
@@ -39,9 +45,13 @@ inline constexpr const char *kNoAddressText = "没有导入订单是没有地址
 // customer (used in modify mode only), with the newest order's address.
 EditorStart startEditor(CustomerDatabase &db, std::string_view editorMode, const SelectedCustomer &customer);
 
+inline constexpr const char *kChangedMeanwhileText = "该客户的资料已被其他人修改，请核对后再保存。";
+
 // Checks and stores the form, with the messages of the save; true after "保存成功！" (the editor
-// then closes and the list is refilled). Every box is trimmed of leading and trailing blanks
-// (the remark keeps its text as typed) and passed through SanitizeText.
+// then closes and the list is refilled). When someone else changed the customer or its newest order
+// since the editor opened, the user is shown both sides (Host::chooseOnConflict): their own values are
+// stored only when they choose so; keeping the stored ones also gives true (nothing is written). Every box is trimmed
+// of leading and trailing blanks (the remark keeps its text as typed) and passed through SanitizeText.
 bool saveCustomer(CustomerDatabase &db, Host &host, const EditorSession &session, const EditorForm &form);
 
 } // namespace kelvane

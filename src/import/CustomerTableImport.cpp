@@ -10,6 +10,7 @@
 #include "list/ListFill.h"
 #include "state/AppState.h"
 #include "state/Host.h"
+#include "store/ImportLock.h"
 #include "store/Statement.h"
 #include "text/ReportCells.h"
 
@@ -296,13 +297,15 @@ ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesy
     if (!table)
         return outcome;
     ImportRunningState::Hold running(state.importRunning);
-    auto record = readyToStore(state, host, ImportKind::CustomerTable, running, file);
+    ImportLock shared(state.database);
+    auto record = readyToStore(state, host, ImportKind::CustomerTable, running, shared, file);
     if (!record)
         return outcome;
     TableRows rows(state.database, host, *table);
     rows.showRunning();
     const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record);
     running.release();
+    shared.release();
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = {formatTableImportText(kTableCustomerSubject, rows.customers()),

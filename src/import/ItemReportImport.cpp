@@ -7,6 +7,7 @@
 #include "import/RunImport.h"
 #include "state/AppState.h"
 #include "state/Host.h"
+#include "store/ImportLock.h"
 #include "store/Statement.h"
 #include "text/ReportCells.h"
 #include "text/TextTrim.h"
@@ -184,12 +185,14 @@ ImportOutcome importItemReport(AppState &state, Host &host, const std::filesyste
     if (!table)
         return outcome;
     ImportRunningState::Hold running(state.importRunning);
-    auto record = readyToStore(state, host, ImportKind::ItemReport, running, file);
+    ImportLock shared(state.database);
+    auto record = readyToStore(state, host, ImportKind::ItemReport, running, shared, file);
     if (!record)
         return outcome;
     ItemRows rows(state.database, host, *table);
     const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record);
     running.release();
+    shared.release();
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = {FormatImportResult(kItemSubject, rows.counts(), true)};

@@ -11,6 +11,7 @@
 #include "state/Host.h"
 #include "store/BatchInsert.h"
 #include "store/CustomerDatabase.h"
+#include "store/ImportLock.h"
 #include "store/SqlDialect.h"
 #include "store/Statement.h"
 #include "store/StoredKeys.h"
@@ -352,13 +353,15 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
     if (!table)
         return outcome;
     ImportRunningState::Hold running(state.importRunning);
-    auto record = readyToStore(state, host, ImportKind::OrderReport, running, file);
+    ImportLock shared(state.database);
+    auto record = readyToStore(state, host, ImportKind::OrderReport, running, shared, file);
     if (!record)
         return outcome;
     const std::int64_t firstNewOrder = nextOrderId(state.database);
     OrderRows rows(state.database, host, *table);
     const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record);
     running.release();
+    shared.release();
     outcome.blacklisted = findBlacklistedOrders(state.database, firstNewOrder);
 
     outcome.result = ImportOutcome::Result::Finished;

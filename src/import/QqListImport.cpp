@@ -9,6 +9,7 @@
 #include "list/ListFill.h"
 #include "state/AppState.h"
 #include "state/Host.h"
+#include "store/ImportLock.h"
 #include "store/Statement.h"
 
 #include <algorithm>
@@ -168,12 +169,14 @@ ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::p
     const QqList list(std::move(text->utf8));
     text.reset();
     ImportRunningState::Hold running(state.importRunning);
-    auto record = readyToStore(state, host, ImportKind::QqList, running, file);
+    ImportLock shared(state.database);
+    auto record = readyToStore(state, host, ImportKind::QqList, running, shared, file);
     if (!record)
         return outcome;
     QqRows rows(state.database, host, list);
     const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record);
     running.release();
+    shared.release();
     rows.showRunning();
 
     outcome.result = ImportOutcome::Result::Finished;

@@ -8,6 +8,11 @@
 #include "import/QqListImport.h"
 #include "state/AppState.h"
 #include "state/Host.h"
+#include "store/ImportLock.h"
+#include "store/TablePrivileges.h"
+
+#include <chrono>
+#include <thread>
 
 namespace kelvane {
 
@@ -26,11 +31,62 @@ const char *importMenuItem(ImportKind kind)
     return "导入客户表";
 }
 
+namespace {
+
+// How long the wait for another program's import goes on before the user is asked again.
+constexpr auto kWaitBeforeAskingAgain = std::chrono::seconds(60);
+constexpr auto kWaitStep = std::chrono::milliseconds(200);
+
+std::string importerName(const std::string &login)
+{
+    return login.empty() ? std::string("另一位客服") : "客服 " + login;
+}
+
+// Takes the lock of imports on a shared register, waiting for another program's import while the user
+// wishes; false when they cancel or the database cannot be asked.
+bool takeImportLock(Host &host, ImportLock &shared)
+{
+    for (;;) {
+        ImportLock::Take taken = shared.tryTake();
+        if (taken == ImportLock::Take::HeldByOther) {
+            const std::string name = importerName(shared.holder());
+            if (!host.ask(name + " 正在导入数据，同一时间只能有一个导入。\r\n\r\n是否等待其导入结束后接着导入？"
+                                 "（否：取消本次导入）"))
+                return false;
+            host.setStatusText(kStatusLeft, "正在等待" + name + "的导入结束……");
+            const auto until = std::chrono::steady_clock::now() + kWaitBeforeAskingAgain;
+            while (taken == ImportLock::Take::HeldByOther && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(kWaitStep);
+                taken = shared.tryTake();
+            }
+            host.setStatusText(kStatusLeft, "");
+        }
+        if (taken == ImportLock::Take::Taken)
+            return true;
+        if (taken == ImportLock::Take::Failed) {
+            host.notice("无法开始导入：数据库没有回应，请稍后再试。");
+            return false;
+        }
+    }
+}
+
+} // namespace
+
 std::optional<ChangeRecord> readyToStore(AppState &state, Host &host, ImportKind kind,
-                                         const ImportRunningState::Hold &running, const std::filesystem::path &file)
+                                         const ImportRunningState::Hold &running, ImportLock &shared,
+                                         const std::filesystem::path &file)
 {
     if (refuseWhileImporting(running, host)) {
         host.setStatusText(kStatusLeft, ""); // the refused import's reading text
+        return std::nullopt;
+    }
+    if (const TablePrivileges rights = tablePrivileges(state.database); !rights.add || !rights.change) {
+        host.setStatusText(kStatusLeft, "");
+        host.notice(kNoImportRightText);
+        return std::nullopt;
+    }
+    if (!takeImportLock(host, shared)) {
+        host.setStatusText(kStatusLeft, "");
         return std::nullopt;
     }
     std::error_code error;

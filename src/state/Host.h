@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelvane {
 
@@ -49,6 +50,16 @@ struct FileDialogRequest {
     std::string initialName;
 };
 
+// One value of a record: as the user typed it, and as it is stored now.
+struct ValueComparison {
+    std::string label;
+    std::string mine;
+    std::string stored;
+};
+
+// What the user keeps when a change of theirs meets a record someone else changed meanwhile.
+enum class ConflictChoice { KeepMine, KeepStored, Review };
+
 class Host {
 public:
     virtual ~Host() = default;
@@ -68,6 +79,9 @@ public:
     // Rebuilds the customer list from ListQueryState (the list's fill). The GUI queues it so fills
     // never interleave and runs it off the UI thread; a host without a list may do nothing.
     virtual void requestListFill() = 0;
+    // Shows `text` and the values that differ, and lets the user keep either side or go back to the change.
+    // This default asks with a message box: 是 keeps the user's values, 否 the stored ones, 取消 goes back.
+    virtual ConflictChoice chooseOnConflict(const std::string &text, const std::vector<ValueComparison> &values);
 
     // A notice with the program's caption.
     void notice(const std::string &text) { message(text, MessageStyle::Ok, kNoticeCaption); }

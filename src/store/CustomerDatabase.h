@@ -70,6 +70,8 @@ public:
 
     // Holds the connection for this thread alone, e.g. around a transaction or a file copy.
     Lock lock() const { return Lock(mutex_); }
+    // The same without waiting: owns nothing when another thread holds the connection.
+    Lock tryLock() const { return Lock(mutex_, std::try_to_lock); }
 
     std::int64_t lastInsertRowId() const;
     // True while a transaction is open; false again after a statement that ended it (a failed statement

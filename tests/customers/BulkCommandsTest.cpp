@@ -338,3 +338,51 @@ TEST(CopyField, allEmptyFieldsStillCopyAndReport)
     EXPECT_EQ(app.host.messageTexts(),
               std::vector<std::string>{"所选择的2个记录已经复制好QQ号了！\r\n\r\n请在需要处粘贴即可。"});
 }
+
+TEST(BulkCommands, invertAndRemarkTakeTheRowsAsStoredWhenTheyRunAndCountWhatTheyChanged)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TestApp &, const std::vector<std::int64_t> &)> run;
+        std::vector<std::string> yn, bs; // of "a" and "b" afterwards
+        const char *status;
+    };
+    const Case cases[] = {
+        {"invert",
+         [](TestApp &app, const std::vector<std::int64_t> &selected) {
+             EXPECT_TRUE(invertBlacklist(app.state, app.host, selected));
+         },
+         {"true", "false"},
+         {"", "同事的备注"},
+         "黑白名单完成：已转置 2 个客户的黑名单设置，1 个客户已不存在。"},
+        {"remark",
+         [](TestApp &app, const std::vector<std::int64_t> &selected) {
+             writeBatchRemark(app.state, app.host, selected, "统一备注");
+         },
+         {"false", "true"},
+         {"统一备注", "统一备注"},
+         "批量备注完成：已修改 2 个客户的备注，1 个客户已不存在。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestApp app, colleague;
+        const auto a = app.addCustomer("a", "", "", "false");
+        const auto b = app.addCustomer("b", "", "", "false");
+        const auto gone = app.addCustomer("c", "", "", "false");
+        const std::vector<std::int64_t> selected = {a, b, gone};
+        // After the agent selected the three, a colleague's program changes one and deletes another.
+        colleague.openDatabaseOf(app);
+        ASSERT_TRUE(colleague.db().execute("UPDATE main_vexa SET yn='true', bs='同事的备注' WHERE id=?", {b}));
+        ASSERT_TRUE(colleague.db().execute("DELETE FROM main_vexa WHERE id=?", {gone}));
+
+        c.run(app, selected);
+
+        EXPECT_EQ(storedCustomer(colleague, a).yn, c.yn[0]);
+        EXPECT_EQ(storedCustomer(colleague, b).yn, c.yn[1]);
+        EXPECT_EQ(storedCustomer(colleague, a).bs, c.bs[0]);
+        EXPECT_EQ(storedCustomer(colleague, b).bs, c.bs[1]);
+        EXPECT_EQ(colleague.count("main_vexa"), 2);
+        EXPECT_EQ(app.host.lastStatus(1), c.status);
+        EXPECT_EQ(app.host.listFillRequests(), 1);
+    }
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kelvane;
 using namespace kelvane::test;
 
@@ -60,11 +62,27 @@ EditorSession addSession()
     return EditorSession{};
 }
 
-// Hands a stored customer over as the main window does, and opens the editor on it.
-EditorStart openModify(TestApp &app, std::int64_t id, const std::string &ww, const std::string &blacklistCell = "-")
+// The list's row of a stored customer, handed over as the main window does.
+SelectedCustomer selectedFromList(TestApp &app, std::int64_t id)
 {
-    return startEditor(app.db(), kEditorModeModify,
-                       SelectedCustomer{id, "q", ww, "z", "t", "x", "w", "b", blacklistCell});
+    Statement query(app.db(), "SELECT qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa WHERE id=?");
+    EXPECT_TRUE(query.bind({id}));
+    EXPECT_EQ(query.step(), Statement::Step::Row);
+    return SelectedCustomer{id,
+                            query.text(0),
+                            query.text(1),
+                            query.text(2),
+                            query.text(3),
+                            query.text(4),
+                            query.text(5),
+                            query.text(7),
+                            query.text(6) == "true" ? "是" : "-"};
+}
+
+// Opens the editor on a stored customer as the list shows it.
+EditorStart openModify(TestApp &app, std::int64_t id)
+{
+    return startEditor(app.db(), kEditorModeModify, selectedFromList(app, id));
 }
 
 } // namespace
@@ -124,7 +142,7 @@ TEST(CustomerEditor, emptyOrBlankAccountIsRefusedInBothModes)
     for (const char *account : {"", "   ", "\t", "　", " 　 "}) {
         TestApp app;
         const auto id = app.addCustomer("buyer");
-        const EditorStart start = openModify(app, id, "buyer");
+        const EditorStart start = openModify(app, id);
 
         EXPECT_FALSE(saveCustomer(app.db(), app.host, addSession(), formFor(account)));
         EXPECT_FALSE(saveCustomer(app.db(), app.host, start.session, formFor(account)));
@@ -163,7 +181,8 @@ TEST(CustomerEditor, modifyModeShowsTheCustomerAndItsNewestOrdersAddress)
     app.addOrder("buyer", "D3", 1, "2024-04-01 08:00:00", "中间地址");
     app.addOrder("other", "X1", 1, "2025-01-01 08:00:00", "别人的地址");
 
-    const EditorStart start = openModify(app, id, "buyer", "是");
+    const EditorStart start =
+        startEditor(app.db(), kEditorModeModify, SelectedCustomer{id, "q", "buyer", "z", "t", "x", "w", "b", "是"});
 
     EXPECT_TRUE(start.session.modify);
     EXPECT_EQ(start.title, "修改客户：buyer 的信息");
@@ -180,7 +199,7 @@ TEST(CustomerEditor, modifyModeWithoutOrdersShowsNoAddress)
 {
     TestApp app;
     const auto id = app.addCustomer("buyer");
-    const EditorStart start = openModify(app, id, "buyer");
+    const EditorStart start = openModify(app, id);
     EXPECT_EQ(start.form.address, "");
     EXPECT_FALSE(start.addressEditable);
     EXPECT_FALSE(start.form.blacklisted);
@@ -193,7 +212,7 @@ TEST(CustomerEditor, modifyStoresTheBoxesAndTheNewestOrdersAddressAndCity)
     const auto id = app.addCustomer("buyer", "1", "2", "true");
     app.addOrder("buyer", "D1", 1, "2024-03-01", "旧地址");
     app.addOrder("buyer", "D2", 1, "2024-05-01", "旧的最新地址");
-    const EditorStart start = openModify(app, id, "buyer", "是");
+    const EditorStart start = openModify(app, id);
     EditorForm form = formFor("buyer");
     form.address = "浙江省 杭州市 西湖区 文三路1号";
     form.blacklisted = false;
@@ -214,7 +233,7 @@ TEST(CustomerEditor, modifyWithoutOrdersWritesNoOrder)
     TestApp app;
     const auto id = app.addCustomer("buyer");
     app.addOrder("other", "X1", 1, "2024-01-01", "别人的地址");
-    const EditorStart start = openModify(app, id, "buyer");
+    const EditorStart start = openModify(app, id);
     EditorForm form = formFor("buyer");
     form.address = "上海 上海市 浦东新区";
 
@@ -231,7 +250,7 @@ TEST(CustomerEditor, changedAccountTakesEveryOrderWithIt)
     app.addOrder("old name", "D1", 1, "2024-01-01", "地址一");
     app.addOrder("other", "X1", 1, "2024-01-02", "别人的地址");
     app.addOrder("old name", "D2", 1, "2024-02-01", "地址二");
-    const EditorStart start = openModify(app, id, "old name");
+    const EditorStart start = openModify(app, id);
     EditorForm form = formFor("new name");
     form.address = start.form.address;
 
@@ -248,7 +267,7 @@ TEST(CustomerEditor, modifyRefusesAnAccountOfAnotherCustomer)
     const auto id = app.addCustomer("mine", "1");
     app.addCustomer("theirs", "2");
     app.addOrder("mine", "D1");
-    const EditorStart start = openModify(app, id, "mine");
+    const EditorStart start = openModify(app, id);
 
     EXPECT_FALSE(saveCustomer(app.db(), app.host, start.session, formFor("theirs")));
 
@@ -263,7 +282,7 @@ TEST(CustomerEditor, modifyOfACustomerDeletedMeanwhileStoresNothing)
     TestApp app;
     const auto id = app.addCustomer("buyer");
     app.addOrder("buyer", "D1", 1, "2024-01-01", "地址");
-    const EditorStart start = openModify(app, id, "buyer");
+    const EditorStart start = openModify(app, id);
     ASSERT_TRUE(app.db().execute("DELETE FROM main_vexa WHERE id=?", {id}));
 
     EXPECT_FALSE(saveCustomer(app.db(), app.host, start.session, formFor("renamed")));
@@ -279,7 +298,7 @@ TEST(CustomerEditor, failedSaveSaysSoAndStoresNothing)
     TestApp app;
     const auto id = app.addCustomer("buyer", "1");
     app.addOrder("buyer", "D1", 1, "2024-01-01", "地址");
-    const EditorStart start = openModify(app, id, "buyer");
+    const EditorStart start = openModify(app, id);
     // The order change fails after the customer change went through: both must be undone.
     ASSERT_TRUE(refuseChanges(app.db(), "refuse", "UPDATE", "vexa_com"));
     EditorForm form = formFor("renamed");
@@ -302,12 +321,164 @@ TEST(CustomerEditor, editorKeepsTheCustomerItOpenedWith)
     TestApp app;
     const auto first = app.addCustomer("first");
     const auto second = app.addCustomer("second");
-    const EditorStart start = openModify(app, first, "first");
+    const EditorStart start = openModify(app, first);
     // The main window may pick another row meanwhile; the save goes to the editor's own customer.
-    openModify(app, second, "second");
+    openModify(app, second);
 
     EXPECT_TRUE(saveCustomer(app.db(), app.host, start.session, formFor("first renamed")));
 
     EXPECT_EQ(customers(app)[0].ww, "first renamed");
     EXPECT_EQ(customers(app)[1].ww, "second");
+}
+
+namespace {
+
+// What a colleague's program changes while the editor is open on "buyer".
+struct ColleagueChange {
+    const char *name;
+    std::function<void(TestApp &colleague, std::int64_t id)> change;
+    // The row of the comparison that shows the change, as the default host words it.
+    const char *shownLine;
+};
+
+std::vector<ColleagueChange> colleagueChanges()
+{
+    return {
+        {"remark in the colleague's editor",
+         [](TestApp &colleague, std::int64_t id) {
+             const EditorStart theirs = openModify(colleague, id);
+             EditorForm form = theirs.form;
+             form.bs = "同事的备注";
+             ASSERT_TRUE(saveCustomer(colleague.db(), colleague.host, theirs.session, form));
+         },
+         "备注：您的「我的备注」，现在的「同事的备注」"},
+        {"blacklist flag",
+         [](TestApp &colleague, std::int64_t id) {
+             ASSERT_TRUE(colleague.db().execute("UPDATE main_vexa SET yn='true' WHERE id=?", {id}));
+         },
+         "黑名单：您的「否」，现在的「是」"},
+        {"address of the newest order",
+         [](TestApp &colleague, std::int64_t) {
+             ASSERT_TRUE(colleague.db().execute("UPDATE vexa_com SET dz='同事改的地址' WHERE ddh='D1'"));
+         },
+         "收货地址：您的「我的地址」，现在的「同事改的地址」"},
+        {"a newer order imported",
+         [](TestApp &colleague, std::int64_t) {
+             colleague.addOrder("buyer", "D2", 1, "2024-06-01 08:00:00", "新订单的地址");
+         },
+         "收货地址：您的「我的地址」，现在的「新订单的地址」"},
+    };
+}
+
+struct Opened {
+    std::int64_t id;
+    EditorStart start;
+    EditorForm mine;
+};
+
+// "buyer" with one order, the editor open on it and the agent's typed values; then the colleague's change
+// commits through a second connection to the same database.
+Opened openAndLetColleagueChange(TestApp &app, TestApp &colleague, const ColleagueChange &change)
+{
+    const auto id = app.addCustomer("buyer", "1", "138", "false", "旧备注");
+    app.addOrder("buyer", "D1", 1, "2024-01-01 08:00:00", "旧地址");
+    Opened opened{id, openModify(app, id), {}};
+    opened.mine = opened.start.form;
+    opened.mine.bs = "我的备注";
+    opened.mine.address = "我的地址";
+    colleague.openDatabaseOf(app);
+    change.change(colleague, id);
+    return opened;
+}
+
+std::string storedAddress(TestApp &app, const std::string &ddh)
+{
+    Statement query(app.db(), "SELECT dz FROM vexa_com WHERE ddh=?");
+    return query.bind({ddh}) && query.step() == Statement::Step::Row ? query.text(0) : "(none)";
+}
+
+} // namespace
+
+TEST(CustomerEditor, aColleaguesChangeStopsTheSaveAndShowsBothSides)
+{
+    for (const ColleagueChange &change : colleagueChanges()) {
+        SCOPED_TRACE(change.name);
+        TestApp app, colleague;
+        const Opened opened = openAndLetColleagueChange(app, colleague, change);
+        const std::vector<StoredCustomer> before = customers(app);
+        const std::vector<std::string> ordersBefore = orders(app);
+        app.host.answerNext(MessageResult::Cancel);
+
+        EXPECT_FALSE(saveCustomer(app.db(), app.host, opened.start.session, opened.mine));
+
+        ASSERT_EQ(app.host.messages().size(), 1u);
+        const std::string shown = app.host.messageTexts()[0];
+        EXPECT_EQ(shown.rfind("该客户的资料已被其他人修改，请核对后再保存。\r\n", 0), 0u) << shown;
+        EXPECT_NE(shown.find(change.shownLine), std::string::npos) << shown;
+        EXPECT_EQ(customers(app), before);
+        EXPECT_EQ(orders(app), ordersBefore);
+        EXPECT_EQ(app.host.listFillRequests(), 0);
+    }
+}
+
+TEST(CustomerEditor, afterAConflictTheAgentKeepsEitherSide)
+{
+    for (const ColleagueChange &change : colleagueChanges()) {
+        SCOPED_TRACE(change.name);
+        {
+            TestApp app, colleague;
+            const Opened opened = openAndLetColleagueChange(app, colleague, change);
+            const std::vector<StoredCustomer> theirs = customers(app);
+            const std::vector<std::string> theirOrders = orders(app);
+            app.host.answerNext(MessageResult::No);
+
+            EXPECT_TRUE(saveCustomer(app.db(), app.host, opened.start.session, opened.mine));
+
+            EXPECT_EQ(customers(app), theirs);
+            EXPECT_EQ(orders(app), theirOrders);
+            EXPECT_EQ(app.host.messages().size(), 1u);
+            EXPECT_EQ(app.host.listFillRequests(), 1);
+        }
+        {
+            TestApp app, colleague;
+            const Opened opened = openAndLetColleagueChange(app, colleague, change);
+            app.host.answerNext(MessageResult::Yes);
+
+            EXPECT_TRUE(saveCustomer(app.db(), app.host, opened.start.session, opened.mine));
+
+            const StoredCustomer stored = customers(colleague)[0];
+            EXPECT_EQ(stored.bs, "我的备注");
+            EXPECT_EQ(stored.yn, "false");
+            Statement newest(colleague.db(), "SELECT dz FROM vexa_com ORDER BY addtime DESC, id DESC LIMIT 1");
+            ASSERT_EQ(newest.step(), Statement::Step::Row);
+            EXPECT_EQ(newest.text(0), "我的地址");
+            EXPECT_EQ(app.host.messageTexts().back(), "保存成功！");
+        }
+    }
+}
+
+TEST(CustomerEditor, aSaveWithoutColleaguesChangesAsksNothingAndASecondSaveOnTheSameOpeningDoes)
+{
+    TestApp app, colleague;
+    const auto id = app.addCustomer("buyer", "1");
+    app.addOrder("buyer", "D1", 1, "2024-01-01", "旧地址");
+    colleague.openDatabaseOf(app);
+    const EditorStart mine = openModify(app, id);
+    const EditorStart theirs = openModify(colleague, id);
+    EditorForm form = mine.form;
+    form.qq = "2";
+    // A change to another customer, or one that leaves this customer as the editor showed it, is no conflict.
+    colleague.addCustomer("someone else");
+    ASSERT_TRUE(colleague.db().execute("UPDATE main_vexa SET yn=NULL WHERE id=?", {id}));
+
+    EXPECT_TRUE(saveCustomer(app.db(), app.host, mine.session, form));
+    EditorForm theirForm = theirs.form;
+    theirForm.qq = "3";
+    colleague.host.answerNext(MessageResult::Cancel);
+    EXPECT_FALSE(saveCustomer(colleague.db(), colleague.host, theirs.session, theirForm));
+
+    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"保存成功！"});
+    EXPECT_NE(colleague.host.messageTexts()[0].find("ＱＱ号：您的「3」，现在的「2」"), std::string::npos);
+    EXPECT_EQ(customers(app)[0].qq, "2");
+    EXPECT_EQ(storedAddress(app, "D1"), "旧地址");
 }

@@ -5,12 +5,14 @@
 #include "app/CustomerEditWindow.h"
 #include "app/CustomerListModel.h"
 #include "app/CustomerOrdersWindow.h"
+#include "app/EditConflictDialog.h"
 #include "app/MainWindow.h"
 #include "app/QtHost.h"
 #include "app/StatisticsWindow.h"
 #include "state/AppState.h"
 #include "stats/KeywordFiles.h"
 #include "store/Statement.h"
+#include "store/TablePrivileges.h"
 
 #include "customers/BulkCommands.h"
 #include "customers/DatabaseBackup.h"
@@ -126,6 +128,22 @@ QWidget *batchRemark(MainWindow &mainWindow)
     auto *window = new BatchRemarkWindow(&mainWindow);
     window->setCustomerCount(static_cast<std::size_t>(mainWindow.customerListModel()->rowCount()));
     return window;
+}
+
+// A save that met a colleague's change of the remark and the address.
+QWidget *editConflict(MainWindow &mainWindow)
+{
+    const std::vector<kelvane::ValueComparison> values = {
+        {"ＱＱ号", "10001", "10001"},
+        {"淘宝账号", "tb_buyer01", "tb_buyer01"},
+        {"支付宝", "buyer01@example.com", "buyer01@example.com"},
+        {"联系电话", "13800000000", "13800000000"},
+        {"姓名", "张三", "张三"},
+        {"微信", "wx_zhang", "wx_zhang"},
+        {"收货地址", "浙江省 杭州市 西湖区 文三路1号", "浙江省 杭州市 滨江区 江南大道88号"},
+        {"备注", "老客户，送小样", "老客户\r\n已退款一次"},
+        {"黑名单", "否", "否"}};
+    return new EditConflictDialog("该客户的资料已被其他人修改，请核对后再保存。", values, &mainWindow);
 }
 
 // The main window at another size, once its layout has followed.
@@ -251,6 +269,13 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
         {"customer-add", [](MainWindow &mainWindow) -> QWidget * { return customerEditor(mainWindow, false); }},
         {"customer-modify", [](MainWindow &mainWindow) -> QWidget * { return customerEditor(mainWindow, true); }},
         {"batch-remark", [](MainWindow &mainWindow) -> QWidget * { return batchRemark(mainWindow); }},
+        {"edit-conflict", editConflict},
+        // An agent's login without the right to delete customers or take back an import.
+        {"main-agent",
+         [](MainWindow &mainWindow) -> QWidget * {
+             mainWindow.offerOnly(kelvane::TablePrivileges{true, true, false});
+             return &mainWindow;
+         }},
         {"customer-orders", [](MainWindow &mainWindow) -> QWidget * { return customerOrders(mainWindow); }},
         {"browser", [](MainWindow &mainWindow) -> QWidget * { return browser(mainWindow); }},
         {"backup-dialog", backupDialog},
