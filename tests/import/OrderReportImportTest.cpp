@@ -379,12 +379,14 @@ TEST(OrderReportImport, cancellingTheDialogChangesNothing)
 namespace {
 
 // Makes the database fail once the import has stored `rows` rows: another program reads it and keeps
-// its read lock (so no write can be committed), or the connection turns read-only.
+// its read lock (so no write can be committed), the connection turns read-only, or the server ends the
+// connection and takes no new one until healed (a server down for a while).
 class FailingHost : public ScriptedHost {
 public:
-    enum class Fault { LockedByReader, ReadOnly };
+    enum class Fault { LockedByReader, ReadOnly, ConnectionLost };
 
-    FailingHost(CustomerDatabase &db, Fault fault, std::int64_t rows) : db_(db), fault_(fault), rows_(rows)
+    FailingHost(TestApp &app, Fault fault, std::int64_t rows)
+        : db_(app.db()), server_(app.server.get()), fault_(fault), rows_(rows)
     {
         if (fault_ == Fault::ReadOnly)
             readyToRefuseWrites(db_);
@@ -400,6 +402,11 @@ public:
             refuseWrites(db_, true);
             return;
         }
+        if (fault_ == Fault::ConnectionLost) {
+            server_->refuseConnections(true);
+            server_->endSessions();
+            return;
+        }
         reader_.open(db_.path());
         reader_.execute("BEGIN");
         reader_.execute("SELECT count(*) FROM main_vexa");
@@ -407,6 +414,10 @@ public:
 
     void heal()
     {
+        if (fault_ == Fault::ConnectionLost) {
+            server_->refuseConnections(false);
+            return;
+        }
         reader_.execute("COMMIT");
         reader_.close();
         refuseWrites(db_, false);
@@ -414,20 +425,36 @@ public:
 
 private:
     CustomerDatabase &db_;
+    TestServerDatabase *server_;
     Fault fault_;
     std::int64_t rows_;
     bool failing_ = false;
     CustomerDatabase reader_;
 };
 
+// What the seller is told when the fault stops the import.
+std::string faultMessage(FailingHost::Fault fault)
+{
+    switch (fault) {
+    case FailingHost::Fault::LockedByReader:
+        return "数据库正被其他程序使用，请关闭其他程序后重试！";
+    case FailingHost::Fault::ReadOnly:
+        return testServer().empty() ? "数据库是只读的，无法写入！请检查数据库文件及其文件夹是否允许写入。"
+                                    : "数据库服务器拒绝写入：当前登录没有修改数据的权限（或服务器只允许读取）！"
+                                      "请联系数据库管理员。";
+    case FailingHost::Fault::ConnectionLost:
+        return "与数据库服务器的连接已断开！已保存的数据完好，请检查网络和服务器后重试。";
+    }
+    return {};
+}
+
 } // namespace
 
 TEST(OrderReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
 {
-    // A server has no file another program could hold a read lock on.
+    // A server has no file another program could hold a read lock on; a file has no connection to lose.
     std::vector<FailingHost::Fault> faults{FailingHost::Fault::ReadOnly};
-    if (testServer().empty())
-        faults.push_back(FailingHost::Fault::LockedByReader);
+    faults.push_back(testServer().empty() ? FailingHost::Fault::LockedByReader : FailingHost::Fault::ConnectionLost);
     for (const auto fault : faults) {
         TestApp app;
         app.addCustomer("老客户", "777");
@@ -435,10 +462,12 @@ TEST(OrderReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwic
         for (int i = 0; i < 25000; ++i)
             report += orderRow(std::to_string(100000 + i), "买家" + std::to_string(i));
         const auto file = writeGbkFile(app.folder.path(), "big.csv", report);
-        FailingHost host(app.db(), fault, 21000);
+        FailingHost host(app, fault, 21000);
         const BatchLimits batchesOf20000{20000, std::chrono::hours(1)};
 
         const ImportOutcome first = importOrderReport(app.state, host, file, batchesOf20000);
+        ASSERT_EQ(host.messages().size(), 1u);
+        EXPECT_EQ(host.messages()[0].text, faultMessage(fault) + "\r\n导入已停止，未保存的记录计为失败。");
 
         // The first batch of 20,000 rows was committed; the batch the fault hit is counted as failed.
         EXPECT_EQ(first.finalTexts,

@@ -77,6 +77,11 @@ void TestServerDatabase::endSessions() const
                 "' AND pid <> pg_backend_pid()");
 }
 
+void TestServerDatabase::refuseConnections(bool refuse) const
+{
+    runOnServer("ALTER DATABASE " + name_ + " ALLOW_CONNECTIONS " + (refuse ? "false" : "true"));
+}
+
 void TestServerDatabase::run(const std::string &sql) const
 {
     runOnServer(sql, address_);

@@ -36,6 +36,8 @@ public:
 
     // Ends every session on the database, as a server restart or a cut cable ends the program's.
     void endSessions() const;
+    // Refuses (or allows again) every new connection to the database, as a server that is down does.
+    void refuseConnections(bool refuse) const;
     // Runs one statement on the database as the test server's superuser; throws when it fails.
     void run(const std::string &sql) const;
 
