@@ -425,6 +425,16 @@ void MainWindow::buildStatusBar()
     listCount_ = new QLabel(bar);
     listCount_->setObjectName(QStringLiteral("listCount"));
     listCount_->hide();
+    // One click refills the list with what colleagues changed while this program was busy.
+    othersHint_ = new QPushButton(qs("其他客服修改了数据，点击刷新"), bar);
+    othersHint_->setObjectName(QStringLiteral("othersChangedHint"));
+    othersHint_->setFlat(true);
+    othersHint_->setCursor(Qt::PointingHandCursor);
+    othersHint_->setStyleSheet(QStringLiteral("QPushButton { color: #0645ad; text-decoration: underline; "
+                                              "border: none; padding: 0 4px; }"));
+    othersHint_->hide();
+    connect(othersHint_, &QPushButton::clicked, this, &MainWindow::refillForOthersCommits);
+    bar->addPermanentWidget(othersHint_);
     bar->addPermanentWidget(listCount_);
     progress_ = new QProgressBar(bar);
     // Narrow, beside the counts: the running texts keep most of part 1, and it goes when the work ends.
@@ -591,6 +601,8 @@ void MainWindow::startUp()
     }
     offerOnly(kelvane::tablePrivileges(state_.database));
     // Colleagues' imports, edits and undos show within about a second once this program is idle.
+    // Marked before the first fill: a commit made while it reads still shows.
+    othersMark_ = kelvane::othersCommitsMark(state_.database);
     auto *othersWatch = new QTimer(this);
     connect(othersWatch, &QTimer::timeout, this, &MainWindow::refreshAfterOthersCommits);
     othersWatch->start(kOthersWatchMs);
@@ -610,16 +622,30 @@ void MainWindow::startUp()
 
 void MainWindow::refreshAfterOthersCommits()
 {
-    // Busy: a fill, an import, a dialog or a worker holding the connection. The next tick looks again.
-    if (!qtHost_->isListFillIdle() || state_.importRunning.isRunning() || QApplication::activeModalWidget())
-        return;
+    // The mark reads without waiting: nothing while a worker holds the connection, and the next tick looks again.
     const std::optional<std::int64_t> mark = kelvane::othersCommitsMark(state_.database);
-    if (!mark)
+    if (mark) {
+        if (othersMark_ && *othersMark_ != *mark)
+            othersChanged_ = true;
+        othersMark_ = mark;
+    }
+    if (!othersChanged_)
         return;
-    const bool changed = othersMark_ && *othersMark_ != *mark;
-    othersMark_ = mark;
-    if (changed)
-        host().requestListFill();
+    // Busy: a fill, an import or a dialog. A refill now would move the list under the agent's work, so the
+    // status bar offers it instead; once idle again the list refills by itself.
+    if (!qtHost_->isListFillIdle() || state_.importRunning.isRunning() || QApplication::activeModalWidget()) {
+        othersHint_->show();
+        return;
+    }
+    refillForOthersCommits();
+}
+
+void MainWindow::refillForOthersCommits()
+{
+    othersChanged_ = false;
+    othersHint_->hide();
+    // A refill keeps the current customer, the selection and the place in the list.
+    host().requestListFill();
 }
 
 void MainWindow::offerOnly(const kelvane::TablePrivileges &rights)

@@ -114,6 +114,8 @@ public:
     QProgressBar *progressBar() const { return progress_; }
     // The list's count beside part 1, shown while part 1 holds something else.
     QLabel *listCountPart() const { return listCount_; }
+    // The status bar's hint, shown while this program is busy, that other programs changed the register.
+    QPushButton *othersChangedHint() const { return othersHint_; }
 
 signals:
     // A finished fill's rows are in the list.
@@ -140,11 +142,14 @@ private:
     void showListCount();
     // Refills the list when another program committed a change and this one is idle.
     void refreshAfterOthersCommits();
+    void refillForOthersCommits();
 
     kelvane::AppState &state_;
     kelvane::Host *externalHost_;
     QtHost *qtHost_ = nullptr;
     std::optional<std::int64_t> othersMark_;
+    // Others committed since the list was last filled for them.
+    bool othersChanged_ = false;
     bool started_ = false;
 
     QToolBar *toolbar_ = nullptr;
@@ -169,5 +174,6 @@ private:
     std::array<QLabel *, 2> statusParts_{};
     QLabel *listCount_ = nullptr;
     QProgressBar *progress_ = nullptr;
+    QPushButton *othersHint_ = nullptr;
     bool listShown_ = false;
 };
