@@ -1,12 +1,14 @@
 #include "app/CustomerEditWindow.h"
 
 #include "state/AppState.h"
+#include "store/OthersCommits.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -14,6 +16,8 @@ namespace {
 constexpr int kWidth = 625;
 constexpr int kHeight = 346;
 constexpr int kLabelWidth = 84;
+// How often an open editor looks whether other programs committed changes.
+constexpr int kOthersWatchMs = 1000;
 
 QString qs(const char *text)
 {
@@ -47,6 +51,27 @@ CustomerEditWindow::CustomerEditWindow(kelvane::AppState &state, kelvane::Host &
     setFixedSize(kWidth, kHeight);
     build();
     fill(kelvane::startEditor(state_.database, editorMode, customer));
+    if (session_.modify) {
+        // A colleague's change to this customer shows before the agent saves over it.
+        othersMark_ = kelvane::othersCommitsMark(state_.database);
+        othersWatch_ = new QTimer(this);
+        connect(othersWatch_, &QTimer::timeout, this, &CustomerEditWindow::lookForOthersChange);
+        othersWatch_->start(kOthersWatchMs);
+    }
+}
+
+void CustomerEditWindow::lookForOthersChange()
+{
+    // Without waiting: nothing while a worker holds the connection, and the next tick looks again.
+    const std::optional<std::int64_t> mark = kelvane::othersCommitsMark(state_.database);
+    if (!mark)
+        return;
+    const bool othersCommitted = othersMark_ && *othersMark_ != *mark;
+    othersMark_ = mark;
+    if (!othersCommitted || !kelvane::changedSinceOpened(state_.database, session_))
+        return;
+    changedNote_->show();
+    othersWatch_->stop();
 }
 
 void CustomerEditWindow::build()
@@ -83,6 +108,12 @@ void CustomerEditWindow::build()
     accountNote_->setObjectName(qs("透明标签7"));
     accountNote_->setGeometry(263, 52, 72, 28);
     accountNote_->setStyleSheet(QStringLiteral("color: #c00000;"));
+
+    changedNote_ = new QLabel(qs(kelvane::kChangedByOthersNote), this);
+    changedNote_->setObjectName(QStringLiteral("changedNote"));
+    changedNote_->setGeometry(18, 310, 340, 28);
+    changedNote_->setStyleSheet(QStringLiteral("color: #c00000;"));
+    changedNote_->hide();
 
     saveButton_ = new QPushButton(qs("保存"), this);
     saveButton_->setObjectName(qs("按钮1"));

@@ -5,11 +5,15 @@
 
 #include <QDialog>
 
+#include <cstdint>
+#include <optional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace kelvane {
 struct AppState;
@@ -35,12 +39,15 @@ public:
     QPlainTextEdit *remarkBox() const { return remarkBox_; }
     QCheckBox *blacklistBox() const { return blacklistBox_; }
     QLabel *accountNote() const { return accountNote_; }
+    // Shown once another program changed the customer while the editor is open.
+    QLabel *changedNote() const { return changedNote_; }
     QPushButton *saveButton() const { return saveButton_; }
 
 private:
     void build();
     void fill(const kelvane::EditorStart &start);
     void save();
+    void lookForOthersChange();
     kelvane::EditorForm form() const;
 
     kelvane::AppState &state_;
@@ -57,5 +64,8 @@ private:
     QPlainTextEdit *remarkBox_ = nullptr;
     QCheckBox *blacklistBox_ = nullptr;
     QLabel *accountNote_ = nullptr;
+    QLabel *changedNote_ = nullptr;
+    QTimer *othersWatch_ = nullptr;
+    std::optional<std::int64_t> othersMark_;
     QPushButton *saveButton_ = nullptr;
 };

@@ -201,6 +201,18 @@ EditorStart startEditor(CustomerDatabase &db, std::string_view editorMode, const
     return start;
 }
 
+bool changedSinceOpened(CustomerDatabase &db, const EditorSession &session)
+{
+    if (!session.modify)
+        return false;
+    const auto held = db.lock();
+    StoredCustomer stored;
+    const SaveOutcome read = readStored(db, session.customer.id, stored);
+    if (read == SaveOutcome::Gone)
+        return true;
+    return read == SaveOutcome::Saved && !unchangedSinceShown(stored, session);
+}
+
 bool saveCustomer(CustomerDatabase &db, Host &host, const EditorSession &opened, const EditorForm &typed)
 {
     const EditorForm form = cleaned(typed);

@@ -54,4 +54,10 @@ inline constexpr const char *kChangedMeanwhileText = "该客户的资料已被�
 // of leading and trailing blanks (the remark keeps its text as typed) and passed through SanitizeText.
 bool saveCustomer(CustomerDatabase &db, Host &host, const EditorSession &session, const EditorForm &form);
 
+inline constexpr const char *kChangedByOthersNote = "该客户的资料已被其他人修改。";
+
+// Modify mode: true when the customer or its newest order is no longer as the editor opened it, deleted
+// included; false in add mode and when it cannot be read (the save checks again).
+bool changedSinceOpened(CustomerDatabase &db, const EditorSession &session);
+
 } // namespace kelvane

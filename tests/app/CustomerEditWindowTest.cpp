@@ -3,11 +3,13 @@
 
 #include "app/CustomerEditWindow.h"
 #include "store/Statement.h"
+#include "support/OtherProgram.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -98,6 +100,31 @@ TEST(CustomerEditWindow, modifyModeShowsTheCustomerAndSavesTheAddress)
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(storedText(app, "SELECT dz || '|' || cz FROM vexa_com"), "浙江省 宁波市 海曙区 1号|宁波市");
     EXPECT_EQ(storedText(app, "SELECT bs FROM main_vexa"), "老客户\r\n包邮");
+}
+
+TEST(CustomerEditWindow, anOpenEditorSaysSoWhenAnotherProgramChangesItsCustomerAndOnlyThen)
+{
+    TestApp app;
+    const auto id = app.addCustomer("buyer", "10001");
+    app.addCustomer("neighbour", "10002");
+    CustomerEditWindow window(app.state, app.host, kEditorModeModify,
+                              SelectedCustomer{id, "10001", "buyer", "", "", "", "", "", "否"});
+    window.show();
+    window.remarkBox()->setPlainText(q("正在输入"));
+    OtherProgram other(app);
+    ASSERT_TRUE(other.opened());
+
+    ASSERT_TRUE(other.db().execute("UPDATE main_vexa SET bs='别人的备注' WHERE ww='neighbour'"));
+    QTest::qWait(2500); // two looks of the watch
+    EXPECT_TRUE(window.changedNote()->isHidden()) << "another customer's change is not this editor's";
+
+    ASSERT_TRUE(other.db().execute("UPDATE main_vexa SET tel='13900000000' WHERE ww='buyer'"));
+    QElapsedTimer waited;
+    waited.start();
+    ASSERT_TRUE(waitUntil([&] { return window.changedNote()->isVisible(); }, 5000));
+    EXPECT_LT(waited.elapsed(), 2000);
+    EXPECT_EQ(s(window.changedNote()->text()), "该客户的资料已被其他人修改。");
+    EXPECT_EQ(s(window.remarkBox()->toPlainText()), "正在输入") << "the agent's typing stays";
 }
 
 } // namespace

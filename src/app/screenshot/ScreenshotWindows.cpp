@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 
@@ -266,8 +267,22 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
         {"main-narrow", [](MainWindow &mainWindow) { return resizedMain(mainWindow, QSize(800, 500)); }},
         {"main-importing", [](MainWindow &mainWindow) { return importingMain(mainWindow, false); }},
         {"main-imported", [](MainWindow &mainWindow) { return importingMain(mainWindow, true); }},
+        // While an import runs, colleagues committed changes: the status bar offers the refill.
+        {"main-others-changed",
+         [](MainWindow &mainWindow) {
+             QWidget *shown = importingMain(mainWindow, false);
+             mainWindow.othersChangedHint()->show();
+             return shown;
+         }},
         {"customer-add", [](MainWindow &mainWindow) -> QWidget * { return customerEditor(mainWindow, false); }},
         {"customer-modify", [](MainWindow &mainWindow) -> QWidget * { return customerEditor(mainWindow, true); }},
+        // A colleague changed the customer while the editor is open.
+        {"customer-modify-changed",
+         [](MainWindow &mainWindow) -> QWidget * {
+             auto *editor = static_cast<CustomerEditWindow *>(customerEditor(mainWindow, true));
+             editor->changedNote()->show();
+             return editor;
+         }},
         {"batch-remark", [](MainWindow &mainWindow) -> QWidget * { return batchRemark(mainWindow); }},
         {"edit-conflict", editConflict},
         // An agent's login without the right to delete customers or take back an import.
