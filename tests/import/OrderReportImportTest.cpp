@@ -616,6 +616,41 @@ TEST(OrderReportImport, fullDiskStopsWithAMessageAndLeavesASoundDatabaseThatALat
     }
 }
 
+// A server whose disk is full refuses the write with its own code (53100), as a trigger here does for
+// every order from the 2,001st row on.
+TEST(OrderReportImport, serverOutOfRoomStopsWithItsMessageAndALaterImportCompletes)
+{
+    SKIP_WITHOUT_SERVER();
+    TestApp app;
+    std::string report = header();
+    for (int i = 0; i < 3000; ++i)
+        report += orderRow(std::to_string(500000 + i), "顾客" + std::to_string(i));
+    const auto file = writeGbkFile(app.folder.path(), "big.csv", report);
+    ASSERT_TRUE(app.db().execute("CREATE FUNCTION no_room() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE "
+                                 "EXCEPTION 'could not extend file' USING ERRCODE = '53100'; END $$"));
+    ASSERT_TRUE(app.db().execute("CREATE TRIGGER no_room BEFORE INSERT ON vexa_com FOR EACH ROW WHEN "
+                                 "(new.ddh >= '502000') EXECUTE FUNCTION no_room()"));
+
+    const ImportOutcome first = importOrderReport(app.state, app.host, file, {500, std::chrono::hours(1)});
+
+    EXPECT_TRUE(first.anyFailed);
+    EXPECT_EQ(app.host.messageTexts(),
+              std::vector<std::string>{"数据库服务器的磁盘空间不足，无法写入！已保存的数据完好，请联系数据库管理员腾出"
+                                       "空间后重试。\r\n导入已停止，未保存的记录计为失败。"});
+    EXPECT_EQ(first.finalTexts[0], "【客户基本信息】共成功导入：2000个，失败：1000个，跳过重复的：0个。 导入完成！");
+    EXPECT_EQ(app.count("main_vexa"), 2000);
+    EXPECT_EQ(app.count("vexa_com"), 2000);
+    ASSERT_TRUE(app.db().execute("DROP TRIGGER no_room ON vexa_com"));
+
+    const ImportOutcome second = importOrderReport(app.state, app.host, file);
+
+    EXPECT_FALSE(second.anyFailed);
+    EXPECT_EQ(storedRows(app.db(), "SELECT count(*), count(DISTINCT ww) FROM main_vexa"),
+              std::vector<std::string>{"3000|3000"});
+    EXPECT_EQ(storedRows(app.db(), "SELECT count(*), count(DISTINCT ddh) FROM vexa_com"),
+              std::vector<std::string>{"3000|3000"});
+}
+
 TEST(OrderReportImport, databaseHeldByAnotherProgramStopsWithTheBusyMessage)
 {
     SKIP_ON_SERVER("SQLite's lock of the database file");
