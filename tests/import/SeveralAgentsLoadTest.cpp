@@ -201,8 +201,8 @@ struct Stamped {
 // surely later (begun after it had been stored).
 void expectLastAccepted(const std::string &what, const std::string &final, const std::vector<Stamped> &accepted)
 {
-    const auto stored = std::find_if(accepted.begin(), accepted.end(),
-                                     [&](const Stamped &stamped) { return stamped.value == final; });
+    const auto stored =
+        std::find_if(accepted.begin(), accepted.end(), [&](const Stamped &stamped) { return stamped.value == final; });
     ASSERT_NE(stored, accepted.end()) << what << " holds " << final << ", which no agent was told was stored";
     for (const Stamped &other : accepted)
         EXPECT_LE(other.start, stored->end) << what << ": " << other.value << " was stored after " << final;
