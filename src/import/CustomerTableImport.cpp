@@ -303,7 +303,7 @@ ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesy
         return outcome;
     TableRows rows(state.database, host, *table);
     rows.showRunning();
-    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record);
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record, shared);
     running.release();
     shared.release();
 

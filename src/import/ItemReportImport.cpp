@@ -190,7 +190,7 @@ ImportOutcome importItemReport(AppState &state, Host &host, const std::filesyste
     if (!record)
         return outcome;
     ItemRows rows(state.database, host, *table);
-    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record);
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record, shared);
     running.release();
     shared.release();
 

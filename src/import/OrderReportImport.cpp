@@ -359,7 +359,7 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
         return outcome;
     const std::int64_t firstNewOrder = nextOrderId(state.database);
     OrderRows rows(state.database, host, *table);
-    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record);
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record, shared);
     running.release();
     shared.release();
     outcome.blacklisted = findBlacklistedOrders(state.database, firstNewOrder);

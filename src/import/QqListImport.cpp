@@ -174,7 +174,7 @@ ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::p
     if (!record)
         return outcome;
     QqRows rows(state.database, host, list);
-    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record);
+    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record, shared);
     running.release();
     shared.release();
     rows.showRunning();

@@ -3,6 +3,7 @@
 #include "state/Host.h"
 #include "state/ProgressReport.h"
 #include "store/CustomerDatabase.h"
+#include "store/ImportLock.h"
 #include "store/SqlDialect.h"
 #include "store/Statement.h"
 
@@ -45,14 +46,14 @@ private:
 // sets `end` to the row after the batch. False (everything rolled back) when a statement or the commit
 // failed in a way the transaction does not survive.
 bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress, const BatchLimits &limits,
-                ChangeRecord &record, std::size_t first, std::size_t &end)
+                ChangeRecord &record, ImportLock &shared, std::size_t first, std::size_t &end)
 {
     const auto deadline = std::chrono::steady_clock::now() + limits.time;
     const std::size_t last = std::min(store.rowCount(), first + std::max<std::size_t>(limits.rows, 1));
     // The write lock before the first read: two programs importing at once wait for each other's batches
     // instead of each holding a read lock the other's commit waits for.
     Transaction transaction(db, &record, Transaction::Start::Immediate);
-    if (!transaction.active()) {
+    if (!transaction.active() || !shared.stillHeld()) {
         end = last;
         return false;
     }
@@ -83,11 +84,14 @@ DatabaseFault faultNow(CustomerDatabase &db)
 }
 
 // Stores one row in a transaction of its own, so that its records are stored together or not at all.
-DatabaseFault storeAlone(CustomerDatabase &db, RowStore &store, ChangeRecord &record, std::size_t row)
+DatabaseFault storeAlone(CustomerDatabase &db, RowStore &store, ChangeRecord &record, ImportLock &shared,
+                         std::size_t row)
 {
     Transaction transaction(db, &record, Transaction::Start::Immediate);
     if (!transaction.active())
         return transaction.fault() == DatabaseFault::None ? DatabaseFault::Other : transaction.fault();
+    if (!shared.stillHeld())
+        return DatabaseFault::ConnectionLost;
     RowWrite written = store.storeRow(row);
     if (written != RowWrite::DatabaseFailed) {
         const RowWrite finished = store.finishBatch();
@@ -104,11 +108,11 @@ DatabaseFault storeAlone(CustomerDatabase &db, RowStore &store, ChangeRecord &re
 // Stores [first, end) one row at a time. When the database refuses a row, that row's counts are undone
 // and it and the rows after it are counted as failed.
 DatabaseFault storeOneByOne(CustomerDatabase &db, RowStore &store, ProgressReport &progress, ChangeRecord &record,
-                            std::size_t first, std::size_t end)
+                            ImportLock &shared, std::size_t first, std::size_t end)
 {
     for (std::size_t row = first; row < end; ++row) {
         store.keepCounts();
-        const DatabaseFault fault = storeAlone(db, store, record, row);
+        const DatabaseFault fault = storeAlone(db, store, record, shared, row);
         if (fault != DatabaseFault::None) {
             store.restoreCounts();
             store.failRemaining(row);
@@ -123,7 +127,7 @@ DatabaseFault storeOneByOne(CustomerDatabase &db, RowStore &store, ProgressRepor
 } // namespace
 
 DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const BatchLimits &limits,
-                        ChangeRecord &record)
+                        ChangeRecord &record, ImportLock &shared)
 {
     const LargerPageCache cache(db);
     const std::size_t total = store.rowCount();
@@ -131,9 +135,9 @@ DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const
     for (std::size_t first = 0; first < total;) {
         std::size_t end = first;
         store.keepCounts();
-        if (!storeBatch(db, store, progress, limits, record, first, end)) {
+        if (!storeBatch(db, store, progress, limits, record, shared, first, end)) {
             store.restoreCounts();
-            const DatabaseFault fault = storeOneByOne(db, store, progress, record, first, end);
+            const DatabaseFault fault = storeOneByOne(db, store, progress, record, shared, first, end);
             if (fault != DatabaseFault::None)
                 return fault;
         }

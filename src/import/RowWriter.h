@@ -17,6 +17,7 @@ namespace kelvane {
 class ChangeRecord;
 class CustomerDatabase;
 class Host;
+class ImportLock;
 class Statement;
 
 enum class RowWrite {
@@ -48,9 +49,12 @@ public:
 // Between batches the connection is free, so other threads' statements (the list's fill) get their turn.
 // Gives None when every row was handled, else why the database refused writes: the rows from the one it
 // refused on were then counted as failed, and what was stored before stays as it was committed. Each
-// committed transaction's changes go to `record` in the same commit.
+// committed transaction's changes go to `record` in the same commit. Every transaction begins only while
+// `shared` is still held: once the connection that took it was lost, the rows left are counted as failed
+// and the fault is ConnectionLost, even when a new connection was made, for another program's import may
+// be storing the same orders now.
 DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const BatchLimits &limits,
-                        ChangeRecord &record);
+                        ChangeRecord &record, ImportLock &shared);
 
 // What the last failed statement on the connection means for the import. Call it while holding the
 // connection (storeRows holds it around every row).

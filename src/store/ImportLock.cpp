@@ -1,6 +1,7 @@
 #include "store/ImportLock.h"
 
 #include "store/CustomerDatabase.h"
+#include "store/ServerConnection.h"
 #include "store/ServerSchema.h"
 #include "store/Statement.h"
 
@@ -22,6 +23,14 @@ bool onServer(CustomerDatabase &db)
     return db.isOpen() && !db.handle();
 }
 
+// The number of the server session the connection has now; 0 when there is none.
+std::uint64_t currentSession(CustomerDatabase &db)
+{
+    const auto guard = db.lock();
+    ServerConnection *server = db.server();
+    return server && server->connected() ? server->session() : 0;
+}
+
 } // namespace
 
 ImportLock::Take ImportLock::tryTake()
@@ -36,6 +45,8 @@ ImportLock::Take ImportLock::tryTake()
     if (take.step() != Statement::Step::Row)
         return Take::Failed;
     held_ = take.integer(0) == 1;
+    if (held_)
+        session_ = currentSession(db_);
     return held_ ? Take::Taken : Take::HeldByOther;
 }
 
@@ -48,6 +59,13 @@ std::string ImportLock::holder() const
                            ") AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
                            "AND l.pid <> pg_backend_pid() LIMIT 1");
     return who.step() == Statement::Step::Row ? who.text(0) : std::string();
+}
+
+bool ImportLock::stillHeld()
+{
+    if (!held_)
+        return false;
+    return !onServer(db_) || currentSession(db_) == session_;
 }
 
 void ImportLock::release()

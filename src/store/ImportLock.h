@@ -5,6 +5,7 @@
 // is always free: SQLite's own write lock keeps each transaction whole there.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kelvane {
@@ -26,11 +27,15 @@ public:
     // cannot be told (the holder ended meanwhile).
     std::string holder() const;
     bool held() const { return held_; }
+    // Whether the lock is still this program's: false once the connection that took it was lost (even when
+    // a new one has been made since), since the server ended the lock with that session.
+    bool stillHeld();
     void release();
 
 private:
     CustomerDatabase &db_;
     bool held_ = false;
+    std::uint64_t session_ = 0;
 };
 
 } // namespace kelvane

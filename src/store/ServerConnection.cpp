@@ -120,6 +120,7 @@ bool ServerConnection::reconnect()
 {
     prepared_.clear();
     ++epoch_;
+    ++session_;
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK) {
         failed(trimmedMessage(PQerrorMessage(conn_)), "");

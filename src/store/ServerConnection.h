@@ -57,6 +57,8 @@ public:
 
     // Changes whenever the session's prepared statements are gone (a new session after a lost connection).
     std::uint64_t epoch() const { return epoch_; }
+    // Changes whenever reconnect() began a new session: what the old one held (its locks) is gone.
+    std::uint64_t session() const { return session_; }
     bool connected() const;
     // Reads what the server sent meanwhile (notifications, or that it ended the session) and tells whether
     // the session is still there: a restarted server is noticed before a statement is sent to it.
@@ -97,6 +99,7 @@ private:
     pg_conn *conn_ = nullptr;
     std::map<std::string, PreparedStatement, std::less<>> prepared_;
     std::uint64_t epoch_ = 1;
+    std::uint64_t session_ = 1;
     std::uint64_t nextName_ = 0;
     std::int64_t changes_ = 0;
     std::int64_t totalChanges_ = 0;

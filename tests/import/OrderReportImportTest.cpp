@@ -379,11 +379,12 @@ TEST(OrderReportImport, cancellingTheDialogChangesNothing)
 namespace {
 
 // Makes the database fail once the import has stored `rows` rows: another program reads it and keeps
-// its read lock (so no write can be committed), the connection turns read-only, or the server ends the
-// connection and takes no new one until healed (a server down for a while).
+// its read lock (so no write can be committed), the connection turns read-only, the server ends the
+// connection and takes no new one until healed (a server down for a while), or the server ends the
+// connection and takes a new one at once (a server restarted, a cable cut for a moment).
 class FailingHost : public ScriptedHost {
 public:
-    enum class Fault { LockedByReader, ReadOnly, ConnectionLost };
+    enum class Fault { LockedByReader, ReadOnly, ConnectionLost, SessionEnded };
 
     FailingHost(TestApp &app, Fault fault, std::int64_t rows)
         : db_(app.db()), server_(app.server.get()), fault_(fault), rows_(rows)
@@ -407,6 +408,10 @@ public:
             server_->endSessions();
             return;
         }
+        if (fault_ == Fault::SessionEnded) {
+            server_->endSessions();
+            return;
+        }
         reader_.open(db_.path());
         reader_.execute("BEGIN");
         reader_.execute("SELECT count(*) FROM main_vexa");
@@ -418,6 +423,8 @@ public:
             server_->refuseConnections(false);
             return;
         }
+        if (fault_ == Fault::SessionEnded)
+            return;
         reader_.execute("COMMIT");
         reader_.close();
         refuseWrites(db_, false);
@@ -443,6 +450,7 @@ std::string faultMessage(FailingHost::Fault fault)
                                     : "数据库服务器拒绝写入：当前登录没有修改数据的权限（或服务器只允许读取）！"
                                       "请联系数据库管理员。";
     case FailingHost::Fault::ConnectionLost:
+    case FailingHost::Fault::SessionEnded:
         return "与数据库服务器的连接已断开！已保存的数据完好，请检查网络和服务器后重试。";
     }
     return {};
@@ -453,8 +461,13 @@ std::string faultMessage(FailingHost::Fault fault)
 TEST(OrderReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
 {
     // A server has no file another program could hold a read lock on; a file has no connection to lose.
+    // A connection made again at once stops the import all the same: the lock of imports ended with the
+    // lost session, so another program's import may be storing the same orders meanwhile.
     std::vector<FailingHost::Fault> faults{FailingHost::Fault::ReadOnly};
-    faults.push_back(testServer().empty() ? FailingHost::Fault::LockedByReader : FailingHost::Fault::ConnectionLost);
+    if (testServer().empty())
+        faults.push_back(FailingHost::Fault::LockedByReader);
+    else
+        faults.insert(faults.end(), {FailingHost::Fault::ConnectionLost, FailingHost::Fault::SessionEnded});
     for (const auto fault : faults) {
         TestApp app;
         app.addCustomer("老客户", "777");
