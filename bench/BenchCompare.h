@@ -48,6 +48,19 @@ inline void run(const std::string &command)
         std::cerr << "failed: " << command << '\n';
 }
 
+// What `command` writes on its standard output (empty when it cannot be started).
+inline std::string commandOutput(const std::string &command)
+{
+    std::FILE *pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    if (pipe)
+        pclose(pipe);
+    return output;
+}
+
 inline std::string quoted(const std::filesystem::path &path)
 {
     std::string text = "'";

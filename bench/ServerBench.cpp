@@ -72,14 +72,7 @@ std::string psqlOutput(const Setup &setup, const std::string &database, const st
     const auto script = setup.work / "query.sql";
     FileIo::writeAll(script, sql);
     const std::string command = psqlCommand(setup, database) + " -At -F ' ' -f " + quoted(script);
-    std::FILE *pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    if (pipe)
-        pclose(pipe);
-    return output;
+    return commandOutput(command);
 }
 
 void freshCopy(const Setup &setup, const std::string &copy)

@@ -5,6 +5,7 @@
 //
 // DB.vorn is a customer database, e.g. from `kelvane-gen db --customers 200000 --orders 1000000`. Each round
 // runs ours and then the shell's reference; the best time of each is kept, and the counts are compared.
+#include "BenchCompare.h"
 #include "LongKeywordList.h"
 #include "stats/KeywordFiles.h"
 #include "stats/OrderAnalysis.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 using namespace kelvane;
+using kelvane::bench::commandOutput;
 
 namespace {
 
@@ -63,13 +65,7 @@ std::pair<std::vector<std::int64_t>, double> runShell(const std::string &shell, 
     std::ofstream(script, std::ios::binary) << sql;
     const std::string command = shell + " -separator ' ' '" + db + "' < " + script;
     const auto start = std::chrono::steady_clock::now();
-    std::FILE *pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    if (pipe)
-        pclose(pipe);
+    const std::string output = commandOutput(command);
     const double seconds = secondsSince(start);
     std::vector<std::int64_t> counts;
     std::istringstream in(output);
