@@ -15,6 +15,10 @@ struct BatchLimits {
     // most pages of the lookup indexes in every batch, and every commit writes them all again: with shorter
     // batches such an import spends about as long committing as storing.
     std::chrono::milliseconds time{2000};
+    // On the file, while no other thread of the program waits for the connection, a batch goes on past
+    // `time` up to this long: nobody is held up, and every commit saved is a write of those index pages
+    // saved. On a server, where other agents' programs work meanwhile, `time` holds.
+    std::chrono::milliseconds timeUnwaited{30000};
 };
 
 } // namespace kelvane

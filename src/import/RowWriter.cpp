@@ -48,7 +48,10 @@ private:
 bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress, const BatchLimits &limits,
                 ChangeRecord &record, ImportLock &shared, std::size_t first, std::size_t &end)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limits.time;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + limits.time;
+    const auto unwaitedDeadline =
+        db.dialect().sharedWhileWriting() ? deadline : start + std::max(limits.time, limits.timeUnwaited);
     const std::size_t last = std::min(store.rowCount(), first + std::max<std::size_t>(limits.rows, 1));
     // The write lock before the first read: two programs importing at once wait for each other's batches
     // instead of each holding a read lock the other's commit waits for.
@@ -67,7 +70,8 @@ bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress,
         if (written == RowWrite::RecordFailed && !insideTransaction(db))
             return false;
         progress.done(end);
-        if (std::chrono::steady_clock::now() >= deadline)
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= unwaitedDeadline || (now >= deadline && db.othersWaiting()))
             break;
     }
     const RowWrite finished = store.finishBatch();

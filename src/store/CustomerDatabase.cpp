@@ -27,7 +27,13 @@ thread_local int connectionsHeld = 0;
 
 void ConnectionMutex::lock()
 {
-    mutex_.lock();
+    if (heldByThisThread()) {
+        mutex_.lock();
+    } else {
+        ++waiting_;
+        mutex_.lock();
+        --waiting_;
+    }
     if (depth_++ == 0) {
         owner_.store(std::this_thread::get_id());
         ++connectionsHeld;

@@ -35,10 +35,13 @@ public:
     bool heldByThisThread() const { return owner_.load() == std::this_thread::get_id(); }
     // True while the calling thread holds any connection's mutex.
     static bool anyHeldByThisThread();
+    // True while another thread waits in lock() for the thread that holds the mutex.
+    bool othersWaiting() const { return waiting_.load() > 0; }
 
 private:
     std::recursive_mutex mutex_;
     std::atomic<std::thread::id> owner_{};
+    std::atomic<int> waiting_{0};
     int depth_ = 0; // changed only by the holder
 };
 
@@ -92,6 +95,8 @@ public:
     // Changes every time a connection is opened: lets a reader tell the same connection from a new one.
     std::uint64_t connectionNumber() const;
     bool heldByThisThread() const { return mutex_.heldByThisThread(); }
+    // True while another thread of this program waits for the connection that one thread holds.
+    bool othersWaiting() const { return mutex_.othersWaiting(); }
     std::filesystem::path path() const;
 
     // For the store only; callers hold lock() while they use the handle. One of the two is set while open.

@@ -27,6 +27,10 @@ public:
     // statement (the server) than in one statement each (the file, run inside this program).
     bool statementsTravel() const { return server_; }
 
+    // Whether other programs routinely write the same data at the same time (the agents on a server), so
+    // that a long transaction would hold them up, rather than only this program's own threads (the file).
+    bool sharedWhileWriting() const { return server_; }
+
 private:
     explicit SqlDialect(bool server) : server_(server) {}
     bool server_;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace kelvane;
@@ -529,7 +531,8 @@ private:
 
 } // namespace
 
-// An empty folder and a filled one commit alike.
+// An empty folder and a filled one commit alike. While no other thread waits for the connection, a batch
+// on the file goes on past its time limit up to the longer one.
 TEST(OrderReportImport, aBatchEndsAtItsRowLimitOrItsTimeLimit)
 {
     SKIP_ON_SERVER("SQLite's count of the transactions it commits");
@@ -538,12 +541,13 @@ TEST(OrderReportImport, aBatchEndsAtItsRowLimitOrItsTimeLimit)
         BatchLimits limits;
         std::vector<std::string> committedAtRow;
     };
+    const auto none = std::chrono::milliseconds(0);
+    const auto hour = std::chrono::hours(1);
     const Case cases[] = {
-        {false, {2, std::chrono::hours(1)}, {"0", "0", "2", "2", "4"}},
-        {false, {1000, std::chrono::milliseconds(0)}, {"0", "1", "2", "3", "4"}},
-        {false, {1000, std::chrono::hours(1)}, {"0", "0", "0", "0", "0"}},
-        {true, {2, std::chrono::hours(1)}, {"0", "0", "2", "2", "4"}},
-        {true, {1000, std::chrono::milliseconds(0)}, {"0", "1", "2", "3", "4"}},
+        {false, {2, hour}, {"0", "0", "2", "2", "4"}},          {false, {1000, none, none}, {"0", "1", "2", "3", "4"}},
+        {false, {1000, none, hour}, {"0", "0", "0", "0", "0"}}, {false, {1000, none}, {"0", "0", "0", "0", "0"}},
+        {false, {1000, hour}, {"0", "0", "0", "0", "0"}},       {true, {2, hour}, {"0", "0", "2", "2", "4"}},
+        {true, {1000, none, none}, {"0", "1", "2", "3", "4"}},  {true, {1000, none, hour}, {"0", "0", "0", "0", "0"}},
     };
     for (const Case &c : cases) {
         TestApp app;
@@ -560,6 +564,65 @@ TEST(OrderReportImport, aBatchEndsAtItsRowLimitOrItsTimeLimit)
         EXPECT_EQ(host.committedAtRow, c.committedAtRow);
         EXPECT_EQ(app.count("vexa_com"), 5);
     }
+}
+
+namespace {
+
+// At the second row the import reports, starts another thread that counts the stored orders on the
+// import's own connection, and goes on once that thread waits for the connection.
+class WaitingThreadHost : public CommitWatchingHost {
+public:
+    explicit WaitingThreadHost(CustomerDatabase &db) : CommitWatchingHost(db.path()), db_(db) {}
+    ~WaitingThreadHost() override { seenByWaiter(); }
+
+    void setProgress(std::int64_t done, std::int64_t total) override
+    {
+        CommitWatchingHost::setProgress(done, total);
+        if (done != 2)
+            return;
+        waiter_ = std::thread([this] { seen_ = storedRows(db_, "SELECT count(*) FROM vexa_com").at(0); });
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!db_.othersWaiting() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    std::string seenByWaiter()
+    {
+        if (waiter_.joinable())
+            waiter_.join();
+        return seen_;
+    }
+
+private:
+    CustomerDatabase &db_;
+    std::thread waiter_;
+    std::string seen_;
+};
+
+} // namespace
+
+// A batch that could go on ends at its time limit once another thread waits for the connection (the list's
+// fill, the orders window), and the import goes on after it.
+TEST(OrderReportImport, anotherThreadWaitingForTheConnectionEndsTheBatchAtItsTimeLimit)
+{
+    SKIP_ON_SERVER("SQLite's count of the transactions it commits");
+    TestApp app;
+    std::string report = header();
+    for (int i = 0; i < 5; ++i)
+        report += orderRow(std::to_string(100 + i), "买家" + std::to_string(i));
+    const auto file = writeGbkFile(app.folder.path(), "five.csv", report);
+    WaitingThreadHost host(app.db());
+
+    importOrderReport(app.state, host, file, {1000, std::chrono::milliseconds(0), std::chrono::hours(1)});
+
+    // Nothing was committed before the thread came, the two rows stored when it came were committed for it,
+    // and it got the connection (the import's next batch may take it first).
+    ASSERT_EQ(host.committedAtRow.size(), 5u);
+    EXPECT_EQ(host.committedAtRow[1], "0");
+    EXPECT_EQ(host.committedAtRow[2], "2");
+    EXPECT_GE(std::stoi(host.seenByWaiter()), 2);
+    EXPECT_EQ(app.count("vexa_com"), 5);
+    EXPECT_EQ(app.count("main_vexa"), 5);
 }
 
 namespace {
