@@ -146,6 +146,10 @@ bool undoLastImport(AppState &state, Host &host)
                     faultMessage(fault));
         return false;
     }
+    if (!undoKnowsWhoseChanges(state.database)) {
+        host.notice(kUndoNeedsOwnerText);
+        return false;
+    }
     const std::vector<UndoPoint> points = listUndoPoints(state.database);
     if (points.empty()) {
         host.notice("没有可以撤销的操作：导入或批量修改之后才能撤销。");
