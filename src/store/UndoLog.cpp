@@ -263,6 +263,12 @@ bool undoKnowsWhoseChanges(CustomerDatabase &db)
     return !db.server() || ServerUndo::recordsLogins(db);
 }
 
+bool undoIsPerLogin(CustomerDatabase &db)
+{
+    auto hold = db.lock();
+    return db.server() != nullptr;
+}
+
 UndoResult revertNewestUndoPoint(CustomerDatabase &db, std::int64_t pointId, const std::string &time)
 {
     if (db.server())

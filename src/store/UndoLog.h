@@ -47,7 +47,11 @@ std::vector<UndoPoint> listUndoPoints(CustomerDatabase &db);
 // once its owner has connected with this program (a register set up by an earlier one is upgraded then).
 bool undoKnowsWhoseChanges(CustomerDatabase &db);
 
-// Why "撤销上次导入" is not offered until then.
+// Whether each login has changes of its own to take back (a shared register), as the user is told when
+// there is none of theirs.
+bool undoIsPerLogin(CustomerDatabase &db);
+
+// Why "撤销上次导入" is not offered until the undo can tell whose each change is.
 inline constexpr const char *kUndoNeedsOwnerText =
     "撤销记录还不能区分各个客服的操作：要先由数据库的所有者用本程序连接一次，之后每个客服才能撤销自己的操作。";
 

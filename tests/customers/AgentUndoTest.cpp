@@ -97,7 +97,8 @@ TEST(AgentUndo, eachAgentTakesBackItsOwnLastChangeAloneAndCanDoItAgain)
     EXPECT_EQ(undoable(agents.b), std::vector<std::string>{"导入订单报表"});
     // The owner made no change: nothing of the agents' is offered to it.
     EXPECT_FALSE(undoLastImport(owner.state, owner.host));
-    EXPECT_EQ(owner.host.messageTexts(), std::vector<std::string>{"没有可以撤销的操作：导入或批量修改之后才能撤销。"});
+    EXPECT_EQ(owner.host.messageTexts(), std::vector<std::string>{"没有可以撤销的操作：导入或批量修改之后才能撤销。"
+                                                                  "每个客服只能撤销自己的操作。"});
 
     // A's undo taken back in turn, then B's own import taken back.
     ASSERT_TRUE(undoLastImport(agents.a.state, agents.a.host));
