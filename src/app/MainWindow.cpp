@@ -10,6 +10,7 @@
 #include "state/Host.h"
 #include "store/OthersCommits.h"
 #include "store/TablePrivileges.h"
+#include "store/UndoLog.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -174,6 +175,8 @@ void MainWindow::buildMenus()
     importExport->addSeparator();
     const QString undo = qs("撤销上次导入");
     menuActions_[undo] = importExport->addAction(undo);
+    // A greyed item tells why on hover: the reasons offerOnly() gives are tool tips.
+    importExport->setToolTipsVisible(true);
     QMenu *view = addMenu("查看状态", {"所有客户", "所有黑名单", "所有白名单", "回头客"});
     addMenu("批量复制菜单", {"批量复制手机号", "批量复制淘宝账号", "批量复制支付宝账号", "批量复制QQ号",
                              "批量复制微信账号", "批量复制姓名"});
@@ -658,7 +661,8 @@ void MainWindow::offerOnly(const kelvane::TablePrivileges &rights)
         {menuAction(qs("导入宝贝报表")), {mayImport, kelvane::kNoImportRightText}},
         {menuAction(qs("导入QQ号")), {mayImport, kelvane::kNoImportRightText}},
         {menuAction(qs("导入客户表")), {mayImport, kelvane::kNoImportRightText}},
-        {menuAction(qs("撤销上次导入")), {mayUndo, "没有撤销的权限。"}},
+        {menuAction(qs("撤销上次导入")),
+         {mayUndo && rights.undoOwn, mayUndo ? kelvane::kUndoNeedsOwnerText : "没有撤销的权限。"}},
     };
     for (const auto &[action, offer] : commands) {
         if (!action)

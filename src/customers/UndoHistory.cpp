@@ -146,9 +146,14 @@ bool undoLastImport(AppState &state, Host &host)
                     faultMessage(fault));
         return false;
     }
+    if (!undoKnowsWhoseChanges(state.database)) {
+        host.notice(kUndoNeedsOwnerText);
+        return false;
+    }
     const std::vector<UndoPoint> points = listUndoPoints(state.database);
     if (points.empty()) {
-        host.notice("没有可以撤销的操作：导入或批量修改之后才能撤销。");
+        host.notice(std::string("没有可以撤销的操作：导入或批量修改之后才能撤销。") +
+                    (undoIsPerLogin(state.database) ? "每个客服只能撤销自己的操作。" : ""));
         return false;
     }
     const UndoPoint &last = points.back();

@@ -37,9 +37,11 @@ std::optional<ChangeRecord> recordBeforeChange(AppState &state, Host &host, cons
 // The question "撤销上次导入" asks before it takes back `point`: what is undone and when.
 std::string undoQuestionText(const UndoPoint &point);
 
-// "撤销上次导入": asks (否 by default), naming the newest change, then takes it back in one transaction and
-// refills the list. Changes nothing when the user says no, the database is held by another program or
-// rows of the change were changed again since. True when the change was taken back.
+// "撤销上次导入": asks (否 by default), naming the newest change (on a server, the login's own newest; a
+// colleague's change is never taken back), then takes it back in one transaction and refills the list.
+// Changes nothing when the user says no, the database is held by another program, rows of the change
+// were changed again since, or the server's undo records cannot yet tell whose each change is. True when
+// the change was taken back.
 bool undoLastImport(AppState &state, Host &host);
 
 } // namespace kelvane

@@ -133,8 +133,9 @@ std::string schemaStatements()
         "BEGIN PERFORM pg_notify('kelvane_changed', ''); RETURN NULL; END $$");
     add(notifyTrigger("vexa_com"));
     add(notifyTrigger("main_vexa"));
+    // Each point names the login that made it, so that an agent takes back only its own changes.
     add("CREATE TABLE kelvane_undo_point (id bigint PRIMARY KEY, label text NOT NULL, time text NOT NULL, "
-        "undone_time text)");
+        "undone_time text, login text DEFAULT session_user)");
     add("CREATE SEQUENCE kelvane_undo_point_id");
     add("CREATE SEQUENCE kelvane_undo_step");
     add("CREATE TABLE kelvane_undo_customer (point bigint NOT NULL, batch bigint NOT NULL, step bigint NOT NULL, "
@@ -166,6 +167,27 @@ std::string firstValue(ServerConnection &server, const std::string &sql, bool &f
 std::string refusal(const std::string &what, ServerConnection &server)
 {
     return what + "\n" + server.lastError();
+}
+
+// A layout made before the undo points named their login gets the column when its owner connects. The
+// points recorded before keep no login: whose they were is not known, so nobody takes them back. An
+// agent's login may not alter the table and works on as it is (ServerUndo::recordsLogins tells).
+std::string addUndoLogins(ServerConnection &server)
+{
+    bool failed = false;
+    const std::string missing = firstValue(server,
+                                           "SELECT pg_has_role(c.relowner, 'USAGE') FROM pg_class c WHERE c.oid = "
+                                           "'kelvane_undo_point'::regclass AND NOT EXISTS (SELECT 1 FROM pg_attribute "
+                                           "a WHERE a.attrelid = c.oid AND a.attname = 'login' AND NOT a.attisdropped)",
+                                           failed);
+    if (failed)
+        return refusal("无法读取数据库服务器上客户数据库的版本：", server);
+    if (missing != "t")
+        return {};
+    if (!server.run("ALTER TABLE kelvane_undo_point ADD COLUMN login text; "
+                    "ALTER TABLE kelvane_undo_point ALTER COLUMN login SET DEFAULT session_user"))
+        return refusal("无法升级数据库服务器上的撤销记录：", server);
+    return {};
 }
 
 // Empty when the database holds this program's layout (made now if it held none); else the message. Runs
@@ -200,7 +222,7 @@ std::string checkOrCreate(ServerConnection &server)
         return refusal("无法读取数据库服务器上客户数据库的版本：", server);
     const int found = version.empty() ? 0 : std::stoi(version);
     if (found == kServerSchemaVersion)
-        return {};
+        return addUndoLogins(server);
     if (found > kServerSchemaVersion)
         return "数据库服务器上的客户数据库由较新版本的 Kelvane 建立（格式版本 " + std::to_string(found) +
                "，本程序只认识版本 " + std::to_string(kServerSchemaVersion) + "）。请先升级本程序再连接。";

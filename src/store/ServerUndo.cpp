@@ -95,9 +95,13 @@ bool applyTable(CustomerDatabase &db, const RecordedTable &recorded, const Direc
     return true;
 }
 
+// The points of the session's login: each agent takes back its own changes alone.
+constexpr const char *kOwnPoints = "SELECT id, label, time, undone_time FROM kelvane_undo_point WHERE login = "
+                                   "session_user ORDER BY id";
+
 std::optional<UndoPoint> newestPoint(CustomerDatabase &db)
 {
-    Statement query(db, "SELECT id, label, time, undone_time FROM kelvane_undo_point ORDER BY id DESC LIMIT 1");
+    Statement query(db, std::string(kOwnPoints) + " DESC LIMIT 1");
     if (query.step() != Statement::Step::Row)
         return std::nullopt;
     return UndoPoint{query.integer(0), query.text(1), query.text(2), query.text(3)};
@@ -152,18 +156,29 @@ bool save(CustomerDatabase &db, const Target &target, const std::string &label, 
         return true;
     if (!db.execute("INSERT INTO kelvane_undo_point (id, label, time) VALUES (?, ?, ?)", {target.point, label, time}))
         return false;
-    // Only the newest points stay; the records of older ones go with them.
+    // Only the newest points of each login stay (of all, on a layout whose points name no login); the
+    // records of older ones go with them.
     const SqlParams kept = {std::int64_t{kUndoPointsKept}};
-    const std::string older = "(SELECT id FROM kelvane_undo_point ORDER BY id DESC OFFSET ?)";
+    const std::string older = std::string("(SELECT id FROM kelvane_undo_point ") +
+                              (recordsLogins(db) ? "WHERE login = session_user " : "") + "ORDER BY id DESC OFFSET ?)";
     return db.execute("DELETE FROM kelvane_undo_customer WHERE point IN " + older, kept) &&
            db.execute("DELETE FROM kelvane_undo_order WHERE point IN " + older, kept) &&
            db.execute("DELETE FROM kelvane_undo_point WHERE id IN " + older, kept);
 }
 
+bool recordsLogins(CustomerDatabase &db)
+{
+    Statement column(db, "SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass('kelvane_undo_point') AND "
+                         "attname = 'login' AND NOT attisdropped");
+    return column.step() == Statement::Step::Row;
+}
+
 std::vector<UndoPoint> listPoints(CustomerDatabase &db)
 {
     std::vector<UndoPoint> points;
-    Statement query(db, "SELECT id, label, time, undone_time FROM kelvane_undo_point ORDER BY id");
+    if (!recordsLogins(db))
+        return points;
+    Statement query(db, kOwnPoints);
     while (query.step() == Statement::Step::Row)
         points.push_back({query.integer(0), query.text(1), query.text(2), query.text(3)});
     return points;
@@ -171,6 +186,8 @@ std::vector<UndoPoint> listPoints(CustomerDatabase &db)
 
 UndoResult revertNewest(CustomerDatabase &db, std::int64_t pointId, const std::string &time)
 {
+    if (!recordsLogins(db))
+        return {UndoResult::Outcome::Changed, DatabaseFault::None, 0};
     Transaction transaction(db, nullptr, Transaction::Start::Immediate);
     if (!transaction.active())
         return {UndoResult::Outcome::Failed, transaction.fault(), 0};

@@ -29,13 +29,20 @@ struct Target {
 // Right after BEGIN: the target after `point` (0 for none yet) with its `batches`, set for the triggers.
 bool begin(CustomerDatabase &db, std::int64_t point, std::int64_t batches, Target &target);
 
-// Just before COMMIT: makes the point of a batch that recorded rows (and drops the records of points
-// beyond the newest kUndoPointsKept). `recorded` tells whether the batch recorded anything.
+// Just before COMMIT: makes the point of a batch that recorded rows, under the session's login (and drops
+// the records of the login's points beyond its newest kUndoPointsKept). `recorded` tells whether the
+// batch recorded anything.
 bool save(CustomerDatabase &db, const Target &target, const std::string &label, const std::string &time,
           bool &recorded);
 
+// Whether the undo points name the login that made them: false on a layout made before they did, until
+// its owner connects (ServerSchema adds the column then).
+bool recordsLogins(CustomerDatabase &db);
+
+// The points of the session's login, oldest first; none while the points name no login.
 std::vector<UndoPoint> listPoints(CustomerDatabase &db);
 
+// Takes back (or does again) the newest point of the session's login, which must be `pointId`.
 UndoResult revertNewest(CustomerDatabase &db, std::int64_t pointId, const std::string &time);
 
 } // namespace kelvane::ServerUndo

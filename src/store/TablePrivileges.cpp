@@ -2,6 +2,7 @@
 
 #include "store/CustomerDatabase.h"
 #include "store/Statement.h"
+#include "store/UndoLog.h"
 
 namespace kelvane {
 
@@ -24,6 +25,7 @@ TablePrivileges tablePrivileges(CustomerDatabase &db)
     granted.add = rights.integer(0) == 1;
     granted.change = rights.integer(1) == 1;
     granted.remove = rights.integer(2) == 1;
+    granted.undoOwn = undoKnowsWhoseChanges(db);
     return granted;
 }
 

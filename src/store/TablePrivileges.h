@@ -8,9 +8,10 @@ namespace kelvane {
 class CustomerDatabase;
 
 struct TablePrivileges {
-    bool add = true;    // INSERT on both tables
-    bool change = true; // UPDATE on both tables
-    bool remove = true; // DELETE on both tables
+    bool add = true;     // INSERT on both tables
+    bool change = true;  // UPDATE on both tables
+    bool remove = true;  // DELETE on both tables
+    bool undoOwn = true; // the undo records tell whose each change is, so the login's own can be taken back
 };
 
 // Everything allowed when the server cannot be asked: its own refusal then says why.

@@ -257,6 +257,18 @@ std::vector<UndoPoint> listUndoPoints(CustomerDatabase &db)
     return points;
 }
 
+bool undoKnowsWhoseChanges(CustomerDatabase &db)
+{
+    auto hold = db.lock();
+    return !db.server() || ServerUndo::recordsLogins(db);
+}
+
+bool undoIsPerLogin(CustomerDatabase &db)
+{
+    auto hold = db.lock();
+    return db.server() != nullptr;
+}
+
 UndoResult revertNewestUndoPoint(CustomerDatabase &db, std::int64_t pointId, const std::string &time)
 {
     if (db.server())

@@ -39,8 +39,21 @@ std::filesystem::path undoLogFile(const CustomerDatabase &db);
 // None when it can be used; else why not. Call it outside any transaction.
 DatabaseFault openUndoLog(CustomerDatabase &db);
 
-// The undo points, oldest first; empty when there are none or the log cannot be read.
+// The undo points, oldest first; empty when there are none or the log cannot be read. On a server, those
+// of the connection's login alone: each agent takes back its own changes, never a colleague's.
 std::vector<UndoPoint> listUndoPoints(CustomerDatabase &db);
+
+// Whether the undo can tell whose each change is: always on the file, which has one user; on a server
+// once its owner has connected with this program (a register set up by an earlier one is upgraded then).
+bool undoKnowsWhoseChanges(CustomerDatabase &db);
+
+// Whether each login has changes of its own to take back (a shared register), as the user is told when
+// there is none of theirs.
+bool undoIsPerLogin(CustomerDatabase &db);
+
+// Why "撤销上次导入" is not offered until the undo can tell whose each change is.
+inline constexpr const char *kUndoNeedsOwnerText =
+    "撤销记录还不能区分各个客服的操作：要先由数据库的所有者用本程序连接一次，之后每个客服才能撤销自己的操作。";
 
 struct UndoResult {
     enum class Outcome {
@@ -55,10 +68,10 @@ struct UndoResult {
     std::int64_t conflicts = 0; // rows changed since, for Conflicts
 };
 
-// Takes back the change of the newest undo point, which must be `pointId`, in one transaction that waits
-// for the write lock like every statement: the change undone (a point undone before is done again) and
-// the point marked as undone at `time` (or as in place again). Changes nothing unless it gives Done: rows
-// changed since the point are never written over.
+// Takes back the change of the newest undo point (on a server, the login's newest), which must be
+// `pointId`, in one transaction that waits for the write lock like every statement: the change undone (a
+// point undone before is done again) and the point marked as undone at `time` (or as in place again).
+// Changes nothing unless it gives Done: rows changed since the point are never written over.
 UndoResult revertNewestUndoPoint(CustomerDatabase &db, std::int64_t pointId, const std::string &time);
 
 } // namespace kelvane

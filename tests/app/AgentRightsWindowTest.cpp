@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace kelvane::test {
 namespace {
@@ -47,6 +51,41 @@ TEST(AgentRightsWindow, whatTheLoginMayNotDoIsGreyedWithItsReasonAndTheDeleteKey
         EXPECT_FALSE(window.toolbarButton(q(button))->isEnabled()) << button;
     for (const char *item : {"导入订单报表", "导入宝贝报表", "导入QQ号", "导入客户表"})
         EXPECT_EQ(s(window.menuAction(q(item))->toolTip()), "没有导入数据的权限。请联系数据库管理员。") << item;
+}
+
+// A register whose undo records do not yet tell whose each change is: the agent is told why it cannot undo.
+TEST(AgentRightsWindow, theUndoIsGreyedWithItsReasonUntilItCanTellWhoseEachChangeIs)
+{
+    TestApp app;
+    MainWindow window(app.state, &app.host);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return app.host.listFillRequests() > 0; }));
+    EXPECT_TRUE(window.menuAction(q("撤销上次导入"))->isEnabled());
+
+    const struct {
+        TablePrivileges rights;
+        const char *toolTip;
+    } cases[] = {
+        {{true, true, true, false},
+         "撤销记录还不能区分各个客服的操作：要先由数据库的所有者用本程序连接一次，"
+         "之后每个客服才能撤销自己的操作。请联系数据库管理员。"},
+        {{true, true, false, false}, "没有撤销的权限。请联系数据库管理员。"},
+    };
+    for (const auto &[rights, toolTip] : cases) {
+        window.offerOnly(rights);
+        EXPECT_FALSE(window.menuAction(q("撤销上次导入"))->isEnabled()) << toolTip;
+        EXPECT_EQ(s(window.menuAction(q("撤销上次导入"))->toolTip()), toolTip);
+        EXPECT_TRUE(window.menuAction(q("导入订单报表"))->isEnabled()) << toolTip;
+    }
+    // The reason shows when the pointer rests on the greyed item of the open menu.
+    QMenu *menu = window.menu(q("导入导出菜单"));
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    const QPoint over = menu->actionGeometry(window.menuAction(q("撤销上次导入"))).center();
+    QHelpEvent hover(QEvent::ToolTip, over, menu->mapToGlobal(over));
+    QApplication::sendEvent(menu, &hover);
+    EXPECT_EQ(s(QToolTip::text()), "没有撤销的权限。请联系数据库管理员。");
+    menu->hide();
 }
 
 } // namespace

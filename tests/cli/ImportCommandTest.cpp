@@ -66,7 +66,8 @@ TEST(ImportCommand, undoImportPutsTheDatabaseBackAsBeforeTheLastImport)
     const auto home = app.folder.path();
     const CliRun nothing = runCliCommand(home, "undo-import");
     EXPECT_EQ(nothing.exitCode, 1);
-    EXPECT_EQ(nothing.err, "没有可以撤销的操作：导入或批量修改之后才能撤销。\n");
+    const std::string onServer = testServer().empty() ? "" : "每个客服只能撤销自己的操作。";
+    EXPECT_EQ(nothing.err, "没有可以撤销的操作：导入或批量修改之后才能撤销。" + onServer + "\n");
 
     runCliCommand(home, "import-orders " + fixture("orders.csv"));
     EXPECT_EQ(runCliCommand(home, "info").out, "客户：4\n订单：4\n");

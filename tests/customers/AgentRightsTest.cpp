@@ -4,10 +4,9 @@
 #include "customers/CustomerEditor.h"
 #include "import/OrderReportImport.h"
 #include "store/FileIo.h"
-#include "store/ServerRoles.h"
 #include "store/Statement.h"
 #include "store/TablePrivileges.h"
-#include "support/TestDatabase.h"
+#include "support/AgentLogin.h"
 #include "text/GbkCodec.h"
 
 #include <gtest/gtest.h>
@@ -16,45 +15,6 @@ using namespace kelvane;
 using namespace kelvane::test;
 
 namespace {
-
-// A group role with the agents' grants and a login in it, on the database of `owner`; dropped at the end.
-class AgentLogin {
-public:
-    explicit AgentLogin(TestApp &owner) : owner_(owner)
-    {
-        group_ = owner.server->name() + "_agents";
-        login_ = owner.server->name() + "_agent1";
-        owner.server->run("CREATE ROLE " + group_ + " NOLOGIN");
-        owner.server->run("CREATE ROLE " + login_ + " LOGIN IN ROLE " + group_);
-        owner.server->run(agentGrantsSql(group_));
-    }
-    ~AgentLogin()
-    {
-        agent.state.database.close();
-        owner_.server->run("DROP OWNED BY " + login_ + ", " + group_);
-        owner_.server->run("DROP ROLE " + login_);
-        owner_.server->run("DROP ROLE " + group_);
-    }
-    AgentLogin(const AgentLogin &) = delete;
-    AgentLogin &operator=(const AgentLogin &) = delete;
-
-    // The agent's program, connected as the login.
-    TestApp &connect()
-    {
-        agent.state.database.close();
-        agent.state.paths = owner_.state.paths;
-        agent.state.databaseServer = owner_.state.databaseServer + " user=" + login_;
-        EXPECT_TRUE(openDatabaseAtStart(agent.state, agent.host));
-        return agent;
-    }
-    const std::string &group() const { return group_; }
-
-    TestApp agent;
-
-private:
-    TestApp &owner_;
-    std::string group_, login_;
-};
 
 std::filesystem::path orderReport(TestApp &app)
 {

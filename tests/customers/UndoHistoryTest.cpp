@@ -177,7 +177,10 @@ TEST(UndoHistory, declinedOrWithNothingRecordedNothingChanges)
     TestApp app;
     app.addCustomer("alice");
     EXPECT_FALSE(undoLastImport(app.state, app.host));
-    EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"没有可以撤销的操作：导入或批量修改之后才能撤销。"});
+    // On a shared register, where a colleague's change may be the newest, the agent is told whose it may undo.
+    const std::string onServer = testServer().empty() ? "" : "每个客服只能撤销自己的操作。";
+    EXPECT_EQ(app.host.messageTexts(),
+              std::vector<std::string>{"没有可以撤销的操作：导入或批量修改之后才能撤销。" + onServer});
 
     import(app, ImportKind::OrderReport, "orders.csv");
     const std::string imported = storedRows(app.db());

@@ -305,6 +305,12 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
         {"blacklist-alert", [](MainWindow &mainWindow) -> QWidget * { return blacklistAlert(mainWindow); }},
         {"undo-question", [](MainWindow &mainWindow) -> QWidget * { return undoQuestion(mainWindow); }},
         {"import-menu", [](MainWindow &mainWindow) -> QWidget * { return importMenu(mainWindow); }},
+        // An agent on a register whose undo records cannot yet tell whose each change is.
+        {"import-menu-agent",
+         [](MainWindow &mainWindow) -> QWidget * {
+             mainWindow.offerOnly(kelvane::TablePrivileges{true, true, true, false});
+             return importMenu(mainWindow);
+         }},
         {"main-repeat-buyers", [](MainWindow &mainWindow) -> QWidget * { return afterMenuItem(mainWindow, "回头客"); }},
     };
     return windows;
