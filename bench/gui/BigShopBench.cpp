@@ -1,8 +1,8 @@
 // Every figure of a large shop's register against its reference, side by side in one run, on two generated
 // databases: 200,000 customers with 1,000,000 orders and 2,000,000 customers with 10,000,000 orders.
 //
-//   QT_QPA_PLATFORM=offscreen BigShopBench [--sizes mid,big] [--sections open,search,stats,cli,window,import]
-//                                          [--shots DIR] [--work DIR]
+//   QT_QPA_PLATFORM=offscreen BigShopBench [--sizes mid,big] [--sections open,search,stats,cli,window,bulk,import]
+//                                          [--shots DIR] [--work DIR] [--prepared-mid DB] [--prepared-big DB]
 //
 // The databases and the order report are made once with kelvane-gen (beside this program) and kept in
 // $KELVANE_BENCH_CACHE (~/.cache/kelvane-bench when unset); every measurement works on copies in the work
@@ -25,6 +25,9 @@
 //   customers and orders with INSERT ... SELECT ... WHERE NOT EXISTS from a staged copy of the report, on a
 //   copy with the same indexes (goal: at most 1.0x).
 // With --shots, the main window 100 ms after it is shown and the first-open progress are saved as PNGs.
+// The section "bulk" is the window's start and the blacklist toggle over every customer alone, without the views
+// and sorts between. --prepared-mid or --prepared-big names a database the program has opened before (its
+// lookup indexes built): the first opening of that size is then left out and every part works on copies of it.
 #include "../QuietHost.h"
 #include "../ReportCsv.h"
 #include "WindowProbe.h"
@@ -178,8 +181,46 @@ void report(const std::string &key, double value)
     std::fflush(stdout);
 }
 
+// The end of the list, each view and two sorts, as a seller clicks through them.
+void seeViewsAndSorts(MainWindow &window, Heartbeat &heart, QElapsedTimer &clock)
+{
+    // The end of the list, as a seller dragging the scroll bar down.
+    heart.restart();
+    clock.restart();
+    window.customerList()->scrollToBottom();
+    const int last = window.customerListModel()->rowCount() - 1;
+    waitFor([&] { return !window.customerListModel()->index(last, 3).data().toString().isEmpty(); }, 600000);
+    report("scroll.lastRowMs", static_cast<double>(clock.elapsed()));
+    report("scroll.pauseMs", static_cast<double>(heart.longestMs()));
+    window.customerList()->scrollToTop();
+
+    int resets = 0;
+    QObject counting;
+    QObject::connect(window.customerListModel(), &QAbstractItemModel::modelReset, &counting, [&resets] { ++resets; });
+    const std::pair<std::string, std::function<void()>> steps[] = {
+        {"view.black", [&] { window.menuAction(QString::fromUtf8("所有黑名单"))->trigger(); }},
+        {"view.white", [&] { window.menuAction(QString::fromUtf8("所有白名单"))->trigger(); }},
+        {"view.repeat", [&] { window.menuAction(QString::fromUtf8("回头客"))->trigger(); }},
+        {"view.all", [&] { window.menuAction(QString::fromUtf8("所有客户"))->trigger(); }},
+        {"sort.qq", [&] { window.customerList()->horizontalHeader()->sectionClicked(2); }},
+        {"sort.bs", [&] { window.customerList()->horizontalHeader()->sectionClicked(9); }},
+    };
+    for (const auto &[name, run] : steps) {
+        const int before = resets;
+        heart.restart();
+        clock.restart();
+        run();
+        waitFor([&] { return resets > before && firstRowShown(window); }, 3600000);
+        report(name + ".firstRowsMs", static_cast<double>(clock.elapsed()));
+        waitFor([&] { return countShown(window) && window.qtHost().isListFillIdle(); }, 3600000);
+        report(name + ".countMs", static_cast<double>(clock.elapsed()));
+        report(name + ".pauseMs", static_cast<double>(heart.longestMs()));
+        report(name + ".peakMb", peakMemoryMb());
+    }
+}
+
 // Shows the window on HOME's database as the program starts, and reports what the seller sees.
-int childStart(const fs::path &home, const QString &shot)
+int childStart(const fs::path &home, const QString &shot, bool bulkOnly)
 {
     AppState state;
     state.paths = AppPaths{home};
@@ -206,43 +247,14 @@ int childStart(const fs::path &home, const QString &shot)
     report("start.pauseEndedMs", static_cast<double>(heart.longestEndedMs()));
     report("start.rows", window.customerListModel()->rowCount());
     report("start.peakMb", peakMemoryMb());
-
-    // The end of the list, as a seller dragging the scroll bar down.
-    heart.restart();
-    clock.restart();
-    window.customerList()->scrollToBottom();
-    const int last = window.customerListModel()->rowCount() - 1;
-    waitFor([&] { return !window.customerListModel()->index(last, 3).data().toString().isEmpty(); }, 600000);
-    report("scroll.lastRowMs", static_cast<double>(clock.elapsed()));
-    report("scroll.pauseMs", static_cast<double>(heart.longestMs()));
-    window.customerList()->scrollToTop();
-
-    int resets = 0;
-    QObject::connect(window.customerListModel(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
-    const std::pair<std::string, std::function<void()>> steps[] = {
-        {"view.black", [&] { window.menuAction(QString::fromUtf8("所有黑名单"))->trigger(); }},
-        {"view.white", [&] { window.menuAction(QString::fromUtf8("所有白名单"))->trigger(); }},
-        {"view.repeat", [&] { window.menuAction(QString::fromUtf8("回头客"))->trigger(); }},
-        {"view.all", [&] { window.menuAction(QString::fromUtf8("所有客户"))->trigger(); }},
-        {"sort.qq", [&] { window.customerList()->horizontalHeader()->sectionClicked(2); }},
-        {"sort.bs", [&] { window.customerList()->horizontalHeader()->sectionClicked(9); }},
-    };
-    for (const auto &[name, run] : steps) {
-        const int before = resets;
-        heart.restart();
-        clock.restart();
-        run();
-        waitFor([&] { return resets > before && firstRowShown(window); }, 3600000);
-        report(name + ".firstRowsMs", static_cast<double>(clock.elapsed()));
-        waitFor([&] { return countShown(window) && window.qtHost().isListFillIdle(); }, 3600000);
-        report(name + ".countMs", static_cast<double>(clock.elapsed()));
-        report(name + ".pauseMs", static_cast<double>(heart.longestMs()));
-        report(name + ".peakMb", peakMemoryMb());
-    }
+    if (!bulkOnly)
+        seeViewsAndSorts(window, heart, clock);
 
     // Every customer selected and blacklisted at once, then the refill of the whole list.
+    int resets = 0;
+    QObject::connect(window.customerListModel(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     window.menuAction(QString::fromUtf8("所有客户"))->trigger();
-    waitFor([&] { return countShown(window) && window.qtHost().isListFillIdle(); }, 3600000);
+    waitFor([&] { return resets > 0 && countShown(window) && window.qtHost().isListFillIdle(); }, 3600000);
     window.customerList()->selectAll();
     AnswerYes yes;
     heart.restart();
@@ -365,9 +377,9 @@ struct Paths {
     fs::path shots;
 };
 
-bool ensureGenerated(const Paths &paths, const Size &size)
+bool ensureGenerated(const Paths &paths, const Size &size, bool pristineNeeded)
 {
-    if (!fs::exists(paths.pristine)) {
+    if (pristineNeeded && !fs::exists(paths.pristine)) {
         std::printf("making %s (once) ...\n", paths.pristine.c_str());
         std::fflush(stdout);
         const fs::path partial = paths.pristine.string() + ".partial";
@@ -428,24 +440,10 @@ void firstOpen(const Paths &paths, const Size &size)
         "shell building the same indexes", true);
 }
 
-void windowStart(const Paths &paths, const Size &size)
+// The end of the list, the views and the sorts of the window's run `v`.
+void viewsAndSorts(const Paths &paths, const std::map<std::string, double> &v)
 {
-    // The window works on its own copy: the blacklist toggle at its end changes every customer.
-    fs::copy_file(paths.prepared, paths.home / "data" / "data.vorn", fs::copy_options::overwrite_existing);
-    const std::string shot =
-        paths.shots.empty() ? "" : (paths.shots / ("list-100ms-after-start-" + size.name + ".png")).string();
-    const ProcessResult child = runProcess({paths.self.string(), "--child-start", paths.home.string(), shot});
-    const auto v = parseReport(child.out);
     auto value = [&v](const std::string &key) { return v.count(key) ? v.at(key) : -1.0; };
-
-    line("start: window drawn after show", value("start.drawnMs"), "ms", "its first paint, before the list");
-    row("start: first rows after the window is drawn", value("start.firstRowsMs") - value("start.drawnMs"), kBudgetMs,
-        "ms", "< 100 ms", value("start.firstRowsMs") - value("start.drawnMs") < kBudgetMs);
-    line("start: count shown", value("start.countMs"), "ms",
-         std::to_string(static_cast<long>(value("start.rows"))) + " rows");
-    row("start: longest pause until the count", value("start.pauseMs"), kBudgetMs, "ms", "< 100 ms",
-        value("start.pauseMs") < kBudgetMs);
-    line("start: window's peak memory", value("start.peakMb"), "MB", "");
     line("scroll to the end: last row shown", value("scroll.lastRowMs"), "ms",
          "longest pause " + std::to_string(static_cast<long>(value("scroll.pauseMs"))) + " ms");
 
@@ -489,6 +487,29 @@ void windowStart(const Paths &paths, const Size &size)
              "longest pause " + std::to_string(static_cast<long>(value(key + ".pauseMs"))) + " ms");
         line(std::string(step.name) + ": window's peak memory so far", value(key + ".peakMb"), "MB", "");
     }
+}
+
+void windowStart(const Paths &paths, const Size &size, bool bulkOnly)
+{
+    // The window works on its own copy: the blacklist toggle at its end changes every customer.
+    fs::copy_file(paths.prepared, paths.home / "data" / "data.vorn", fs::copy_options::overwrite_existing);
+    const std::string shot =
+        paths.shots.empty() ? "" : (paths.shots / ("list-100ms-after-start-" + size.name + ".png")).string();
+    const ProcessResult child =
+        runProcess({paths.self.string(), "--child-start", paths.home.string(), shot, bulkOnly ? "bulk" : "all"});
+    const auto v = parseReport(child.out);
+    auto value = [&v](const std::string &key) { return v.count(key) ? v.at(key) : -1.0; };
+
+    line("start: window drawn after show", value("start.drawnMs"), "ms", "its first paint, before the list");
+    row("start: first rows after the window is drawn", value("start.firstRowsMs") - value("start.drawnMs"), kBudgetMs,
+        "ms", "< 100 ms", value("start.firstRowsMs") - value("start.drawnMs") < kBudgetMs);
+    line("start: count shown", value("start.countMs"), "ms",
+         std::to_string(static_cast<long>(value("start.rows"))) + " rows");
+    row("start: longest pause until the count", value("start.pauseMs"), kBudgetMs, "ms", "< 100 ms",
+        value("start.pauseMs") < kBudgetMs);
+    line("start: window's peak memory", value("start.peakMb"), "MB", "");
+    if (!bulkOnly)
+        viewsAndSorts(paths, v);
     row("select all, 黑白名单: longest pause", value("blacklistAll.pauseMs"), kBudgetMs, "ms", "< 100 ms",
         value("blacklistAll.pauseMs") < kBudgetMs);
     line("select all, 黑白名单: list refilled", value("blacklistAll.ms"), "ms", "");
@@ -653,12 +674,14 @@ int main(int argc, char **argv)
     prepareApplication(app);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "--child-start")
-        return childStart(args[1], args.size() > 2 ? QString::fromStdString(args[2]) : QString());
+        return childStart(args[1], args.size() > 2 ? QString::fromStdString(args[2]) : QString(),
+                          args.size() > 3 && args[3] == "bulk");
     if (args.size() >= 2 && args[0] == "--child-open")
         return childOpen(args[1], args.size() > 2 ? QString::fromStdString(args[2]) : QString());
 
     std::string sizes = "mid,big";
     std::string sections = "open,search,stats,cli,window,import";
+    std::map<std::string, fs::path> preparedBySize;
     Paths paths;
     const fs::path cache = cacheFolder();
     paths.work = cache / "work";
@@ -671,6 +694,8 @@ int main(int argc, char **argv)
             paths.work = fs::absolute(args[i + 1]);
         else if (args[i] == "--sections")
             sections = args[i + 1];
+        else if (args[i].rfind("--prepared-", 0) == 0)
+            preparedBySize[args[i].substr(11)] = fs::absolute(args[i + 1]);
     }
     paths.self = fs::canonical("/proc/self/exe");
     const fs::path bin = paths.self.parent_path();
@@ -692,14 +717,19 @@ int main(int argc, char **argv)
         fs::create_directories(paths.work);
         paths.home = paths.work / "home";
         paths.prepared = paths.work / "prepared.vorn";
-        if (!ensureGenerated(paths, size)) {
+        if (!ensureGenerated(paths, size, !preparedBySize.count(size.name))) {
             std::cerr << "kelvane-gen failed\n";
             return 1;
         }
         header(std::to_string(size.customers) + " customers, " + std::to_string(size.orders) + " orders");
         const auto wanted = [&sections](const char *name) { return sections.find(name) != std::string::npos; };
         // Every part works on the database as the first opening left it.
-        firstOpen(paths, size);
+        if (preparedBySize.count(size.name)) {
+            fs::create_directories(paths.home / "data");
+            fs::copy_file(preparedBySize.at(size.name), paths.prepared);
+        } else {
+            firstOpen(paths, size);
+        }
         if (wanted("search"))
             searches(paths);
         if (wanted("stats"))
@@ -707,7 +737,9 @@ int main(int argc, char **argv)
         if (wanted("cli"))
             commandLine(paths);
         if (wanted("window"))
-            windowStart(paths, size);
+            windowStart(paths, size, false);
+        else if (wanted("bulk"))
+            windowStart(paths, size, true);
         if (wanted("import"))
             import(paths);
     }

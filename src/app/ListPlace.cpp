@@ -2,8 +2,6 @@
 
 #include "app/CustomerListModel.h"
 
-#include <algorithm>
-
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -22,26 +20,35 @@ ListPlace ListPlace::capture(const QTableView &list, const CustomerListModel &mo
         place.currentColumn_ = current.column();
     }
     // Read from the selection's ranges: asking for every selected row tests every cell of each.
-    const QItemSelection selection = list.selectionModel()->selection();
-    std::size_t selected = 0;
-    for (const QItemSelectionRange &range : selection)
-        selected += static_cast<std::size_t>(range.height());
-    place.selectedIds_.reserve(selected);
-    for (const QItemSelectionRange &range : selection) {
-        for (int row = range.top(); row <= range.bottom() && row < model.rowCount(); ++row)
-            place.selectedIds_.push_back(model.idAt(row));
-    }
-    std::sort(place.selectedIds_.begin(), place.selectedIds_.end());
+    std::vector<ListSelection::Rows> rows;
+    for (const QItemSelectionRange &range : list.selectionModel()->selection())
+        rows.push_back({range.top(), range.bottom()});
+    place.ids_ = model.ids();
+    place.selected_ = ListSelection(place.ids_, std::move(rows));
     return place;
 }
 
-void ListPlace::restore(QTableView &list, const CustomerListModel &model) const
+bool ListPlace::sameList(const CustomerListModel &model) const
 {
-    std::optional<int> currentRow;
-    QItemSelection selection;
-    int rangeStart = -1;
+    const auto &ids = model.ids();
+    return ids == ids_ || (ids && ids_ && *ids == *ids_);
+}
+
+void ListPlace::findAgain(const CustomerListModel &model, QItemSelection &selection,
+                          std::optional<int> &currentRow) const
+{
     const int rows = model.rowCount();
     const int lastColumn = model.columnCount() - 1;
+    if (sameList(model)) {
+        if (currentId_)
+            currentRow = currentRow_;
+        for (const ListSelection::Rows &range : selected_.ranges())
+            selection.select(model.index(range.first, 0), model.index(range.last, lastColumn));
+        return;
+    }
+    std::vector<std::int64_t> selectedIds = rows > 0 ? selected_.ids() : std::vector<std::int64_t>();
+    std::sort(selectedIds.begin(), selectedIds.end());
+    int rangeStart = -1;
     auto closeRange = [&](int end) {
         if (rangeStart >= 0)
             selection.select(model.index(rangeStart, 0), model.index(end, lastColumn));
@@ -51,7 +58,7 @@ void ListPlace::restore(QTableView &list, const CustomerListModel &model) const
         const std::int64_t id = model.idAt(row);
         if (currentId_ && id == *currentId_)
             currentRow = row;
-        if (std::binary_search(selectedIds_.begin(), selectedIds_.end(), id)) {
+        if (std::binary_search(selectedIds.begin(), selectedIds.end(), id)) {
             if (rangeStart < 0)
                 rangeStart = row;
         } else {
@@ -59,6 +66,13 @@ void ListPlace::restore(QTableView &list, const CustomerListModel &model) const
         }
     }
     closeRange(rows - 1);
+}
+
+void ListPlace::restore(QTableView &list, const CustomerListModel &model) const
+{
+    std::optional<int> currentRow;
+    QItemSelection selection;
+    findAgain(model, selection, currentRow);
 
     // The scroll bar knows the new row count only after the view has laid its rows out.
     list.doItemsLayout();

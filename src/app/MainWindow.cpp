@@ -528,15 +528,11 @@ bool MainWindow::refuseWhileImporting()
 ListSelection MainWindow::selection() const
 {
     // Read from the selection's ranges: QItemSelectionModel::selectedRows() tests every cell of every
-    // row, which takes a noticeable moment on a selection of 100,000 customers.
-    std::vector<int> rowNumbers;
-    for (const QItemSelectionRange &range : customerList_->selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom() && row < listModel_->rowCount(); ++row)
-            rowNumbers.push_back(row);
-    }
-    std::sort(rowNumbers.begin(), rowNumbers.end());
-    rowNumbers.erase(std::unique(rowNumbers.begin(), rowNumbers.end()), rowNumbers.end());
-    return ListSelection(listModel_->ids(), std::move(rowNumbers));
+    // row, and even listing the rows takes a noticeable moment on a selection of millions of customers.
+    std::vector<ListSelection::Rows> rows;
+    for (const QItemSelectionRange &range : customerList_->selectionModel()->selection())
+        rows.push_back({range.top(), range.bottom()});
+    return ListSelection(listModel_->ids(), std::move(rows));
 }
 
 std::vector<std::int64_t> MainWindow::selectedIds() const

@@ -8,6 +8,7 @@
 #include "app/CustomerListModel.h"
 #include "app/MainWindow.h"
 #include "app/QtHost.h"
+#include "store/Statement.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,12 @@ protected:
         return rows;
     }
 
+    std::int64_t blacklisted()
+    {
+        Statement count(app.db(), "SELECT count(*) FROM main_vexa WHERE yn='true'");
+        return count.step() == Statement::Step::Row ? count.integer(0) : -1;
+    }
+
     // Row of the list at the top of the view.
     int topRow() { return list().rowAt(0); }
 
@@ -141,6 +148,66 @@ TEST_F(ListPlaceTest, aRefillAfterABulkCommandKeepsTheCurrentCustomerSelectionAn
     ASSERT_TRUE(waitForFill());
     EXPECT_EQ(accountAt(list().currentIndex().row()), "buyer138");
     EXPECT_EQ(list().visualRect(list().currentIndex()).top(), shownAt);
+}
+
+// A refill of a list that changed finds the selected customers in their new rows, whether the list grew or
+// kept its length with other customers in it.
+TEST_F(ListPlaceTest, aRefillOfAChangedListKeepsTheSameCustomersSelected)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        int rowsAdded;
+    };
+    const Case cases[] = {
+        {"a newcomer above them", [&] { app.addCustomer("newcomer1"); }, 1},
+        {"one gone below them, one new above them",
+         [&] {
+             EXPECT_TRUE(Statement(app.db(), "DELETE FROM main_vexa WHERE ww='buyer100'").run({}));
+             app.addCustomer("newcomer2");
+         },
+         0},
+    };
+    auto *selection = list().selectionModel();
+    for (int row : {5, 6, 9})
+        selection->select(window->customerListModel()->index(row, 1),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int rowsBefore = window->customerListModel()->rowCount();
+        c.change();
+        window->qtHost().requestListFill();
+        ASSERT_TRUE(waitForFill());
+        ASSERT_EQ(window->customerListModel()->rowCount(), rowsBefore + c.rowsAdded);
+        std::vector<std::string> selected;
+        for (const auto &row : selectedCustomers())
+            selected.push_back(row.ww);
+        EXPECT_EQ(selected, (std::vector<std::string>{"buyer174", "buyer173", "buyer170"}));
+    }
+}
+
+// Select all, then 黑白名单: the question names every customer, every one changes, the refilled list keeps them
+// all selected and counted, and the undo takes the whole change back.
+TEST_F(ListPlaceTest, blacklistOverEveryCustomerChangesAllKeepsAllSelectedAndUndoes)
+{
+    list().selectAll();
+    window->toolbarButton(q("黑白名单"))->click();
+    ASSERT_TRUE(waitForFill());
+    ASSERT_TRUE(waitUntil([&] { return s(window->statusText(1)).starts_with("当前共有：80 个客户"); }))
+        << s(window->statusText(1));
+
+    ASSERT_FALSE(host.messageTexts().empty());
+    EXPECT_EQ(host.messageTexts().back(), "是否转置选择好的这80个黑名单设置？");
+    const std::vector<CustomerRow> selected = selectedCustomers();
+    ASSERT_EQ(selected.size(), 80u);
+    for (const CustomerRow &row : selected)
+        EXPECT_EQ(row.yn, "true") << row.ww;
+    EXPECT_EQ(blacklisted(), 80);
+
+    window->menuAction(q("撤销上次导入"))->trigger();
+    ASSERT_TRUE(waitForFill());
+    EXPECT_EQ(blacklisted(), 0);
+    EXPECT_EQ(selectedCustomers().size(), 80u);
 }
 
 TEST_F(ListPlaceTest, batchRemarkSaysHowManyKeepsTheSelectionAndEndsWithItsResult)

@@ -221,6 +221,24 @@ TEST_F(MainWindowCommandsTest, selectedIdsComeInListOrderAndCurrentRowFollowsFoc
     }
 }
 
+// Rows selected twice over (a drag over rows already selected with Ctrl held) name each customer once.
+TEST_F(MainWindowCommandsTest, overlappingSelectionsNameEachCustomerOnceInListOrder)
+{
+    std::vector<std::int64_t> ids;
+    for (const char *account : {"buyer10", "buyer20", "buyer30", "buyer40", "buyer50", "buyer60"})
+        ids.insert(ids.begin(), app.addCustomer(account));
+    showIds(*window.customerListModel(), ids);
+    QAbstractItemModel *model = window.customerList()->model();
+    auto *selection = window.customerList()->selectionModel();
+    const int last = model->columnCount() - 1;
+    const auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+    selection->select(QItemSelection(model->index(3, 0), model->index(4, last)), flags);
+    selection->select(QItemSelection(model->index(0, 0), model->index(2, last)), flags);
+    selection->select(QItemSelection(model->index(1, 0), model->index(3, last)), flags);
+
+    EXPECT_EQ(window.selectedIds(), (std::vector<std::int64_t>{ids[0], ids[1], ids[2], ids[3], ids[4]}));
+}
+
 // Selecting every customer marks no column title: the header keeps a selection of its own, which stays
 // empty, so its repaints never go through the selected rows.
 TEST_F(MainWindowCommandsTest, selectingEveryCustomerLeavesTheColumnTitlesUnmarked)
