@@ -230,7 +230,10 @@ TEST(SeveralAgents, fiveAgentsAtOnceLoseNoEditAndStoreNoOrderTwice)
         if (child == 0) {
             std::ofstream log(app.folder.path() / ("agent" + std::to_string(agent) + ".log"));
             AppState state;
-            state.paths = app.state.paths;
+            // Each agent's program keeps its files (the list of buyers an import could not store) in a
+            // folder of its own, as on each agent's own PC.
+            state.paths.programFolder = app.folder.path() / ("agent" + std::to_string(agent));
+            std::filesystem::create_directory(state.paths.programFolder);
             state.databaseServer = app.state.databaseServer;
             const int result = runAgent(agent, state, reports, shared, deadline, log);
             log.close();
