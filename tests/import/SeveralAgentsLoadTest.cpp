@@ -6,11 +6,11 @@
 #include "customers/BulkCommands.h"
 #include "customers/CustomerEditor.h"
 #include "import/OrderReportImport.h"
+#include "list/CurrentCustomer.h"
 #include "list/ListFill.h"
 #include "list/ListSearch.h"
 #include "state/AppState.h"
 #include "stats/OrderAnalysis.h"
-#include "store/Statement.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -83,22 +84,19 @@ private:
     std::mt19937 &random_;
 };
 
-SelectedCustomer storedCustomer(CustomerDatabase &db, std::int64_t id)
+// The customer as stored now, handed over as the window hands its current row to the editor.
+SelectedCustomer storedCustomer(CustomerDatabase &db, Host &host, std::int64_t id)
 {
-    Statement query(db, "SELECT qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa WHERE id=?");
-    SelectedCustomer customer;
-    customer.id = id;
-    if (!query.bind({id}) || query.step() != Statement::Step::Row)
-        return customer;
-    customer.qq = query.text(0);
-    customer.ww = query.text(1);
-    customer.zfb = query.text(2);
-    customer.tel = query.text(3);
-    customer.xm = query.text(4);
-    customer.wx = query.text(5);
-    customer.bs = query.text(7);
-    customer.blacklistCell = query.text(6) == "true" ? "是" : "-";
-    return customer;
+    std::vector<CustomerRow> rows;
+    const std::int64_t ids[] = {id};
+    std::optional<SelectedCustomer> customer;
+    if (readCustomersById(db, ids, rows) && !rows.empty())
+        customer = pickCurrentCustomer(host, rows.front());
+    if (!customer) {
+        customer.emplace();
+        customer->id = id;
+    }
+    return *customer;
 }
 
 // "N" of "共成功导入：N个" in a final status text.
@@ -144,7 +142,8 @@ int runAgent(int agent, AppState &state, const std::vector<std::filesystem::path
         case 1:
         case 2: {
             const std::int64_t id = shared[random() % shared.size()];
-            EditorStart opened = startEditor(state.database, kEditorModeModify, storedCustomer(state.database, id));
+            EditorStart opened =
+                startEditor(state.database, kEditorModeModify, storedCustomer(state.database, host, id));
             EditorForm form = opened.form;
             form.qq = "q" + token;
             form.bs = "b" + token;
@@ -317,7 +316,7 @@ TEST(SeveralAgents, fiveAgentsAtOnceLoseNoEditAndStoreNoOrderTwice)
         std::vector<std::string> opened = openedWithoutConflict[id];
         std::sort(opened.begin(), opened.end());
         EXPECT_EQ(std::adjacent_find(opened.begin(), opened.end()), opened.end()) << "a save was lost";
-        const SelectedCustomer stored = storedCustomer(app.db(), id);
+        const SelectedCustomer stored = storedCustomer(app.db(), app.host, id);
         if (!qqSaved[id].empty())
             expectLastAccepted("qq of " + stored.ww, stored.qq, qqSaved[id]);
         if (!bsSaved[id].empty())
