@@ -23,8 +23,9 @@ BlacklistedOrders findBlacklistedOrders(CustomerDatabase &db, std::int64_t first
 {
     BlacklistedOrders found;
     found.firstNewOrderId = firstNewOrderId;
-    // The new orders are few beside the table: read from the id on, look each buyer up by account.
-    Statement query(db, "SELECT o.ww, count(*) FROM vexa_com o WHERE o.id >= ? AND EXISTS "
+    // The new orders are few beside the table: read from the id on, look each buyer up by account. Left to
+    // itself the planner reads the whole index of accounts for the GROUP BY instead, every order ever stored.
+    Statement query(db, "SELECT o.ww, count(*) FROM vexa_com o NOT INDEXED WHERE o.id >= ? AND EXISTS "
                         "(SELECT 1 FROM main_vexa m WHERE m.ww = o.ww AND m.yn = ?) GROUP BY o.ww ORDER BY min(o.id)");
     if (!query.ok() || !query.bind({firstNewOrderId, std::string("true")}))
         return found;

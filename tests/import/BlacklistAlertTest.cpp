@@ -2,6 +2,8 @@
 #include "ImportTestSupport.h"
 #include "import/RunImport.h"
 #include "list/ListFill.h"
+#include "store/CustomerDatabase.h"
+#include "support/StatementWork.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -118,4 +120,41 @@ TEST(BlacklistAlert, theTextNamesTheFirstFiveAccounts)
         found.accounts = accounts;
         EXPECT_EQ(blacklistAlertText(found), text);
     }
+}
+
+// The new orders are read from the first new id on: the work follows the orders of the import, not the
+// years of orders before them.
+TEST(BlacklistAlert, readsTheNewOrdersAloneNotTheWholeTable)
+{
+    SKIP_ON_SERVER("count of the steps SQLite's statements take");
+    TestApp app;
+    app.addCustomer("老客户", "", "", "true");
+    {
+        Transaction transaction(app.db());
+        for (int i = 0; i < 20000; ++i)
+            app.addOrder("买家" + std::to_string(i % 5000), "OLD" + std::to_string(i));
+        ASSERT_TRUE(transaction.commit());
+    }
+    const std::int64_t firstNew = nextOrderId(app.db());
+    app.addOrder("老客户", "NEW1");
+    app.addOrder("新客户", "NEW2");
+    std::int64_t alertWork = 0, scanWork = 0;
+
+    BlacklistedOrders found;
+    {
+        StatementWork work(app.db());
+        found = findBlacklistedOrders(app.db(), firstNew);
+        alertWork = work.thousands();
+    }
+    {
+        StatementWork work(app.db());
+        Statement scan(app.db(), "SELECT count(*) FROM vexa_com NOT INDEXED WHERE ww <> ''");
+        ASSERT_EQ(scan.step(), Statement::Step::Row);
+        EXPECT_EQ(scan.integer(0), 20002);
+        scanWork = work.thousands();
+    }
+
+    EXPECT_EQ(found.orders, 1);
+    EXPECT_EQ(found.accounts, (std::vector<std::string>{"老客户"}));
+    EXPECT_LT(alertWork * 10, scanWork);
 }
