@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <mutex>
 
 namespace kelvane {
 
@@ -18,6 +19,15 @@ bool isReadableFile(const std::filesystem::path &path)
 {
     std::ifstream file(path, std::ios::binary);
     return file.good();
+}
+
+// SQLite counts the memory it holds unless told not to, and then every allocation takes a mutex of the whole
+// process: about a tenth of the work of an import. Nothing in the program reads the count. The setting is
+// taken only before SQLite's first use, so it is made before the first connection opens.
+void stopCountingMemory()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
 
 // How many connection mutexes the calling thread holds; only that thread reads or changes it.
@@ -78,6 +88,7 @@ bool CustomerDatabase::open(const std::filesystem::path &path, bool createIfMiss
     close();
     if (!createIfMissing && !isReadableFile(path))
         return false;
+    stopCountingMemory();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
     if (createIfMissing)
         flags |= SQLITE_OPEN_CREATE;

@@ -4,6 +4,8 @@
 #include "store/TemplateDatabase.h"
 #include "support/TestDatabase.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -216,4 +218,20 @@ TEST(CustomerDatabase, theConnectionKnowsItsHolderAndABlockingHostCallFromItFail
               std::string::npos);
     EXPECT_FALSE(app.db().heldByThisThread());
     app.host.notice("之后可以");
+}
+
+// SQLite's count of the memory it holds is off (each allocation took a mutex for it): a process that opens
+// its first connection through the program counts nothing.
+TEST(CustomerDatabase, sqliteCountsNoMemoryOnceAConnectionIsOpen)
+{
+    TempFolder folder;
+    CustomerDatabase db;
+    ASSERT_TRUE(db.open(folder.path() / "counted.vorn", true));
+    ASSERT_TRUE(db.execute("CREATE TABLE t (x)"));
+    ASSERT_TRUE(db.execute("INSERT INTO t VALUES (randomblob(100000))"));
+
+    sqlite3_int64 used = -1, highest = -1;
+    ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &used, &highest, 0), SQLITE_OK);
+    EXPECT_EQ(used, 0);
+    EXPECT_EQ(highest, 0);
 }
