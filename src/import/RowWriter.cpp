@@ -171,9 +171,9 @@ RowWrite writeAlone(CustomerDatabase &db, const std::function<bool()> &write)
     return failure;
 }
 
-Lookup lookUp(Statement &query, const SqlParams &params, std::string *firstColumn)
+Lookup lookUp(Statement &query, std::initializer_list<SqlRef> params, std::string *firstColumn)
 {
-    if (!query.bind(params))
+    if (!query.bindRefs(params))
         return Lookup::Failed;
     Lookup result = Lookup::Failed;
     switch (query.step()) {

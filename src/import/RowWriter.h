@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace kelvane {
@@ -67,9 +68,9 @@ RowWrite writeAlone(CustomerDatabase &db, const std::function<bool()> &write);
 
 enum class Lookup { Found, Missing, Failed };
 
-// Runs a query with these values and tells whether it gives a row; `firstColumn`, when given, receives
-// the first column of that row as text. The statement is reset afterwards, and a failure stays readable
-// through failureOf.
-Lookup lookUp(Statement &query, const SqlParams &params, std::string *firstColumn = nullptr);
+// Runs a query with these values (read where they are, not copied) and tells whether it gives a row; `firstColumn`,
+// when given, receives the first column of that row as text. The statement is reset afterwards, and a failure stays
+// readable through failureOf.
+Lookup lookUp(Statement &query, std::initializer_list<SqlRef> params, std::string *firstColumn = nullptr);
 
 } // namespace kelvane

@@ -12,12 +12,15 @@ namespace {
 struct Binder {
     sqlite3_stmt *stmt;
     int index;
+    // Whether SQLite keeps a copy of each text: needed when the statement is stepped after the values are gone.
+    bool copyTexts;
     int operator()(std::nullptr_t) const { return sqlite3_bind_null(stmt, index); }
     int operator()(std::int64_t v) const { return sqlite3_bind_int64(stmt, index, v); }
     int operator()(double v) const { return sqlite3_bind_double(stmt, index, v); }
     int operator()(const std::string &v) const
     {
-        return sqlite3_bind_text64(stmt, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return sqlite3_bind_text64(stmt, index, v.data(), v.size(), copyTexts ? SQLITE_TRANSIENT : SQLITE_STATIC,
+                                   SQLITE_UTF8);
     }
     // The text is not copied: callers keep it unchanged until the statement has run.
     int operator()(std::string_view v) const
@@ -28,7 +31,7 @@ struct Binder {
 };
 
 // Resets the statement and binds the values (SqlValue or SqlRef) by position.
-template <typename Values> bool bindAll(sqlite3_stmt *stmt, const Values &values)
+template <typename Values> bool bindAll(sqlite3_stmt *stmt, const Values &values, bool copyTexts)
 {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -36,7 +39,7 @@ template <typename Values> bool bindAll(sqlite3_stmt *stmt, const Values &values
         return false;
     int index = 1;
     for (const auto &value : values) {
-        if (std::visit(Binder{stmt, index++}, value) != SQLITE_OK)
+        if (std::visit(Binder{stmt, index++, copyTexts}, value) != SQLITE_OK)
             return false;
     }
     return true;
@@ -71,7 +74,7 @@ bool Statement::ok() const
     return server_ ? server_->ok() : stmt_ != nullptr;
 }
 
-template <typename Values> bool Statement::bindValues(const Values &values)
+template <typename Values> bool Statement::bindValues(const Values &values, bool copyTexts)
 {
     auto guard = db_.lock();
     if (server_) {
@@ -92,17 +95,17 @@ template <typename Values> bool Statement::bindValues(const Values &values)
     }
     if (!stmt_)
         return false;
-    return bindAll(stmt_, values);
+    return bindAll(stmt_, values, copyTexts);
 }
 
 bool Statement::bind(const SqlParams &params)
 {
-    return bindValues(params);
+    return bindValues(params, true);
 }
 
 bool Statement::bindRefs(std::span<const SqlRef> values)
 {
-    return bindValues(values);
+    return bindValues(values, false);
 }
 
 bool Statement::runRefs(std::span<const SqlRef> values)
@@ -149,7 +152,8 @@ void Statement::reset()
 bool Statement::run(const SqlParams &params)
 {
     auto guard = db_.lock();
-    return bind(params) && stepToEnd();
+    // The values live until the statement has run: SQLite reads them where they are.
+    return bindValues(params, false) && stepToEnd();
 }
 
 bool Statement::stepToEnd()
@@ -164,7 +168,7 @@ bool Statement::stepToEnd()
 bool Statement::hasRow(const SqlParams &params)
 {
     auto guard = db_.lock();
-    if (!bind(params))
+    if (!bindValues(params, false))
         return false;
     const bool found = step() == Step::Row;
     reset();

@@ -32,14 +32,15 @@ public:
     bool bind(const SqlParams &params);
     Step step();
     void reset();
-    // Reset, bind and step to the end; true when the statement finished without error.
+    // Reset, bind and step to the end; true when the statement finished without error. The texts are read
+    // where they are, not copied.
     bool run(const SqlParams &params);
     // As bind and run, without copying the texts.
     bool bindRefs(std::span<const SqlRef> values);
     bool runRefs(std::span<const SqlRef> values);
     bool bindRefs(std::initializer_list<SqlRef> values) { return bindRefs(std::span(values.begin(), values.size())); }
     bool runRefs(std::initializer_list<SqlRef> values) { return runRefs(std::span(values.begin(), values.size())); }
-    // Reset, bind and step once; true when the query gives at least one row.
+    // Reset, bind and step once; true when the query gives at least one row. The texts are not copied.
     bool hasRow(const SqlParams &params);
     // Binds bytes as a BLOB at the 1-based position `index`, after bind(); they are not copied, so they
     // must stay unchanged until the statement has run.
@@ -61,7 +62,7 @@ public:
 private:
     // Steps a bound statement to its end and resets it; call with the connection locked.
     bool stepToEnd();
-    template <typename Values> bool bindValues(const Values &values);
+    template <typename Values> bool bindValues(const Values &values, bool copyTexts);
 
     CustomerDatabase &db_;
     sqlite3_stmt *stmt_ = nullptr;
