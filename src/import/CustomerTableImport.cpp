@@ -41,7 +41,8 @@ Stored storedState(Statement &query, std::span<const SqlRef> values)
 }
 
 // The statements of one kind of record, customers or orders, and its counts. `find` (see storedState),
-// `add` and `update` take the same values: the record's fields with its key last.
+// `add` and `update` take the same values: the record's fields with its key last. `add` is "OR FAIL" for
+// the reason the order report's inserts are (a one-row insert has nothing to take back).
 struct RecordStatements {
     struct Sql {
         const char *find, *add, *update;
@@ -59,7 +60,7 @@ struct RecordStatements {
 constexpr RecordStatements::Sql kCustomerSql = {
     "SELECT max(CASE WHEN qq IS ?1 AND zfb IS ?2 AND tel IS ?3 AND xm IS ?4 AND wx IS ?5 AND yn IS ?6 AND bs IS ?7 "
     "THEN 0 ELSE 1 END) FROM main_vexa WHERE ww=?8",
-    "INSERT INTO main_vexa (qq, zfb, tel, xm, wx, yn, bs, ww) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+    "INSERT OR FAIL INTO main_vexa (qq, zfb, tel, xm, wx, yn, bs, ww) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
     "UPDATE main_vexa SET qq=?1, zfb=?2, tel=?3, xm=?4, wx=?5, yn=?6, bs=?7 WHERE ww=?8 AND NOT (qq IS ?1 AND "
     "zfb IS ?2 AND tel IS ?3 AND xm IS ?4 AND wx IS ?5 AND yn IS ?6 AND bs IS ?7)",
 };
@@ -67,7 +68,9 @@ constexpr RecordStatements::Sql kCustomerSql = {
 constexpr RecordStatements::Sql kOrderSql = {
     "SELECT max(CASE WHEN dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND addtime IS ?5 AND spsx IS ?6 AND "
     "wl IS ?7 AND kddh IS ?8 AND ww IS ?9 THEN 0 ELSE 1 END) FROM vexa_com WHERE ddh=?10",
-    "INSERT INTO vexa_com (dm, dz, cz, qqqq, addtime, spsx, wl, kddh, ww, ddh) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+    "INSERT OR FAIL INTO vexa_com (dm, dz, cz, qqqq, addtime, spsx, wl, kddh, ww, ddh) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, "
+    "?)",
     "UPDATE vexa_com SET dm=?1, dz=?2, cz=?3, qqqq=?4, addtime=?5, spsx=?6, wl=?7, kddh=?8, ww=?9 WHERE ddh=?10 AND "
     "NOT (dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND addtime IS ?5 AND spsx IS ?6 AND wl IS ?7 AND "
     "kddh IS ?8 AND ww IS ?9)",

@@ -64,14 +64,17 @@ constexpr const char *kOrderColumns = "dm, ddh, dz, cz, qqqq, addtime, wl, kddh,
 // row by row, so that only the refused records fail.
 constexpr const char *kChunkSavepoint = "kelvane_chunk";
 
+// A one-row insert has written nothing of its own when a row is refused, so "OR FAIL" changes no outcome. It
+// spares SQLite a copy of every page the row changes, which it otherwise keeps for each statement that sets
+// off a trigger (the list's record of the keys written) in case the statement fails half way.
 class OrderRows : public RowStore {
 public:
     OrderRows(CustomerDatabase &db, Host &host, const ReportTable &table)
         : db_(db), host_(host), table_(table), columns_(table),
           findCustomer_(db, "SELECT 1 FROM main_vexa WHERE ww=? LIMIT 1"),
-          addCustomer_(db, "INSERT INTO main_vexa (ww, zfb, tel, xm) VALUES (?, ?, ?, ?)"),
+          addCustomer_(db, "INSERT OR FAIL INTO main_vexa (ww, zfb, tel, xm) VALUES (?, ?, ?, ?)"),
           findOrder_(db, "SELECT 1 FROM vexa_com WHERE ddh=? LIMIT 1"),
-          addOrder_(db, "INSERT INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww) "
+          addOrder_(db, "INSERT OR FAIL INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
           newCustomers_(db, "main_vexa", kCustomerColumns, 4), newOrders_(db, "vexa_com", kOrderColumns, 9)
     {

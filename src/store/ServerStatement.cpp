@@ -244,6 +244,13 @@ std::string serverPlaceholders(std::string_view sql, int &parameters)
             // SQLite sorts NULL before every value; the server, after them unless told.
             out += length == 3 ? "ASC NULLS FIRST" : "DESC NULLS LAST";
             at += length;
+        } else if ((c == 'I' || c == 'i') && isWordAt(sql, at, "INSERT") &&
+                   isWordAt(sql, skipBlanks(sql, at + 6), "OR") &&
+                   isWordAt(sql, skipBlanks(sql, skipBlanks(sql, at + 6) + 2), "FAIL")) {
+            // SQLite's "INSERT OR FAIL" keeps what the statement wrote before a refused row; the server
+            // has no such clause, and its one-row inserts have nothing written before.
+            out += "INSERT";
+            at = skipBlanks(sql, skipBlanks(sql, at + 6) + 2) + 4;
         } else if ((c == 'N' || c == 'n') && isWordAt(sql, at, "NOT") &&
                    isWordAt(sql, skipBlanks(sql, at + 3), "INDEXED")) {
             // SQLite's "NOT INDEXED" tells its planner to read the whole table; the server's planner

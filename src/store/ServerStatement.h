@@ -18,7 +18,8 @@ class CustomerDatabase;
 
 // The text in the server's words for what SQLite means by it (quotes, identifiers and comments left
 // alone): "?" and "?N" placeholders written as "$N", "IS ?" as "IS NOT DISTINCT FROM $N", "LIKE ?" as
-// "ILIKE $N ESCAPE ''", ASC / DESC with NULL first / last, and SQLite's planner hint NOT INDEXED left out;
+// "ILIKE $N ESCAPE ''", ASC / DESC with NULL first / last, and SQLite's planner hint NOT INDEXED and the
+// conflict clause of "INSERT OR FAIL" left out;
 // `parameters` receives the highest number.
 std::string serverPlaceholders(std::string_view sql, int &parameters);
 
