@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 namespace kelvane {
 
@@ -19,6 +20,11 @@ struct BatchLimits {
     // `time` up to this long: nobody is held up, and every commit saved is a write of those index pages
     // saved. On a server, where other agents' programs work meanwhile, `time` holds.
     std::chrono::milliseconds timeUnwaited{30000};
+    // The largest file for which the batches work in the import's larger page cache: a report's rows land
+    // all over the lookup indexes, about a quarter of the file, and a cache that holds them whole writes each
+    // page once. In a larger register they do not fit, the cache overflows all the same, and a large one is
+    // then slower to look pages up in than the connection's own.
+    std::uintmax_t largerCacheUpTo = std::uintmax_t{512} << 20;
 };
 
 } // namespace kelvane

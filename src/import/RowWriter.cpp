@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace kelvane {
@@ -20,26 +21,45 @@ bool insideTransaction(CustomerDatabase &db)
     return db.inTransaction();
 }
 
+// The file's size in bytes; 0 when it cannot be told (on a server, which answers no PRAGMA).
+std::uintmax_t fileBytes(CustomerDatabase &db)
+{
+    Statement pages(db, "PRAGMA page_count");
+    Statement pageSize(db, "PRAGMA page_size");
+    if (pages.step() != Statement::Step::Row || pageSize.step() != Statement::Step::Row)
+        return 0;
+    return static_cast<std::uintmax_t>(pages.integer(0)) * static_cast<std::uintmax_t>(pageSize.integer(0));
+}
+
 // Index pages touched by a batch are spread over the whole file: a report imported into a register of a
 // million orders touches most pages of the lookup indexes. A page cache that holds them all saves writing
 // them out (and syncing the journal) in the middle of the batch; only the pages used take memory. The
-// program's own size comes back at the end, so the memory is given back.
+// program's own size comes back at the end, so the memory is given back. A file larger than
+// `limits.largerCacheUpTo` keeps the connection's own cache throughout.
 class LargerPageCache {
 public:
-    explicit LargerPageCache(CustomerDatabase &db) : db_(db)
+    LargerPageCache(CustomerDatabase &db, const BatchLimits &limits) : db_(db)
     {
         Statement query(db_, "PRAGMA cache_size");
-        if (query.step() == Statement::Step::Row)
-            previous_ = query.integer(0);
+        if (query.step() != Statement::Step::Row)
+            return;
+        const std::uintmax_t bytes = fileBytes(db_);
+        if (bytes == 0 || bytes > limits.largerCacheUpTo)
+            return;
+        previous_ = query.integer(0);
         db_.execute("PRAGMA cache_size=-131072");
     }
-    ~LargerPageCache() { db_.execute("PRAGMA cache_size=" + std::to_string(previous_)); }
+    ~LargerPageCache()
+    {
+        if (previous_)
+            db_.execute("PRAGMA cache_size=" + std::to_string(*previous_));
+    }
     LargerPageCache(const LargerPageCache &) = delete;
     LargerPageCache &operator=(const LargerPageCache &) = delete;
 
 private:
     CustomerDatabase &db_;
-    std::int64_t previous_ = -2000;
+    std::optional<std::int64_t> previous_; // the connection's own size, while the larger one is in use
 };
 
 // Stores rows from `first` in one transaction until a limit of the batch or the last row is reached, and
@@ -133,7 +153,7 @@ DatabaseFault storeOneByOne(CustomerDatabase &db, RowStore &store, ProgressRepor
 DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const BatchLimits &limits,
                         ChangeRecord &record, ImportLock &shared)
 {
-    const LargerPageCache cache(db);
+    const LargerPageCache cache(db, limits);
     const std::size_t total = store.rowCount();
     ProgressReport progress(host, total);
     for (std::size_t first = 0; first < total;) {

@@ -759,6 +759,46 @@ TEST(OrderReportImport, theConnectionGetsItsPageCacheBackAfterTheImport)
     }
 }
 
+// The rows are stored in a page cache of 128 MiB while the file is small enough for its lookup indexes to fit
+// in one; a larger file keeps the connection's own cache, and either way it is the connection's own after.
+TEST(OrderReportImport, aLargerPageCacheServesOnlyAFileWhoseIndexesFitInIt)
+{
+    SKIP_ON_SERVER("page cache of SQLite's own");
+    class CacheSeenHost : public ScriptedHost {
+    public:
+        explicit CacheSeenHost(CustomerDatabase &db) : db_(db) {}
+        void setProgress(std::int64_t done, std::int64_t total) override
+        {
+            ScriptedHost::setProgress(done, total);
+            if (done > 0 && seen.empty())
+                seen = storedRows(db_, "PRAGMA cache_size");
+        }
+        std::vector<std::string> seen;
+
+    private:
+        CustomerDatabase &db_;
+    };
+    struct Case {
+        std::uintmax_t largerCacheUpTo;
+        const char *whileStoring;
+    };
+    for (const Case &c : {Case{std::uintmax_t{1} << 30, "-131072"}, Case{4096, "-3000"}}) {
+        TestApp app;
+        ASSERT_TRUE(app.db().execute("PRAGMA cache_size=-3000"));
+        const auto file =
+            writeGbkFile(app.folder.path(), "two.csv", header() + orderRow("1", "甲") + orderRow("2", "乙"));
+        CacheSeenHost host(app.db());
+        BatchLimits limits;
+        limits.largerCacheUpTo = c.largerCacheUpTo;
+
+        importOrderReport(app.state, host, file, limits);
+
+        EXPECT_EQ(app.count("vexa_com"), 2);
+        EXPECT_EQ(host.seen, std::vector<std::string>{c.whileStoring}) << c.largerCacheUpTo;
+        EXPECT_EQ(storedRows(app.db(), "PRAGMA cache_size"), std::vector<std::string>{"-3000"});
+    }
+}
+
 // An empty folder and a filled one skip the same repeats and keep the lookup indexes.
 TEST(OrderReportImport, emptyAndFilledFolderSkipTheSameRepeats)
 {
