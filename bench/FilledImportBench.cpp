@@ -8,7 +8,9 @@
 // of other buyers and orders (kelvane-gen orders --rows 100000 --seed 2). The database is opened once as
 // the program opens it at start, which adds the lookup indexes; every run then starts from a copy of that
 // file. Each round (3 unless told):
-// - our import as the seller waits for it, its undo record included;
+// - our import as the seller waits for it in the window, its undo record included: the list is filled
+//   first, as at the window's start, so the connection notes the keys it writes (see list/Deduplication);
+// - the same from kelvane-cli, which fills no list;
 // - our import without the undo record (a folder stands where the undo log belongs; the question whether to
 //   go on is answered yes), which is the work the shell does;
 // - the shell on another copy: the report (as UTF-8) staged with `.import` into a temporary table, then in
@@ -20,6 +22,7 @@
 #include "QuietHost.h"
 #include "ReportCsv.h"
 #include "import/OrderReportImport.h"
+#include "list/ListFill.h"
 #include "state/AppState.h"
 #include "store/FileIo.h"
 #include "store/Statement.h"
@@ -69,13 +72,17 @@ struct Ours {
     std::string counts;
 };
 
+enum class Start { Window, CommandLine };
+
 Ours importIntoCopy(const std::filesystem::path &folder, const std::filesystem::path &filled,
-                    const std::filesystem::path &report, bool undoRecord)
+                    const std::filesystem::path &report, bool undoRecord, Start start)
 {
     GoOnHost host;
     AppState state;
     if (!openCopy(state, host, folder, filled, undoRecord))
         return {};
+    if (start == Start::Window)
+        ListFill(state, host);
     Ours ours;
     ours.cost = measure([&] { importOrderReport(state, host, report); }, false);
     ours.counts = countsOf(state.database);
@@ -119,17 +126,22 @@ int main(int argc, char **argv)
         !FileIo::writeAll(script, ".import --csv --schema temp " + quoted(reportCsv) + " staged\n" + kShellBulkInsert))
         return 1;
 
+    Comparison inWindow{"in the window, recorded", "shell bulk insert"};
     Comparison withRecord{"import with undo record", "shell bulk insert"};
     Comparison withoutRecord{"import without record", "shell bulk insert"};
     std::string oursCounts, shellCounts;
     for (int round = 0; round < rounds; ++round) {
-        const Ours recorded = importIntoCopy(work / "ours", filled, report, true);
-        const Ours plain = importIntoCopy(work / "ours", filled, report, false);
+        const Ours window = importIntoCopy(work / "ours", filled, report, true, Start::Window);
+        const Ours recorded = importIntoCopy(work / "ours", filled, report, true, Start::CommandLine);
+        const Ours plain = importIntoCopy(work / "ours", filled, report, false, Start::CommandLine);
         std::filesystem::copy_file(filled, shellCopy, std::filesystem::copy_options::overwrite_existing);
         const Cost shell = measure([&] { run("sqlite3 " + quoted(shellCopy) + " < " + quoted(script)); }, true);
+        inWindow.add(window.cost, shell);
         withRecord.add(recorded.cost, shell);
         withoutRecord.add(plain.cost, shell);
         oursCounts = plain.counts;
+        if (window.counts != plain.counts || recorded.counts != plain.counts)
+            std::printf("round %d: our imports ended with different counts!\n", round + 1);
     }
     {
         CustomerDatabase db;
@@ -137,6 +149,7 @@ int main(int argc, char **argv)
             shellCounts = countsOf(db);
     }
     std::printf("best of %d rounds\n", rounds);
+    inWindow.print();
     withRecord.print();
     withoutRecord.print();
     std::printf("afterwards: ours %s; shell %s%s\n", oursCounts.c_str(), shellCounts.c_str(),
