@@ -97,7 +97,7 @@ std::uintmax_t customersShare(AppState &state, std::size_t customers)
 }
 
 std::optional<ChangeRecord> recordBeforeChange(AppState &state, Host &host, const std::string &label,
-                                               std::uintmax_t changeBytes)
+                                               std::uintmax_t changeBytes, ChangeRecord::Change change)
 {
     const DatabaseFault fault = openUndoLog(state.database);
     // A full disk or another program's lock would refuse the change itself as well.
@@ -125,7 +125,7 @@ std::optional<ChangeRecord> recordBeforeChange(AppState &state, Host &host, cons
             return std::nullopt;
         }
     }
-    return ChangeRecord(label, now());
+    return ChangeRecord(label, now(), change);
 }
 
 std::string undoQuestionText(const UndoPoint &point)

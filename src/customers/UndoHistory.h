@@ -30,9 +30,11 @@ std::uintmax_t customersShare(AppState &state, std::size_t customers);
 // `changeBytes`: opens the undo log and checks the disk's room for the record. Nothing when the change
 // must not start: the disk is too full (the user is told), or the log cannot be written and the user
 // would rather not go on without it (the question defaults to 否). Otherwise the record to give the
-// command's transactions, one that records nothing when the user chose to go on without.
+// command's transactions, one that records nothing when the user chose to go on without. `change` says
+// what the command does to the tables (see ChangeRecord).
 std::optional<ChangeRecord> recordBeforeChange(AppState &state, Host &host, const std::string &label,
-                                               std::uintmax_t changeBytes);
+                                               std::uintmax_t changeBytes,
+                                               ChangeRecord::Change change = ChangeRecord::Change::Any);
 
 // The question "撤销上次导入" asks before it takes back `point`: what is undone and when.
 std::string undoQuestionText(const UndoPoint &point);

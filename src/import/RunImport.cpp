@@ -91,7 +91,10 @@ std::optional<ChangeRecord> readyToStore(AppState &state, Host &host, ImportKind
     }
     std::error_code error;
     const std::uintmax_t fileBytes = std::filesystem::file_size(file, error);
-    return recordBeforeChange(state, host, importMenuItem(kind), error ? 0 : fileBytes);
+    // The order report only ever adds customers and orders.
+    const auto change =
+        kind == ImportKind::OrderReport ? ChangeRecord::Change::AddsRowsOnly : ChangeRecord::Change::Any;
+    return recordBeforeChange(state, host, importMenuItem(kind), error ? 0 : fileBytes, change);
 }
 
 ImportOutcome runImport(AppState &state, Host &host, ImportKind kind)

@@ -38,8 +38,8 @@ void ChangeRecord::SessionDeleter::operator()(sqlite3_session *session) const
     sqlite3session_delete(session);
 }
 
-ChangeRecord::ChangeRecord(std::string label, std::string time)
-    : active_(true), label_(std::move(label)), time_(std::move(time))
+ChangeRecord::ChangeRecord(std::string label, std::string time, Change change)
+    : active_(true), change_(change), label_(std::move(label)), time_(std::move(time))
 {
 }
 
@@ -47,6 +47,8 @@ bool ChangeRecord::begin(CustomerDatabase &db)
 {
     if (db.server())
         return ServerUndo::begin(db, point_, batches_, target_);
+    if (change_ == Change::AddsRowsOnly)
+        return AddedRows::readStart(db, start_);
     sqlite3_session *session = nullptr;
     if (sqlite3session_create(db.handle(), "main", &session) != SQLITE_OK)
         return false;
@@ -77,6 +79,8 @@ bool ChangeRecord::save(CustomerDatabase &db)
         }
         return true;
     }
+    if (change_ == Change::AddsRowsOnly)
+        return saveAddedRows(db);
     if (!session_)
         return false;
     Output output{*this, db, {}, false};
@@ -85,6 +89,15 @@ bool ChangeRecord::save(CustomerDatabase &db)
     if (result == SQLITE_OK && !output.pending.empty())
         result = writeChunk(output);
     return result == SQLITE_OK;
+}
+
+bool ChangeRecord::saveAddedRows(CustomerDatabase &db)
+{
+    bool added = false;
+    if (!AddedRows::anyAdded(db, start_, added))
+        return false;
+    // A transaction that stored nothing leaves no trace.
+    return !added || (startBatch(db) == SQLITE_OK && AddedRows::copy(db, start_, point_, batches_));
 }
 
 int ChangeRecord::write(void *context, const void *data, int size)
@@ -129,6 +142,7 @@ int ChangeRecord::startBatch(CustomerDatabase &db)
     if (!db.execute("DELETE FROM undo.undo_chunk WHERE point IN "
                     "(SELECT id FROM undo.undo_point ORDER BY id DESC LIMIT -1 OFFSET ?)",
                     kept) ||
+        !AddedRows::prune(db, kUndoPointsKept) ||
         !db.execute("DELETE FROM undo.undo_point WHERE id IN "
                     "(SELECT id FROM undo.undo_point ORDER BY id DESC LIMIT -1 OFFSET ?)",
                     kept))

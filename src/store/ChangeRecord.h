@@ -5,6 +5,7 @@
 // back leaves none. On a server, the tables' triggers record the rows instead (see ServerUndo).
 #pragma once
 
+#include "store/AddedRows.h"
 #include "store/ServerUndo.h"
 
 #include <cstdint>
@@ -20,12 +21,17 @@ class CustomerDatabase;
 
 class ChangeRecord {
 public:
+    // What the command's transactions do to the two tables. A command that only ever adds rows (the order
+    // report import: it inserts, never changes or removes a row) is recorded on the file as a copy of the
+    // rows it added (AddedRows), every other as changesets. The server records rows either way.
+    enum class Change { Any, AddsRowsOnly };
+
     // Records nothing: for a command that goes on without an undo point.
     ChangeRecord() = default;
     // Records under an undo point named for the command and when it ran ("导入订单报表",
     // "2026-12-16 06:34:15"). The point is made by the first transaction that changes a row, so a command
     // that changes nothing leaves none.
-    ChangeRecord(std::string label, std::string time);
+    ChangeRecord(std::string label, std::string time, Change change = Change::Any);
 
     bool active() const { return active_; }
 
@@ -48,13 +54,16 @@ private:
     static int write(void *output, const void *data, int size);
     int writeChunk(Output &output);
     int startBatch(CustomerDatabase &db);
+    bool saveAddedRows(CustomerDatabase &db);
 
     bool active_ = false;
+    Change change_ = Change::Any;
     std::string label_;
     std::string time_;
     std::int64_t point_ = 0;   // the undo point, once made
     std::int64_t batches_ = 0; // the transactions recorded under it
     std::unique_ptr<sqlite3_session, SessionDeleter> session_;
+    AddedRows::Start start_;    // the file's last ids before the open transaction, for Change::AddsRowsOnly
     ServerUndo::Target target_; // on a server: where the open transaction records
 };
 

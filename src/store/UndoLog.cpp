@@ -1,5 +1,6 @@
 #include "store/UndoLog.h"
 
+#include "store/AddedRows.h"
 #include "store/CustomerDatabase.h"
 #include "store/FileIo.h"
 #include "store/ServerUndo.h"
@@ -20,7 +21,8 @@ namespace {
 
 constexpr const char *kUndoLogName = "undo.vorn";
 
-// A point's record: one changeset per transaction (its batch), each cut into chunks in order.
+// A point's record: one changeset per transaction (its batch), each cut into chunks in order; or, for a
+// command that only adds rows, a copy of the rows each transaction added (AddedRows).
 constexpr const char *kSchema[] = {
     "CREATE TABLE IF NOT EXISTS undo.undo_point (id INTEGER PRIMARY KEY AUTOINCREMENT, label TEXT NOT NULL, "
     "time TEXT NOT NULL, undone_time TEXT)",
@@ -60,6 +62,8 @@ DatabaseFault createSchema(CustomerDatabase &db)
         if (!db.execute(statement))
             return faultOrOther(db);
     }
+    if (!AddedRows::createTables(db))
+        return faultOrOther(db);
     if (!transaction.commit())
         return transaction.fault() == DatabaseFault::None ? DatabaseFault::Other : transaction.fault();
     return DatabaseFault::None;
@@ -290,6 +294,9 @@ UndoResult revertNewestUndoPoint(CustomerDatabase &db, std::int64_t pointId, con
         if (applied.outcome != UndoResult::Outcome::Done)
             return applied;
     }
+    // A point of a command that only added rows holds them instead of changesets.
+    if (!AddedRows::apply(db, pointId, redo, conflicts))
+        return {UndoResult::Outcome::Failed, faultOrOther(db), 0};
     if (conflicts > 0)
         return {UndoResult::Outcome::Conflicts, DatabaseFault::None, conflicts};
     const SqlValue undoneTime = redo ? SqlValue(nullptr) : SqlValue(time);

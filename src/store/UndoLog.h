@@ -1,6 +1,7 @@
 // The undo log: data/undo.vorn beside data.vorn, an SQLite 3 file of its own (data.vorn keeps its two
 // tables), attached to the connection as "undo". It holds the undo points of the last changes, each with
-// the changesets of SQLite's session extension that its transactions recorded (ChangeRecord). Written in
+// the changesets of SQLite's session extension that its transactions recorded (ChangeRecord), or for an
+// order report import the rows it added (AddedRows). Written in
 // the same transactions as the data, it always agrees with data.vorn: SQLite commits both files
 // atomically in rollback-journal mode.
 #pragma once

@@ -226,6 +226,13 @@ TEST(UndoHistory, theNewestThreeChangesAreKeptAndTheUsersFilesAreNeverTouched)
     for (int i = 0; i < 5; ++i)
         importOrderReport(app.state, app.host, writeReport(app.folder.path(), "o.csv", i * 10, 10));
     EXPECT_EQ(labels(app), (std::vector<std::string>{"导入订单报表", "导入订单报表", "导入订单报表"}));
+    if (!app.server) {
+        // The rows of the two older imports went with their points.
+        Statement kept(app.db(), "SELECT count(*), count(DISTINCT point) FROM undo.undo_added_customer");
+        ASSERT_EQ(kept.step(), Statement::Step::Row);
+        EXPECT_EQ(kept.integer(0), 30);
+        EXPECT_EQ(kept.integer(1), 3);
+    }
     // An undo keeps the three: the undone change stays to be done again.
     ASSERT_TRUE(undoLastImport(app.state, app.host));
     EXPECT_EQ(labels(app), (std::vector<std::string>{"导入订单报表", "导入订单报表", "导入订单报表（已撤销）"}));
@@ -452,4 +459,23 @@ TEST(UndoHistory, aBulkCommandOverManyCustomersIsTakenBackWhole)
 
     EXPECT_EQ(storedRows(app.db()), before);
     EXPECT_EQ(labels(app), std::vector<std::string>{"黑白名单（已撤销）"});
+}
+
+// The order report import only adds rows, and its record is those rows: about their own size on the disk,
+// and written without the session extension reading each one back. Other commands record changesets.
+TEST(UndoHistory, theOrderReportIsRecordedAsTheRowsItAddedAndABulkCommandAsAChangeset)
+{
+    SKIP_ON_SERVER("undo records in a file of their own");
+    TestApp app;
+    fillWithOrders(app);
+    const auto recorded = [&app](const char *table) {
+        Statement count(app.db(), std::string("SELECT count(*) FROM undo.") + table);
+        return count.step() == Statement::Step::Row ? count.integer(0) : -1;
+    };
+    EXPECT_EQ(recorded("undo_added_customer"), app.count("main_vexa") - 1);
+    EXPECT_EQ(recorded("undo_added_order"), app.count("vexa_com"));
+    EXPECT_EQ(recorded("undo_chunk"), 0);
+
+    invertBlacklist(app.state, app.host, firstCustomers(app, 2));
+    EXPECT_GT(recorded("undo_chunk"), 0);
 }

@@ -119,3 +119,89 @@ TEST(UndoLog, aDamagedRecordIsRefusedAndChangesNothing)
     EXPECT_EQ(customers(app.db()), before);
     EXPECT_EQ(listUndoPoints(app.db()).back().undoneTime, "");
 }
+
+namespace {
+
+// Every value of every order with its type, as the file holds it.
+std::vector<std::string> ordersWithTypes(CustomerDatabase &db)
+{
+    std::vector<std::string> rows;
+    Statement query(db, "SELECT id, ddh, ww, dz, typeof(qqqq), qqqq, typeof(addtime), addtime, spsx IS NULL FROM "
+                        "vexa_com ORDER BY id");
+    while (query.step() == Statement::Step::Row) {
+        std::string row;
+        for (int column = 0; column < query.columnCount(); ++column)
+            row += (column ? "|" : "") + query.text(column);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+// The order report only adds rows: its record is a copy of them, taken back and added again exactly, with
+// the ids and the types of the values they had.
+TEST(UndoLog, aCommandThatOnlyAddsRowsIsTakenBackAndDoneAgainFromItsRows)
+{
+    TestApp app;
+    app.addCustomer("kept", "1");
+    app.addOrder("kept", "OLD", 5);
+    const auto customersBefore = customers(app.db());
+    const auto ordersBefore = ordersWithTypes(app.db());
+    ChangeRecord record("导入订单报表", "2026-12-16 08:00:00", ChangeRecord::Change::AddsRowsOnly);
+    commitRecorded(app.db(), record, "INSERT INTO main_vexa (ww, zfb) VALUES ('o''brien', NULL)");
+    commitRecorded(app.db(), record,
+                   "INSERT INTO vexa_com (ddh, ww, dz, qqqq, addtime) VALUES ('N1', 'o''brien', '', 58.0, "
+                   "'2024-01-01 10:00:00'), ('N2', 'kept', '台北市 \"一\" 号', 12.5, '20240101')");
+    commitRecorded(app.db(), record, "INSERT INTO main_vexa (ww) VALUES ('新客户')");
+    const auto customersAfter = customers(app.db());
+    const auto ordersAfter = ordersWithTypes(app.db());
+    ASSERT_EQ(listUndoPoints(app.db()).size(), 1u);
+    if (!app.server) {
+        Statement kept(app.db(), "SELECT (SELECT count(*) FROM undo.undo_added_customer), (SELECT count(*) FROM "
+                                 "undo.undo_added_order), (SELECT count(*) FROM undo.undo_chunk)");
+        ASSERT_EQ(kept.step(), Statement::Step::Row);
+        EXPECT_EQ(kept.integer(0), 2);
+        EXPECT_EQ(kept.integer(1), 2);
+        EXPECT_EQ(kept.integer(2), 0) << "no changeset beside the rows";
+    }
+
+    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Done);
+    EXPECT_EQ(customers(app.db()), customersBefore);
+    EXPECT_EQ(ordersWithTypes(app.db()), ordersBefore);
+
+    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Done);
+    EXPECT_EQ(customers(app.db()), customersAfter);
+    EXPECT_EQ(ordersWithTypes(app.db()), ordersAfter);
+    EXPECT_EQ(listUndoPoints(app.db()).back().undoneTime, "");
+}
+
+// A row the command added and another program changed since stays; so does the row of another program that
+// took a freed id before the undo is itself undone. Each time nothing changes.
+TEST(UndoLog, addedRowsChangedOrWhoseIdIsTakenMakeTheUndoRefuse)
+{
+    TestApp app;
+    app.addCustomer("kept");
+    ChangeRecord record("导入订单报表", "2026-12-16 08:00:00", ChangeRecord::Change::AddsRowsOnly);
+    commitRecorded(app.db(), record, "INSERT INTO main_vexa (ww) VALUES ('a'), ('b')");
+    ChangeRecord none;
+    commitRecorded(app.db(), none, "UPDATE main_vexa SET bs='已联系' WHERE ww='b'");
+    const auto edited = customers(app.db());
+
+    const UndoResult refused =
+        revertNewestUndoPoint(app.db(), listUndoPoints(app.db()).back().id, "2026-12-16 09:00:00");
+    EXPECT_EQ(refused.outcome, UndoResult::Outcome::Conflicts);
+    EXPECT_EQ(refused.conflicts, 1);
+    EXPECT_EQ(customers(app.db()), edited);
+
+    commitRecorded(app.db(), none, "UPDATE main_vexa SET bs=NULL WHERE ww='b'");
+    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Done);
+    EXPECT_EQ(customers(app.db()), std::vector<std::string>{"1|kept|"});
+    commitRecorded(app.db(), none, "INSERT INTO main_vexa (ww) VALUES ('shell')");
+    const auto taken = customers(app.db());
+    ASSERT_EQ(taken, (std::vector<std::string>{"1|kept|", "2|shell|"}));
+
+    EXPECT_EQ(revertNewest(app.db()), UndoResult::Outcome::Conflicts);
+    EXPECT_EQ(customers(app.db()), taken);
+    EXPECT_NE(listUndoPoints(app.db()).back().undoneTime, "");
+}
