@@ -628,7 +628,7 @@ void commandLine(const Paths &paths)
 
 void import(const Paths &paths)
 {
-    // Answers yes to going on without an automatic snapshot, should one be asked for.
+    // Answers yes to going on without the undo record, should the question come.
     class GoOnHost : public QuietHost {
     public:
         MessageResult message(const std::string &, int, const std::string &) override { return MessageResult::Yes; }
@@ -636,26 +636,35 @@ void import(const Paths &paths)
     const fs::path staged = paths.work / "report-utf8.csv";
     writeReportCsv(paths.report, staged);
 
-    fs::copy_file(paths.prepared, paths.home / "data" / "data.vorn", fs::copy_options::overwrite_existing);
-    double ours = 0;
-    {
+    // As kelvane-cli runs it, and as the window does: after the list's first fill, which has the connection
+    // note the keys it writes for the check for duplicates.
+    const auto importOnce = [&paths](bool listFilledFirst) {
+        fs::copy_file(paths.prepared, paths.home / "data" / "data.vorn", fs::copy_options::overwrite_existing);
+        fs::remove(paths.home / "data" / "undo.vorn");
         AppState state;
         state.paths = AppPaths{paths.home};
         GoOnHost host;
         openDatabaseAtStart(state, host);
+        if (listFilledFirst)
+            ListFill(state, host);
         const auto start = std::chrono::steady_clock::now();
         importOrderReport(state, host, paths.report);
-        ours = secondsSince(start);
+        const double seconds = secondsSince(start);
         releaseAppState(state);
-    }
+        return seconds;
+    };
+    const double commandLine = importOnce(false);
+    const double window = importOnce(true);
     const fs::path shellCopy = paths.work / "shell.vorn";
     fs::copy_file(paths.prepared, shellCopy, fs::copy_options::overwrite_existing);
     const double shell =
         shellSeconds(shellCopy, ".import --csv --schema temp " + staged.string() + " staged\n" + kShellBulkInsert);
     fs::remove(shellCopy);
     fs::remove(staged);
-    row("import of 100,000 report rows into the filled register (s)", ours, shell, "s", "<= 1.0x shell bulk insert",
-        ours <= shell);
+    row("import of 100,000 report rows, as kelvane-cli (s)", commandLine, shell, "s", "<= 1.0x shell bulk insert",
+        commandLine <= shell);
+    row("import of 100,000 report rows, in the window (s)", window, shell, "s", "<= 1.0x shell bulk insert",
+        window <= shell);
 }
 
 fs::path cacheFolder()
