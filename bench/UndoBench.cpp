@@ -1,6 +1,6 @@
-// Times an order report imported into a filled database with its undo record, without it, and with the
-// earlier version's full-file snapshot, side by side in one run, and measures the record against the rows
-// it describes. Needs kelvane-cli beside the bench folder and an earlier build's kelvane-cli.
+// Times an order report imported into a filled database with its undo record, without it, and by an
+// earlier build, side by side in one run, and measures the record against the rows it describes. Needs
+// kelvane-cli beside the bench folder and an earlier build's kelvane-cli.
 //
 //   UndoBench DB.vorn ORDERS.csv WORKDIR --before-cli PATH [--rounds N] [--no-bulk]
 //
@@ -9,7 +9,8 @@
 // fresh data folders under WORKDIR (not timed) and times `kelvane-cli import-orders ORDERS.csv` in each:
 // - "record": this build as a seller runs it, the undo record written with every batch;
 // - "no record": this build with its undo log unusable (a folder in its place), told to go on without it;
-// - "snapshot": the earlier build, which copies the whole database before the import.
+// - "earlier build": the build given, e.g. one that copies the whole database before the import, or one
+//   whose record of the import is a changeset.
 // Then `undo-import` in the "record" folder, checked to bring back the database's counts. Prints the best
 // wall times of the rounds, their ratios and the median of the rounds' own ratios, and the record's bytes
 // against the bytes of the rows the import stored.
@@ -317,7 +318,7 @@ int main(int argc, char **argv)
         if (queryNumber(data, countSql) != counts)
             std::cerr << "the undo did not bring back the counts of " << database << '\n';
         std::printf(
-            "round %d (wall/cpu s): record %.2f/%.2f, no record %.2f/%.2f, snapshot %.2f/%.2f, undo %.2f/%.2f\n",
+            "round %d (wall/cpu s): record %.2f/%.2f, no record %.2f/%.2f, earlier build %.2f/%.2f, undo %.2f/%.2f\n",
             round + 1, record.costs.back().wall, record.costs.back().cpu, noRecord.costs.back().wall,
             noRecord.costs.back().cpu, snapshot.costs.back().wall, snapshot.costs.back().cpu, undo.costs.back().wall,
             undo.costs.back().cpu);
@@ -330,12 +331,12 @@ int main(int argc, char **argv)
                 orders.filename().c_str(), database.filename().c_str(), rounds);
     printRuns("without a record", noRecord, noRecord, "");
     printRuns("with its undo record", record, noRecord, "   goal <= 1.1x");
-    printRuns("earlier snapshot", snapshot, noRecord, "");
+    printRuns("earlier build", snapshot, noRecord, "");
     printRuns("undo-import", undo, noRecord, "");
     std::printf("\nrows stored: %.1f MB of values (data.vorn grew %.1f MB)\n", static_cast<double>(storedBytes) / mb,
                 static_cast<double>(dataGrowth) / mb);
-    std::printf("undo record: %.1f MB of changesets, undo.vorn %.1f MB: %.2fx the rows   goal <= 2x\n",
-                static_cast<double>(recordBytes) / mb, static_cast<double>(logFileBytes) / mb,
+    std::printf("undo record: undo.vorn %.1f MB, of it %.1f MB of changesets: %.2fx the rows   goal <= 2x\n",
+                static_cast<double>(logFileBytes) / mb, static_cast<double>(recordBytes) / mb,
                 static_cast<double>(logFileBytes) / static_cast<double>(std::max<std::int64_t>(storedBytes, 1)));
     if (bulk)
         benchBulkCommands(work, database);
