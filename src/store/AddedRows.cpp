@@ -1,6 +1,7 @@
 #include "store/AddedRows.h"
 
 #include "store/CustomerDatabase.h"
+#include "store/RegisterTables.h"
 #include "store/Statement.h"
 
 #include <string>
@@ -9,21 +10,12 @@ namespace kelvane::AddedRows {
 
 namespace {
 
-struct RecordedTable {
-    const char *table;
-    const char *record;
-    const char *columns[10]; // every column but id; nullptr after the last
-};
-
-constexpr RecordedTable kTables[] = {
-    {"main_vexa", "undo_added_customer", {"qq", "ww", "zfb", "tel", "xm", "yn", "bs", "wx", nullptr}},
-    {"vexa_com", "undo_added_order", {"dm", "ddh", "dz", "cz", "qqqq", "addtime", "spsx", "wl", "kddh", "ww"}},
-};
+constexpr RecordedTable kTables[] = {{kCustomerTable, "undo_added_customer"}, {kOrderTable, "undo_added_order"}};
 
 template <typename Each> std::string joined(const RecordedTable &recorded, const char *separator, Each each)
 {
     std::string text;
-    for (const char *column : recorded.columns) {
+    for (const char *column : recorded.table.columns) {
         if (!column)
             break;
         text += (text.empty() ? "" : separator) + each(std::string(column));
@@ -38,7 +30,7 @@ std::string columnList(const RecordedTable &recorded, const char *prefix = "")
 
 std::int64_t lastIdOf(const RecordedTable &recorded, const Start &start)
 {
-    return &recorded == &kTables[0] ? start.lastCustomer : start.lastOrder;
+    return &recorded.table == &kCustomerTable ? start.lastCustomer : start.lastOrder;
 }
 
 bool count(CustomerDatabase &db, const std::string &sql, const SqlParams &params, std::int64_t &result)
@@ -53,7 +45,8 @@ bool count(CustomerDatabase &db, const std::string &sql, const SqlParams &params
 // Takes away the rows of the point that are still exactly as it added them.
 bool remove(CustomerDatabase &db, const RecordedTable &recorded, std::int64_t point, std::int64_t &conflicts)
 {
-    const std::string table = std::string("main.") + recorded.table, record = std::string("undo.") + recorded.record;
+    const std::string table = std::string("main.") + recorded.table.name,
+                      record = std::string("undo.") + recorded.record;
     std::int64_t expected = 0;
     if (!count(db, "SELECT count(*) FROM " + record + " WHERE point=?", {point}, expected))
         return false;
@@ -70,7 +63,8 @@ bool remove(CustomerDatabase &db, const RecordedTable &recorded, std::int64_t po
 // Adds the rows of the point back where their ids are free.
 bool restore(CustomerDatabase &db, const RecordedTable &recorded, std::int64_t point, std::int64_t &conflicts)
 {
-    const std::string table = std::string("main.") + recorded.table, record = std::string("undo.") + recorded.record;
+    const std::string table = std::string("main.") + recorded.table.name,
+                      record = std::string("undo.") + recorded.record;
     std::int64_t expected = 0;
     if (!count(db, "SELECT count(*) FROM " + record + " WHERE point=?", {point}, expected))
         return false;
@@ -125,7 +119,7 @@ bool copy(CustomerDatabase &db, const Start &start, std::int64_t point, std::int
     for (const RecordedTable &recorded : kTables) {
         if (!db.execute(std::string("INSERT INTO undo.") + recorded.record + " (point, batch, id, " +
                             columnList(recorded) + ") SELECT ?, ?, id, " + columnList(recorded) + " FROM main." +
-                            recorded.table + " WHERE id > ? ORDER BY id",
+                            recorded.table.name + " WHERE id > ? ORDER BY id",
                         {point, batch, lastIdOf(recorded, start)}))
             return false;
     }

@@ -1,6 +1,7 @@
 #include "store/ServerUndo.h"
 
 #include "store/CustomerDatabase.h"
+#include "store/RegisterTables.h"
 #include "store/Statement.h"
 
 #include <optional>
@@ -9,16 +10,7 @@ namespace kelvane::ServerUndo {
 
 namespace {
 
-struct RecordedTable {
-    const char *table;
-    const char *undoTable;
-    const char *columns[10]; // every column but id; nullptr after the last
-};
-
-constexpr RecordedTable kTables[] = {
-    {"main_vexa", "kelvane_undo_customer", {"qq", "ww", "zfb", "tel", "xm", "yn", "bs", "wx", nullptr}},
-    {"vexa_com", "kelvane_undo_order", {"dm", "ddh", "dz", "cz", "qqqq", "addtime", "spsx", "wl", "kddh", "ww"}},
-};
+constexpr RecordedTable kTables[] = {{kCustomerTable, "kelvane_undo_customer"}, {kOrderTable, "kelvane_undo_order"}};
 
 // Each row's net change over the batch: as it was before the batch's first statement that changed it
 // ("before") and after its last ("after"); a row that did not exist on one side has a NULL id there.
@@ -26,7 +18,7 @@ std::string netChanges(const RecordedTable &recorded)
 {
     return std::string("WITH c AS (SELECT DISTINCT ON (id) id, first_value(old_row) OVER w AS before, "
                        "last_value(new_row) OVER w AS after FROM ") +
-           recorded.undoTable +
+           recorded.record +
            " WHERE point = ? AND batch = ? WINDOW w AS (PARTITION BY id ORDER BY step ROWS BETWEEN UNBOUNDED "
            "PRECEDING AND UNBOUNDED FOLLOWING)) ";
 }
@@ -63,7 +55,7 @@ bool applyTable(CustomerDatabase &db, const RecordedTable &recorded, const Direc
         return false;
     const std::string from = std::string("c.") + d.from, to = std::string("c.") + d.to;
     const std::string with = netChanges(recorded);
-    const std::string table = recorded.table;
+    const std::string table = recorded.table.name;
     // Rows that come into being: only where their id is free.
     if (!db.execute(with + "INSERT INTO " + table + " SELECT (" + to + ").* FROM c WHERE (" + from +
                         ").id IS NULL AND (" + to + ").id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + table +
@@ -79,7 +71,8 @@ bool applyTable(CustomerDatabase &db, const RecordedTable &recorded, const Direc
     conflicts += expected->remove - db.changes();
     // Rows changed: the columns the change changed, only while each still holds what it wrote.
     std::string set, unchanged;
-    for (const char *const *column = recorded.columns; column < std::end(recorded.columns) && *column; ++column) {
+    for (const char *const *column = recorded.table.columns; column < std::end(recorded.table.columns) && *column;
+         ++column) {
         const std::string c = *column;
         const std::string differs = "(" + from + ")." + c + " IS DISTINCT FROM (" + to + ")." + c;
         set += (set.empty() ? "" : ", ") + c + " = CASE WHEN " + differs + " THEN (" + to + ")." + c + " ELSE t." + c +
