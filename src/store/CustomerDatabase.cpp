@@ -85,7 +85,10 @@ CustomerDatabase::~CustomerDatabase()
 bool CustomerDatabase::open(const std::filesystem::path &path, bool createIfMissing)
 {
     Lock guard = lock();
-    close();
+    // A connection another thread still has a statement on stays as it is: dropped here, it would never be
+    // closed, nor its lock on the file given up.
+    if (!close())
+        return false;
     if (!createIfMissing && !isReadableFile(path))
         return false;
     stopCountingMemory();

@@ -54,7 +54,8 @@ public:
     CustomerDatabase(const CustomerDatabase &) = delete;
     CustomerDatabase &operator=(const CustomerDatabase &) = delete;
 
-    // Closes any open connection first. Without createIfMissing the file must exist and be readable.
+    // Closes any open connection first, and fails when that cannot be closed (a statement on it is still
+    // there), leaving it open. Without createIfMissing the file must exist and be readable.
     bool open(const std::filesystem::path &path, bool createIfMissing = false);
     // Connects to the database a libpq connection string or service name names (see ServerAddress),
     // closing any open connection first; false with the reason in connectError() when that fails.

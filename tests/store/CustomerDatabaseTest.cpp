@@ -1,6 +1,7 @@
 #include "store/CustomerDatabase.h"
 #include "store/FileIo.h"
 #include "store/RecordSet.h"
+#include "store/Statement.h"
 #include "store/TemplateDatabase.h"
 #include "support/TestDatabase.h"
 
@@ -234,4 +235,26 @@ TEST(CustomerDatabase, sqliteCountsNoMemoryOnceAConnectionIsOpen)
     ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &used, &highest, 0), SQLITE_OK);
     EXPECT_EQ(used, 0);
     EXPECT_EQ(highest, 0);
+}
+
+// A connection that still has a statement on it cannot be closed: opening another file then fails and the
+// connection stays open and working, instead of being dropped with its lock on the file.
+TEST(CustomerDatabase, openingAnotherFileWhileAStatementIsLeftKeepsTheConnection)
+{
+    TempFolder folder;
+    CustomerDatabase db;
+    ASSERT_TRUE(db.open(folder.path() / "first.vorn", true));
+    ASSERT_TRUE(db.execute("CREATE TABLE t (x)"));
+    ASSERT_TRUE(db.execute("INSERT INTO t VALUES ('kept')"));
+    {
+        Statement reading(db, "SELECT x FROM t");
+        ASSERT_EQ(reading.step(), Statement::Step::Row);
+
+        EXPECT_FALSE(db.open(folder.path() / "second.vorn", true));
+        EXPECT_EQ(reading.text(0), "kept");
+        EXPECT_EQ(firstText(db, "SELECT x FROM t"), "kept");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "second.vorn"));
+    EXPECT_TRUE(db.open(folder.path() / "second.vorn", true));
+    EXPECT_TRUE(db.close());
 }
