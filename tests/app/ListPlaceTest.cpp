@@ -47,8 +47,9 @@ protected:
         QObject::connect(window.get(), &MainWindow::listFilled, [this] { ++filled; });
         // The scripted host answers the questions; the fills and status texts are the window's own.
         connectAllCommands(*window);
+        // The window's start opens the database again and fills the list; a fill asked for before it would
+        // still be reading on the connection that the start replaces.
         window->show();
-        window->qtHost().requestListFill();
         ASSERT_TRUE(waitForFill());
     }
 
