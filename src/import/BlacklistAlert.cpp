@@ -11,23 +11,37 @@ namespace {
 
 constexpr std::size_t kAccountsShown = 5;
 
+std::int64_t nextId(CustomerDatabase &db, const char *lastIdQuery)
+{
+    Statement last(db, lastIdQuery);
+    return last.ok() && last.step() == Statement::Step::Row ? last.integer(0) + 1 : 1;
+}
+
 } // namespace
 
 std::int64_t nextOrderId(CustomerDatabase &db)
 {
-    Statement last(db, "SELECT max(id) FROM vexa_com");
-    return last.ok() && last.step() == Statement::Step::Row ? last.integer(0) + 1 : 1;
+    return nextId(db, "SELECT max(id) FROM vexa_com");
 }
 
-BlacklistedOrders findBlacklistedOrders(CustomerDatabase &db, std::int64_t firstNewOrderId)
+std::int64_t nextCustomerId(CustomerDatabase &db)
+{
+    return nextId(db, "SELECT max(id) FROM main_vexa");
+}
+
+BlacklistedOrders findBlacklistedOrders(CustomerDatabase &db, std::int64_t firstNewOrderId,
+                                        std::int64_t firstNewCustomerId)
 {
     BlacklistedOrders found;
     found.firstNewOrderId = firstNewOrderId;
     // The new orders are few beside the table: read from the id on, look each buyer up by account. Left to
     // itself the planner reads the whole index of accounts for the GROUP BY instead, every order ever stored.
+    // The id bound on the buyer is a range of the same index: the buyers the import added, about half of a
+    // month's orders, are passed over there instead of each being read from the table for its flag.
     Statement query(db, "SELECT o.ww, count(*) FROM vexa_com o NOT INDEXED WHERE o.id >= ? AND EXISTS "
-                        "(SELECT 1 FROM main_vexa m WHERE m.ww = o.ww AND m.yn = ?) GROUP BY o.ww ORDER BY min(o.id)");
-    if (!query.ok() || !query.bind({firstNewOrderId, std::string("true")}))
+                        "(SELECT 1 FROM main_vexa m WHERE m.ww = o.ww AND m.id < ? AND m.yn = ?) "
+                        "GROUP BY o.ww ORDER BY min(o.id)");
+    if (!query.ok() || !query.bind({firstNewOrderId, firstNewCustomerId, std::string("true")}))
         return found;
     while (query.step() == Statement::Step::Row) {
         found.accounts.push_back(query.text(0));

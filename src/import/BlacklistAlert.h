@@ -20,11 +20,14 @@ struct BlacklistedOrders {
 // The question after the alert in the window.
 inline constexpr const char *kListBlacklistedBuyersQuestion = "要在列表中只显示这些客户吗？";
 
-// The id the next stored order will have at least: taken before an import starts.
+// The ids the next stored order and customer will have at least: taken before an import starts.
 std::int64_t nextOrderId(CustomerDatabase &db);
+std::int64_t nextCustomerId(CustomerDatabase &db);
 
-// The orders from `firstNewOrderId` on whose buyer is on the blacklist.
-BlacklistedOrders findBlacklistedOrders(CustomerDatabase &db, std::int64_t firstNewOrderId);
+// The orders from `firstNewOrderId` on whose buyer was stored before `firstNewCustomerId` and is on the
+// blacklist. A buyer the import itself added was not known, so not blacklisted, when the seller chose to import.
+BlacklistedOrders findBlacklistedOrders(CustomerDatabase &db, std::int64_t firstNewOrderId,
+                                        std::int64_t firstNewCustomerId);
 
 // "本次导入的订单中有 3 笔属于黑名单客户（2 个）：a、b，发货前请留意！" with at most the first five
 // accounts ("等" follows when there are more); empty when there are none.

@@ -361,11 +361,12 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
     if (!record)
         return outcome;
     const std::int64_t firstNewOrder = nextOrderId(state.database);
+    const std::int64_t firstNewCustomer = nextCustomerId(state.database);
     OrderRows rows(state.database, host, *table);
     const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record, shared);
     running.release();
     shared.release();
-    outcome.blacklisted = findBlacklistedOrders(state.database, firstNewOrder);
+    outcome.blacklisted = findBlacklistedOrders(state.database, firstNewOrder, firstNewCustomer);
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = {FormatImportResult(kCustomerSubject, rows.customers(), true),

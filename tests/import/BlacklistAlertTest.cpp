@@ -122,6 +122,24 @@ TEST(BlacklistAlert, theTextNamesTheFirstFiveAccounts)
     }
 }
 
+// The alert is for buyers the seller had blacklisted before the import: a buyer the import added is passed
+// over, even one a colleague has blacklisted since.
+TEST(BlacklistAlert, namesOnlyBuyersStoredBeforeTheImport)
+{
+    TestApp app;
+    app.addCustomer("老客户", "", "", "true");
+    const std::int64_t firstNewOrder = nextOrderId(app.db());
+    const std::int64_t firstNewCustomer = nextCustomerId(app.db());
+    app.addCustomer("新客户", "", "", "true");
+    app.addOrder("新客户", "NEW1");
+    app.addOrder("老客户", "NEW2");
+    app.addOrder("新客户", "NEW3");
+
+    const BlacklistedOrders found = findBlacklistedOrders(app.db(), firstNewOrder, firstNewCustomer);
+
+    EXPECT_EQ(blacklistAlertText(found), "本次导入的订单中有 1 笔属于黑名单客户（1 个）：老客户，发货前请留意！");
+}
+
 // The new orders are read from the first new id on: the work follows the orders of the import, not the
 // years of orders before them.
 TEST(BlacklistAlert, readsTheNewOrdersAloneNotTheWholeTable)
@@ -136,6 +154,7 @@ TEST(BlacklistAlert, readsTheNewOrdersAloneNotTheWholeTable)
         ASSERT_TRUE(transaction.commit());
     }
     const std::int64_t firstNew = nextOrderId(app.db());
+    const std::int64_t firstNewCustomer = nextCustomerId(app.db());
     app.addOrder("老客户", "NEW1");
     app.addOrder("新客户", "NEW2");
     std::int64_t alertWork = 0, scanWork = 0;
@@ -143,7 +162,7 @@ TEST(BlacklistAlert, readsTheNewOrdersAloneNotTheWholeTable)
     BlacklistedOrders found;
     {
         StatementWork work(app.db());
-        found = findBlacklistedOrders(app.db(), firstNew);
+        found = findBlacklistedOrders(app.db(), firstNew, firstNewCustomer);
         alertWork = work.thousands();
     }
     {
