@@ -7,7 +7,7 @@
 // DB.vorn is a generated database (kelvane-gen db --customers 200000 --orders 1000000), ORDERS.csv a report
 // of other buyers and orders (kelvane-gen orders --rows 100000 --seed 2). The database is opened once as
 // the program opens it at start, which adds the lookup indexes; every run then starts from a copy of that
-// file. Each round (3 unless told):
+// file, written to the disk before the clock starts. Each round (3 unless told):
 // - our import as the seller waits for it in the window, its undo record included: the list is filled
 //   first, as at the window's start, so the connection notes the keys it writes (see list/Deduplication);
 // - the same from kelvane-cli, which fills no list;
@@ -19,6 +19,7 @@
 // Best wall and CPU times, their ratios and the median of the rounds' own wall ratios; then the customers
 // and orders each side ended with, which must agree.
 #include "BenchCompare.h"
+#include "DiskCopy.h"
 #include "QuietHost.h"
 #include "ReportCsv.h"
 #include "import/OrderReportImport.h"
@@ -60,7 +61,8 @@ bool openCopy(AppState &state, Host &host, const std::filesystem::path &folder, 
 {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "data");
-    std::filesystem::copy_file(filled, folder / "data" / "data.vorn");
+    if (!copyToDisk(filled, folder / "data" / "data.vorn"))
+        return false;
     if (!undoLog)
         std::filesystem::create_directories(folder / "data" / "undo.vorn" / "in-the-way");
     state.paths = AppPaths{folder};
@@ -134,7 +136,7 @@ int main(int argc, char **argv)
         const Ours window = importIntoCopy(work / "ours", filled, report, true, Start::Window);
         const Ours recorded = importIntoCopy(work / "ours", filled, report, true, Start::CommandLine);
         const Ours plain = importIntoCopy(work / "ours", filled, report, false, Start::CommandLine);
-        std::filesystem::copy_file(filled, shellCopy, std::filesystem::copy_options::overwrite_existing);
+        copyToDisk(filled, shellCopy);
         const Cost shell = measure([&] { run("sqlite3 " + quoted(shellCopy) + " < " + quoted(script)); }, true);
         inWindow.add(window.cost, shell);
         withRecord.add(recorded.cost, shell);

@@ -6,7 +6,8 @@
 //
 // DB.vorn is a generated database (kelvane-gen db --customers 200000 --orders 1000000) and ORDERS.csv a
 // report of new orders (kelvane-gen orders --rows 100000 --seed 7). Each round copies DB.vorn into three
-// fresh data folders under WORKDIR (not timed) and times `kelvane-cli import-orders ORDERS.csv` in each:
+// fresh data folders under WORKDIR (not timed; each copy on the disk before its run) and times `kelvane-cli
+// import-orders ORDERS.csv` in each:
 // - "record": this build as a seller runs it, the undo record written with every batch;
 // - "no record": this build with its undo log unusable (a folder in its place), told to go on without it;
 // - "earlier build": the build given, e.g. one that copies the whole database before the import, or one
@@ -17,6 +18,7 @@
 // Then, in this process (unless --no-bulk), the bulk commands on a copy with and without the record:
 // "删除客户" of the first fifth of the customers and "黑白名单" of all of them, each with its undo, with the
 // peak memory of each.
+#include "DiskCopy.h"
 #include "QuietHost.h"
 #include "customers/BulkCommands.h"
 #include "customers/UndoHistory.h"
@@ -96,7 +98,7 @@ std::filesystem::path freshFolder(const std::filesystem::path &work, const std::
     const auto home = work / name;
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home / "data");
-    std::filesystem::copy_file(database, home / "data" / "data.vorn");
+    bench::copyToDisk(database, home / "data" / "data.vorn");
     return home;
 }
 

@@ -28,6 +28,7 @@
 // The section "bulk" is the window's start and the blacklist toggle over every customer alone, without the views
 // and sorts between. --prepared-mid or --prepared-big names a database the program has opened before (its
 // lookup indexes built): the first opening of that size is then left out and every part works on copies of it.
+#include "../DiskCopy.h"
 #include "../QuietHost.h"
 #include "../ReportCsv.h"
 #include "WindowProbe.h"
@@ -406,7 +407,7 @@ void firstOpen(const Paths &paths, const Size &size)
 {
     fs::remove_all(paths.home);
     fs::create_directories(paths.home / "data");
-    fs::copy_file(paths.pristine, paths.home / "data" / "data.vorn");
+    copyToDisk(paths.pristine, paths.home / "data" / "data.vorn");
     const std::string shot =
         paths.shots.empty() ? "" : (paths.shots / ("first-open-progress-" + size.name + ".png")).string();
     const ProcessResult child = runProcess({paths.self.string(), "--child-open", paths.home.string(), shot});
@@ -423,7 +424,7 @@ void firstOpen(const Paths &paths, const Size &size)
             indexes += query.text(0) + ";\n";
     }
     const fs::path shellCopy = paths.work / "shell.vorn";
-    fs::copy_file(paths.pristine, shellCopy, fs::copy_options::overwrite_existing);
+    copyToDisk(paths.pristine, shellCopy);
     const double shell = shellSeconds(shellCopy, indexes);
     fs::remove(shellCopy);
 
@@ -639,7 +640,7 @@ void import(const Paths &paths)
     // As kelvane-cli runs it, and as the window does: after the list's first fill, which has the connection
     // note the keys it writes for the check for duplicates.
     const auto importOnce = [&paths](bool listFilledFirst) {
-        fs::copy_file(paths.prepared, paths.home / "data" / "data.vorn", fs::copy_options::overwrite_existing);
+        copyToDisk(paths.prepared, paths.home / "data" / "data.vorn");
         fs::remove(paths.home / "data" / "undo.vorn");
         AppState state;
         state.paths = AppPaths{paths.home};
@@ -656,7 +657,7 @@ void import(const Paths &paths)
     const double commandLine = importOnce(false);
     const double window = importOnce(true);
     const fs::path shellCopy = paths.work / "shell.vorn";
-    fs::copy_file(paths.prepared, shellCopy, fs::copy_options::overwrite_existing);
+    copyToDisk(paths.prepared, shellCopy);
     const double shell =
         shellSeconds(shellCopy, ".import --csv --schema temp " + staged.string() + " staged\n" + kShellBulkInsert);
     fs::remove(shellCopy);
