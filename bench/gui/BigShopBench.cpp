@@ -627,35 +627,46 @@ void commandLine(const Paths &paths)
     fs::remove(peakFile);
 }
 
-void import(const Paths &paths)
+// One import of the report into the data folder, as kelvane-cli runs it or as the window does: after the
+// list's first fill, which has the connection note the keys it writes for the check for duplicates.
+int childImport(const fs::path &home, const fs::path &orders, bool listFilledFirst)
 {
     // Answers yes to going on without the undo record, should the question come.
     class GoOnHost : public QuietHost {
     public:
         MessageResult message(const std::string &, int, const std::string &) override { return MessageResult::Yes; }
     };
+    AppState state;
+    state.paths = AppPaths{home};
+    GoOnHost host;
+    openDatabaseAtStart(state, host);
+    if (listFilledFirst)
+        ListFill(state, host);
+    const auto start = std::chrono::steady_clock::now();
+    importOrderReport(state, host, orders);
+    report("import.seconds", secondsSince(start));
+    releaseAppState(state);
+    return 0;
+}
+
+void import(const Paths &paths)
+{
     const fs::path staged = paths.work / "report-utf8.csv";
     writeReportCsv(paths.report, staged);
 
-    // As kelvane-cli runs it, and as the window does: after the list's first fill, which has the connection
-    // note the keys it writes for the check for duplicates.
-    const auto importOnce = [&paths](bool listFilledFirst) {
+    // Each import in a process of its own, as a seller's program imports into the register it opened at
+    // start: at 10,000,000 orders the second of two imports in one process came out about a second slower,
+    // whichever kind it was.
+    const auto importOnce = [&paths](const char *kind) {
         copyToDisk(paths.prepared, paths.home / "data" / "data.vorn");
         fs::remove(paths.home / "data" / "undo.vorn");
-        AppState state;
-        state.paths = AppPaths{paths.home};
-        GoOnHost host;
-        openDatabaseAtStart(state, host);
-        if (listFilledFirst)
-            ListFill(state, host);
-        const auto start = std::chrono::steady_clock::now();
-        importOrderReport(state, host, paths.report);
-        const double seconds = secondsSince(start);
-        releaseAppState(state);
-        return seconds;
+        const ProcessResult child =
+            runProcess({paths.self.string(), "--child-import", paths.home.string(), paths.report.string(), kind});
+        const auto values = parseReport(child.out);
+        return values.count("import.seconds") ? values.at("import.seconds") : -1;
     };
-    const double commandLine = importOnce(false);
-    const double window = importOnce(true);
+    const double commandLine = importOnce("cli");
+    const double window = importOnce("window");
     const fs::path shellCopy = paths.work / "shell.vorn";
     copyToDisk(paths.prepared, shellCopy);
     const double shell =
@@ -688,6 +699,8 @@ int main(int argc, char **argv)
                           args.size() > 3 && args[3] == "bulk");
     if (args.size() >= 2 && args[0] == "--child-open")
         return childOpen(args[1], args.size() > 2 ? QString::fromStdString(args[2]) : QString());
+    if (args.size() >= 4 && args[0] == "--child-import")
+        return childImport(args[1], args[2], args[3] == "window");
 
     std::string sizes = "mid,big";
     std::string sections = "open,search,stats,cli,window,import";
