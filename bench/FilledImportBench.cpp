@@ -7,7 +7,8 @@
 // DB.vorn is a generated database (kelvane-gen db --customers 200000 --orders 1000000), ORDERS.csv a report
 // of other buyers and orders (kelvane-gen orders --rows 100000 --seed 2). The database is opened once as
 // the program opens it at start, which adds the lookup indexes; every run then starts from a copy of that
-// file, written to the disk before the clock starts. Each round (3 unless told):
+// file, written to the disk before the clock starts; each of our imports runs in a process of its own and
+// times the import alone. Each round (3 unless told):
 // - our import as the seller waits for it in the window, its undo record included: the list is filled
 //   first, as at the window's start, so the connection notes the keys it writes (see list/Deduplication);
 // - the same from kelvane-cli, which fills no list;
@@ -54,10 +55,8 @@ std::string countsOf(CustomerDatabase &db)
     return std::to_string(count.integer(0)) + " customers, " + std::to_string(count.integer(1)) + " orders";
 }
 
-// A data folder holding a copy of the filled database, opened as at start; without the undo log, a folder
-// stands where it belongs.
-bool openCopy(AppState &state, Host &host, const std::filesystem::path &folder, const std::filesystem::path &filled,
-              bool undoLog = true)
+// A data folder holding a copy of the filled database; without the undo log, a folder stands where it belongs.
+bool copyInto(const std::filesystem::path &folder, const std::filesystem::path &filled, bool undoLog = true)
 {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "data");
@@ -65,6 +64,11 @@ bool openCopy(AppState &state, Host &host, const std::filesystem::path &folder, 
         return false;
     if (!undoLog)
         std::filesystem::create_directories(folder / "data" / "undo.vorn" / "in-the-way");
+    return true;
+}
+
+bool openAtStart(AppState &state, Host &host, const std::filesystem::path &folder)
+{
     state.paths = AppPaths{folder};
     return openDatabaseAtStart(state, host);
 }
@@ -74,21 +78,37 @@ struct Ours {
     std::string counts;
 };
 
-enum class Start { Window, CommandLine };
-
-Ours importIntoCopy(const std::filesystem::path &folder, const std::filesystem::path &filled,
-                    const std::filesystem::path &report, bool undoRecord, Start start)
+// In a process of its own (see importIntoCopy): opens the data folder as at start, fills the list first as the
+// window does when `window`, and imports the report; prints the import's wall and CPU seconds and the counts.
+int childImport(const std::filesystem::path &folder, const std::filesystem::path &report, bool window)
 {
     GoOnHost host;
     AppState state;
-    if (!openCopy(state, host, folder, filled, undoRecord))
-        return {};
-    if (start == Start::Window)
+    if (!openAtStart(state, host, folder))
+        return 1;
+    if (window)
         ListFill(state, host);
-    Ours ours;
-    ours.cost = measure([&] { importOrderReport(state, host, report); }, false);
-    ours.counts = countsOf(state.database);
+    const Cost cost = measure([&] { importOrderReport(state, host, report); }, false);
+    std::printf("%.6f %.6f %s\n", cost.wall, cost.cpu, countsOf(state.database).c_str());
     releaseAppState(state);
+    return 0;
+}
+
+// Each import runs in a process of its own, as a seller's program imports into the register it opened at
+// start: at 10,000,000 orders the second of several imports in one process came out about a second slower.
+Ours importIntoCopy(const std::filesystem::path &folder, const std::filesystem::path &filled,
+                    const std::filesystem::path &report, bool undoRecord, bool window)
+{
+    if (!copyInto(folder, filled, undoRecord))
+        return {};
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string output = commandOutput(quoted(self) + " --child-import " + quoted(folder) + " " + quoted(report) +
+                                             (window ? " window" : " cli"));
+    Ours ours;
+    char counts[200] = {};
+    if (std::sscanf(output.c_str(), "%lf %lf %199[^\n]", &ours.cost.wall, &ours.cost.cpu, counts) != 3)
+        std::cerr << "the import in its own process failed\n";
+    ours.counts = counts;
     return ours;
 }
 
@@ -97,6 +117,8 @@ Ours importIntoCopy(const std::filesystem::path &folder, const std::filesystem::
 int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 4 && args[0] == "--child-import")
+        return childImport(args[1], args[2], args[3] == "window");
     int rounds = 3;
     if (const auto it = std::find(args.begin(), args.end(), "--rounds"); it != args.end() && it + 1 != args.end()) {
         rounds = std::max(1, std::atoi((it + 1)->c_str()));
@@ -119,7 +141,7 @@ int main(int argc, char **argv)
     {
         QuietHost host;
         AppState state;
-        if (!openCopy(state, host, work / "indexing", source))
+        if (!copyInto(work / "indexing", source) || !openAtStart(state, host, work / "indexing"))
             return 1;
         releaseAppState(state);
         std::filesystem::rename(work / "indexing" / "data" / "data.vorn", filled);
@@ -133,9 +155,9 @@ int main(int argc, char **argv)
     Comparison withoutRecord{"import without record", "shell bulk insert"};
     std::string oursCounts, shellCounts;
     for (int round = 0; round < rounds; ++round) {
-        const Ours window = importIntoCopy(work / "ours", filled, report, true, Start::Window);
-        const Ours recorded = importIntoCopy(work / "ours", filled, report, true, Start::CommandLine);
-        const Ours plain = importIntoCopy(work / "ours", filled, report, false, Start::CommandLine);
+        const Ours window = importIntoCopy(work / "ours", filled, report, true, true);
+        const Ours recorded = importIntoCopy(work / "ours", filled, report, true, false);
+        const Ours plain = importIntoCopy(work / "ours", filled, report, false, false);
         copyToDisk(filled, shellCopy);
         const Cost shell = measure([&] { run("sqlite3 " + quoted(shellCopy) + " < " + quoted(script)); }, true);
         inWindow.add(window.cost, shell);
