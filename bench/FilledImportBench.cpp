@@ -41,12 +41,6 @@ using namespace kelvane::bench;
 
 namespace {
 
-// Answers yes to going on without the undo record.
-class GoOnHost : public QuietHost {
-public:
-    MessageResult message(const std::string &, int, const std::string &) override { return MessageResult::Yes; }
-};
-
 std::string countsOf(CustomerDatabase &db)
 {
     Statement count(db, "SELECT (SELECT count(*) FROM main_vexa), (SELECT count(*) FROM vexa_com)");

@@ -23,4 +23,10 @@ public:
     void requestListFill() override {}
 };
 
+// Answers yes to going on without the undo record, should the question come.
+class GoOnHost : public QuietHost {
+public:
+    MessageResult message(const std::string &, int, const std::string &) override { return MessageResult::Yes; }
+};
+
 } // namespace kelvane

@@ -631,11 +631,6 @@ void commandLine(const Paths &paths)
 // list's first fill, which has the connection note the keys it writes for the check for duplicates.
 int childImport(const fs::path &home, const fs::path &orders, bool listFilledFirst)
 {
-    // Answers yes to going on without the undo record, should the question come.
-    class GoOnHost : public QuietHost {
-    public:
-        MessageResult message(const std::string &, int, const std::string &) override { return MessageResult::Yes; }
-    };
     AppState state;
     state.paths = AppPaths{home};
     GoOnHost host;

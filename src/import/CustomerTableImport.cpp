@@ -68,9 +68,8 @@ constexpr RecordStatements::Sql kCustomerSql = {
 constexpr RecordStatements::Sql kOrderSql = {
     "SELECT max(CASE WHEN dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND addtime IS ?5 AND spsx IS ?6 AND "
     "wl IS ?7 AND kddh IS ?8 AND ww IS ?9 THEN 0 ELSE 1 END) FROM vexa_com WHERE ddh=?10",
-    "INSERT OR FAIL INTO vexa_com (dm, dz, cz, qqqq, addtime, spsx, wl, kddh, ww, ddh) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-    "?, "
-    "?)",
+    "INSERT OR FAIL INTO vexa_com (dm, dz, cz, qqqq, addtime, spsx, wl, kddh, ww, ddh) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
     "UPDATE vexa_com SET dm=?1, dz=?2, cz=?3, qqqq=?4, addtime=?5, spsx=?6, wl=?7, kddh=?8, ww=?9 WHERE ddh=?10 AND "
     "NOT (dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND addtime IS ?5 AND spsx IS ?6 AND wl IS ?7 AND "
     "kddh IS ?8 AND ww IS ?9)",

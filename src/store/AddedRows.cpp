@@ -42,22 +42,29 @@ bool count(CustomerDatabase &db, const std::string &sql, const SqlParams &params
     return true;
 }
 
+// Runs `sql`, which changes the table's rows of the point where it can (the point is its one parameter), and
+// counts each recorded row it left in `conflicts`.
+bool changeEachRow(CustomerDatabase &db, const std::string &record, std::int64_t point, const std::string &sql,
+                   std::int64_t &conflicts)
+{
+    std::int64_t expected = 0;
+    if (!count(db, "SELECT count(*) FROM " + record + " WHERE point=?", {point}, expected) || !db.execute(sql, {point}))
+        return false;
+    conflicts += expected - db.changes();
+    return true;
+}
+
 // Takes away the rows of the point that are still exactly as it added them.
 bool remove(CustomerDatabase &db, const RecordedTable &recorded, std::int64_t point, std::int64_t &conflicts)
 {
     const std::string table = std::string("main.") + recorded.table.name,
                       record = std::string("undo.") + recorded.record;
-    std::int64_t expected = 0;
-    if (!count(db, "SELECT count(*) FROM " + record + " WHERE point=?", {point}, expected))
-        return false;
     const std::string unchanged =
         joined(recorded, " AND ", [](const std::string &column) { return "t." + column + " IS a." + column; });
-    if (!db.execute("DELETE FROM " + table + " WHERE id IN (SELECT a.id FROM " + record + " a JOIN " + table +
-                        " t ON t.id = a.id WHERE a.point=? AND " + unchanged + ")",
-                    {point}))
-        return false;
-    conflicts += expected - db.changes();
-    return true;
+    return changeEachRow(db, record, point,
+                         "DELETE FROM " + table + " WHERE id IN (SELECT a.id FROM " + record + " a JOIN " + table +
+                             " t ON t.id = a.id WHERE a.point=? AND " + unchanged + ")",
+                         conflicts);
 }
 
 // Adds the rows of the point back where their ids are free.
@@ -65,17 +72,12 @@ bool restore(CustomerDatabase &db, const RecordedTable &recorded, std::int64_t p
 {
     const std::string table = std::string("main.") + recorded.table.name,
                       record = std::string("undo.") + recorded.record;
-    std::int64_t expected = 0;
-    if (!count(db, "SELECT count(*) FROM " + record + " WHERE point=?", {point}, expected))
-        return false;
-    if (!db.execute("INSERT INTO " + table + " (id, " + columnList(recorded) + ") SELECT a.id, " +
-                        columnList(recorded, "a.") + " FROM " + record +
-                        " a WHERE a.point=? AND NOT EXISTS (SELECT 1 FROM " + table +
-                        " t WHERE t.id = a.id) ORDER BY a.id",
-                    {point}))
-        return false;
-    conflicts += expected - db.changes();
-    return true;
+    return changeEachRow(db, record, point,
+                         "INSERT INTO " + table + " (id, " + columnList(recorded) + ") SELECT a.id, " +
+                             columnList(recorded, "a.") + " FROM " + record +
+                             " a WHERE a.point=? AND NOT EXISTS (SELECT 1 FROM " + table +
+                             " t WHERE t.id = a.id) ORDER BY a.id",
+                         conflicts);
 }
 
 } // namespace
