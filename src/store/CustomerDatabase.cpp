@@ -283,7 +283,9 @@ Transaction::Transaction(CustomerDatabase &db, ChangeRecord *record, Start start
     }
     db_.serverTransaction_ = server;
     if (record_ && !record_->begin(db_)) {
-        fault_ = DatabaseFault::Other;
+        // The record's own statements meet what the change's would: a read-only server, a full disk.
+        const DatabaseFault recordFault = db_.fault();
+        fault_ = recordFault == DatabaseFault::None ? DatabaseFault::Other : recordFault;
         rollback();
     }
 }
