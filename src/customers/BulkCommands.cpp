@@ -28,18 +28,22 @@ std::string accountOf(CustomerDatabase &db, std::int64_t id)
     return account.bind({id}) && account.step() == Statement::Step::Row ? account.text(0) : std::string();
 }
 
-void reportFailures(AppState &state, Host &host, const std::vector<std::int64_t> &selected,
-                    const std::vector<bool> &results, const std::string &before, const std::string &after)
+// One message for each customer refused on its own; when the database refused writes altogether, one
+// message for all those it left unchanged, however many were selected.
+void reportFailures(Host &host, const std::vector<std::int64_t> &selected, const PerCustomerResults &results,
+                    const std::string &command, const std::function<std::string(std::int64_t)> &failureText)
 {
-    for (std::size_t i = 0; i < selected.size(); ++i) {
-        if (!results[i])
-            host.notice(before + accountOf(state.database, selected[i]) + after);
+    for (std::size_t i = 0; i < results.stoppedAt; ++i) {
+        if (!results.done[i])
+            host.notice(failureText(selected[i]));
     }
+    if (results.stopped())
+        host.notice(stoppedCommandText(results.stoppedBy, command, selected.size() - results.stoppedAt));
 }
 
 // Runs `change(i)` per customer as runPerCustomer does, and counts the customers whose row it changed: one that
 // another program deleted since the selection is counted apart.
-BulkCounts runCounted(AppState &state, ChangeRecord &record, std::size_t count, std::vector<bool> &results,
+BulkCounts runCounted(AppState &state, ChangeRecord &record, std::size_t count, PerCustomerResults &results,
                       const std::function<bool(std::size_t)> &change)
 {
     std::vector<bool> changedRow(count, false);
@@ -50,7 +54,7 @@ BulkCounts runCounted(AppState &state, ChangeRecord &record, std::size_t count, 
     });
     BulkCounts counts;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!results[i])
+        if (!results.done[i])
             ++counts.failed;
         else if (changedRow[i])
             ++counts.changed;
@@ -105,11 +109,12 @@ bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t
     // The flag is flipped as it is stored when the change commits, not as the list showed it.
     Statement setFlag(state.database, "UPDATE main_vexa SET yn=CASE WHEN yn=? THEN ? ELSE ? END WHERE id=?");
     const std::string blacklisted = "true", cleared = "false";
-    std::vector<bool> results;
+    PerCustomerResults results;
     const BulkCounts counts = runCounted(state, *record, selected.size(), results, [&](std::size_t i) {
         return setFlag.run({blacklisted, cleared, blacklisted, selected[i]});
     });
-    reportFailures(state, host, selected, results, "设置", "失败，请稍候再重试！");
+    reportFailures(host, selected, results, "黑白名单",
+                   [&](std::int64_t id) { return "设置" + accountOf(state.database, id) + "失败，请稍候再重试！"; });
     // The question named how many would change; the status bar tells when fewer did because others deleted
     // some meanwhile, and otherwise shows the refilled list's counts as after any change.
     if (counts.gone == 0) {
@@ -142,10 +147,7 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<std::int64_t
     const auto results = runPerCustomer(state.database, *record, selected.size(), [&](std::size_t i) {
         return deleteOrders.run({selected[i]}) && deleteCustomer.run({selected[i]});
     });
-    for (const bool deleted : results) {
-        if (!deleted)
-            host.notice("操作失败！");
-    }
+    reportFailures(host, selected, results, "删除客户", [](std::int64_t) { return "操作失败！"; });
     host.requestListFill();
     return true;
 }
@@ -170,11 +172,13 @@ void writeBatchRemark(AppState &state, Host &host, const std::vector<std::int64_
     if (!record)
         return;
     Statement setRemark(state.database, "UPDATE main_vexa SET bs=? WHERE id=?");
-    std::vector<bool> results;
+    PerCustomerResults results;
     const BulkCounts counts = runCounted(state, *record, selected.size(), results, [&](std::size_t i) {
         return setRemark.run({stored, selected[i]});
     });
-    reportFailures(state, host, selected, results, "修改 ", " 的备注失败！请稍后再重试。");
+    reportFailures(host, selected, results, "批量备注", [&](std::int64_t id) {
+        return "修改 " + accountOf(state.database, id) + " 的备注失败！请稍后再重试。";
+    });
     host.setStatusText(1, batchRemarkResultText(counts));
     requestRefillKeepingStatus(state, host);
 }
@@ -187,6 +191,12 @@ std::string batchRemarkResultText(const BulkCounts &counts)
 std::string invertBlacklistResultText(const BulkCounts &counts)
 {
     return resultText("黑白名单完成：已转置 " + std::to_string(counts.changed) + " 个客户的黑名单设置", counts);
+}
+
+std::string stoppedCommandText(DatabaseFault fault, const std::string &command, std::size_t unchanged)
+{
+    return faultMessage(fault) + "\r\n「" + command + "」已停止，余下的 " + std::to_string(unchanged) +
+           " 个客户没有改动。";
 }
 
 std::string batchRemarkCountText(std::size_t count)

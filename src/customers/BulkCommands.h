@@ -2,6 +2,8 @@
 // orders, write one remark, copy one field to the clipboard.
 #pragma once
 
+#include "store/DatabaseFault.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -66,6 +68,10 @@ std::string batchRemarkResultText(const BulkCounts &counts);
 
 // "黑白名单完成：已转置 N 个客户的黑名单设置。", with the same additions.
 std::string invertBlacklistResultText(const BulkCounts &counts);
+
+// What a command says once, instead of a message per customer, when the database refused writes altogether:
+// the fault's message, then "「命令」已停止，余下的 N 个客户没有改动。".
+std::string stoppedCommandText(DatabaseFault fault, const std::string &command, std::size_t unchanged);
 
 // What the remark window says it will change: "将修改 N 个客户".
 std::string batchRemarkCountText(std::size_t count);

@@ -14,11 +14,20 @@ namespace {
 // selection.
 constexpr std::size_t kUnitsPerTransaction = 10000;
 
+// Why the last unit failed, when it was not for its own rows: the database refuses writes altogether.
+DatabaseFault refusalOf(CustomerDatabase &db)
+{
+    if (db.failedOnValues())
+        return DatabaseFault::None;
+    const DatabaseFault fault = db.fault();
+    return fault == DatabaseFault::None ? DatabaseFault::Other : fault;
+}
+
 // The units [first, end) in one transaction, each inside a savepoint so that a failed unit is undone
-// alone; their results go to `results`. False when the transaction itself could not be kept: a failure
-// that ends the whole transaction (a full disk, an I/O error) or a failed commit.
+// alone; their results go to `done`. False when the transaction itself could not be kept: a failure
+// that ends the whole transaction or refuses every write (a full disk, an I/O error), or a failed commit.
 bool runInOneTransaction(CustomerDatabase &db, ChangeRecord &record, std::size_t first, std::size_t end,
-                         const std::function<bool(std::size_t)> &unit, std::vector<bool> &results)
+                         const std::function<bool(std::size_t)> &unit, std::vector<bool> &done)
 {
     Transaction transaction(db, &record);
     if (!transaction.active())
@@ -29,8 +38,10 @@ bool runInOneTransaction(CustomerDatabase &db, ChangeRecord &record, std::size_t
     for (std::size_t i = first; i < end; ++i) {
         if (!savepoint.run({}))
             return false;
-        results[i] = unit(i);
-        if (!results[i] && !rollbackTo.run({}))
+        done[i] = unit(i);
+        if (!done[i] && refusalOf(db) != DatabaseFault::None)
+            return false;
+        if (!done[i] && !rollbackTo.run({}))
             return false; // the savepoint is gone: SQLite ended the transaction
         if (!release.run({}))
             return false;
@@ -38,31 +49,51 @@ bool runInOneTransaction(CustomerDatabase &db, ChangeRecord &record, std::size_t
     return transaction.commit();
 }
 
-// Each unit in a transaction of its own: slower, but a failure touches only its own unit.
-void runOneByOne(CustomerDatabase &db, ChangeRecord &record, std::size_t first, std::size_t end,
-                 const std::function<bool(std::size_t)> &unit, std::vector<bool> &results)
+// Each unit in a transaction of its own: slower, but a failure touches only its own unit. False, with
+// `results` saying where and why, once the database refuses writes altogether.
+bool runOneByOne(CustomerDatabase &db, ChangeRecord &record, std::size_t first, std::size_t end,
+                 const std::function<bool(std::size_t)> &unit, PerCustomerResults &results)
 {
     for (std::size_t i = first; i < end; ++i) {
         Transaction transaction(db, &record);
-        results[i] = transaction.active() && unit(i) && transaction.commit();
+        DatabaseFault refusal = transaction.fault();
+        if (transaction.active()) {
+            results.done[i] = unit(i);
+            if (!results.done[i])
+                refusal = refusalOf(db);
+            else if (!transaction.commit())
+                refusal = transaction.fault() == DatabaseFault::None ? DatabaseFault::Other : transaction.fault();
+        } else if (refusal == DatabaseFault::None) {
+            refusal = DatabaseFault::Other;
+        }
+        if (refusal != DatabaseFault::None) {
+            results.done[i] = false;
+            results.stoppedBy = refusal;
+            results.stoppedAt = i;
+            return false;
+        }
     }
+    return true;
 }
 
 } // namespace
 
-std::vector<bool> runPerCustomer(CustomerDatabase &db, ChangeRecord &record, std::size_t count,
-                                 const std::function<bool(std::size_t)> &unit)
+PerCustomerResults runPerCustomer(CustomerDatabase &db, ChangeRecord &record, std::size_t count,
+                                  const std::function<bool(std::size_t)> &unit)
 {
     auto hold = db.lock();
-    std::vector<bool> results(count, false);
+    PerCustomerResults results;
+    results.done.assign(count, false);
+    results.stoppedAt = count;
     for (std::size_t first = 0; first < count; first += kUnitsPerTransaction) {
         const std::size_t end = std::min(count, first + kUnitsPerTransaction);
         // A transaction rolled back as a whole is done again unit by unit, which gives each customer its
         // true result instead of reporting every one of them as failed.
-        if (!runInOneTransaction(db, record, first, end, unit, results)) {
-            std::fill(results.begin() + static_cast<std::ptrdiff_t>(first),
-                      results.begin() + static_cast<std::ptrdiff_t>(end), false);
-            runOneByOne(db, record, first, end, unit, results);
+        if (!runInOneTransaction(db, record, first, end, unit, results.done)) {
+            std::fill(results.done.begin() + static_cast<std::ptrdiff_t>(first),
+                      results.done.begin() + static_cast<std::ptrdiff_t>(end), false);
+            if (!runOneByOne(db, record, first, end, unit, results))
+                break;
         }
     }
     return results;

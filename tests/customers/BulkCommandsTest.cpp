@@ -253,19 +253,33 @@ TEST(BulkCommands, changesOfTheOthersAreStoredBeforeTheFailingOneIsReported)
     }
 }
 
-TEST(BulkCommands, aDatabaseThatRefusesEveryWriteReportsEachCustomer)
+TEST(BulkCommands, aDatabaseThatRefusesEveryWriteStopsEachCommandWithOneMessage)
 {
+    // A message per customer would be as many boxes to close, one after the other, over a whole register.
     TestApp app;
     app.addCustomer("a");
     app.addCustomer("b");
+    app.addCustomer("c", "", "", "", "old");
+    app.addOrder("a", "A1");
+    const auto selected = storedIds(app);
     ASSERT_TRUE(refuseWrites(app.db(), true));
+    const std::string refused = faultMessage(refusedWritesFault()) + "\r\n「";
 
-    writeBatchRemark(app.state, app.host, storedIds(app), "x");
+    EXPECT_TRUE(invertBlacklist(app.state, app.host, selected));
+    writeBatchRemark(app.state, app.host, selected, "x");
+    EXPECT_EQ(app.host.lastStatus(1), "批量备注完成：已修改 0 个客户的备注，失败 3 个。");
+    EXPECT_TRUE(deleteCustomers(app.state, app.host, selected));
 
     EXPECT_EQ(app.host.messageTexts(),
-              (std::vector<std::string>{"修改 a 的备注失败！请稍后再重试。", "修改 b 的备注失败！请稍后再重试。"}));
-    EXPECT_EQ(storedCustomers(app)[0].bs, "");
-    EXPECT_EQ(app.host.lastStatus(1), "批量备注完成：已修改 0 个客户的备注，失败 2 个。");
+              (std::vector<std::string>{
+                  "是否转置选择好的这3个黑名单设置？", refused + "黑白名单」已停止，余下的 3 个客户没有改动。",
+                  refused + "批量备注」已停止，余下的 3 个客户没有改动。", "您确定要删除选择好的这3个客户吗？",
+                  refused + "删除客户」已停止，余下的 3 个客户没有改动。"}));
+    const auto rows = storedCustomers(app);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].yn, "");
+    EXPECT_EQ(rows[2].bs, "old");
+    EXPECT_EQ(orderNumbers(app), std::vector<std::string>{"A1"});
 }
 
 TEST(BatchRemark, writesTheSameRemarkIntoEverySelectedCustomerOnly)

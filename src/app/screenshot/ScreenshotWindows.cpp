@@ -233,6 +233,18 @@ QWidget *blacklistAlert(MainWindow &mainWindow)
     return box;
 }
 
+// The one message of "黑白名单" over every customer of the folder when the file refuses writes.
+QWidget *bulkStopped(MainWindow &mainWindow)
+{
+    kelvane::Statement count(mainWindow.state().database, "SELECT count(*) FROM main_vexa");
+    const auto customers = count.step() == kelvane::Statement::Step::Row ? count.integer(0) : 0;
+    const std::string text =
+        kelvane::stoppedCommandText(kelvane::DatabaseFault::ReadOnly, "黑白名单", static_cast<std::size_t>(customers));
+    return new QMessageBox(QMessageBox::NoIcon, QString::fromUtf8(kelvane::kNoticeCaption),
+                           QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                           QMessageBox::Ok, &mainWindow);
+}
+
 // The question of "撤销上次导入" for the newest undo point of the data folder.
 QWidget *undoQuestion(MainWindow &mainWindow)
 {
@@ -303,6 +315,7 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
          [](MainWindow &mainWindow) -> QWidget * { return statistics(mainWindow, {}, "省\n市\n区\n路\n号"); }},
         {"main-unmatched", [](MainWindow &mainWindow) -> QWidget * { return afterAdvancedSearch(mainWindow); }},
         {"blacklist-alert", [](MainWindow &mainWindow) -> QWidget * { return blacklistAlert(mainWindow); }},
+        {"bulk-stopped", [](MainWindow &mainWindow) -> QWidget * { return bulkStopped(mainWindow); }},
         {"undo-question", [](MainWindow &mainWindow) -> QWidget * { return undoQuestion(mainWindow); }},
         {"import-menu", [](MainWindow &mainWindow) -> QWidget * { return importMenu(mainWindow); }},
         // An agent on a register whose undo records cannot yet tell whose each change is.
