@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "store/FileIo.h"
 #include "store/Statement.h"
+#include "support/DatabaseFaults.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,20 @@ TEST_F(CustomerCommandsTest, invertAndDeleteWorkOnTheSelectedRows)
     EXPECT_EQ(app.host.messageTexts().back(), "您确定要删除选择好的这1个客户吗？");
     EXPECT_TRUE(app.host.messages().back().style & MessageStyle::DefaultButton2); // Enter does not delete
     EXPECT_EQ(app.count("vexa_com"), 0);
+}
+
+TEST_F(CustomerCommandsTest, aDatabaseRefusingEveryWriteStopsTheToolbarCommandWithOneMessage)
+{
+    select({0, 1, 2});
+    ASSERT_TRUE(refuseWrites(app.db(), true));
+    const std::string stopped =
+        faultMessage(refusedWritesFault()) + "\r\n「删除客户」已停止，余下的 3 个客户没有改动。";
+
+    clickToolbar("删除客户");
+
+    EXPECT_TRUE(waitUntil([&] { return app.host.messageTexts().size() == 2; }));
+    EXPECT_EQ(app.host.messageTexts(), (std::vector<std::string>{"您确定要删除选择好的这3个客户吗？", stopped}));
+    EXPECT_EQ(app.count("main_vexa"), 3);
 }
 
 TEST_F(CustomerCommandsTest, copyMenuPutsTheFieldOnTheClipboard)
