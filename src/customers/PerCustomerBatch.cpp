@@ -19,8 +19,7 @@ DatabaseFault refusalOf(CustomerDatabase &db)
 {
     if (db.failedOnValues())
         return DatabaseFault::None;
-    const DatabaseFault fault = db.fault();
-    return fault == DatabaseFault::None ? DatabaseFault::Other : fault;
+    return faultOrOther(db.fault());
 }
 
 // The units [first, end) in one transaction, each inside a savepoint so that a failed unit is undone
@@ -56,18 +55,12 @@ bool runOneByOne(CustomerDatabase &db, ChangeRecord &record, std::size_t first, 
 {
     for (std::size_t i = first; i < end; ++i) {
         Transaction transaction(db, &record);
-        DatabaseFault refusal = transaction.fault();
-        if (transaction.active()) {
-            results.done[i] = unit(i);
-            if (!results.done[i])
-                refusal = refusalOf(db);
-            else if (!transaction.commit())
-                refusal = transaction.fault() == DatabaseFault::None ? DatabaseFault::Other : transaction.fault();
-        } else if (refusal == DatabaseFault::None) {
-            refusal = DatabaseFault::Other;
-        }
+        results.done[i] = transaction.active() && unit(i) && transaction.commit();
+        if (results.done[i])
+            continue;
+        // Still open, the transaction saw its unit fail; closed, it could not begin or commit.
+        const DatabaseFault refusal = transaction.active() ? refusalOf(db) : faultOrOther(transaction.fault());
         if (refusal != DatabaseFault::None) {
-            results.done[i] = false;
             results.stoppedBy = refusal;
             results.stoppedAt = i;
             return false;

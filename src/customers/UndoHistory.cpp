@@ -66,7 +66,7 @@ std::string failureText(const UndoPoint &point, const UndoResult &result, const 
     case UndoResult::Outcome::Damaged:
         return unchanged + "撤销记录已损坏（" + FileIo::pathToUtf8(log) + "）。";
     case UndoResult::Outcome::Failed:
-        return faultMessage(result.fault == DatabaseFault::None ? DatabaseFault::Other : result.fault);
+        return faultMessage(faultOrOther(result.fault));
     }
     return {};
 }

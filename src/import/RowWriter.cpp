@@ -103,8 +103,7 @@ bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress,
 // What the connection's last failure means, read before a rollback replaces it.
 DatabaseFault faultNow(CustomerDatabase &db)
 {
-    const DatabaseFault fault = db.fault();
-    return fault == DatabaseFault::None ? DatabaseFault::Other : fault;
+    return faultOrOther(db.fault());
 }
 
 // Stores one row in a transaction of its own, so that its records are stored together or not at all.
@@ -113,7 +112,7 @@ DatabaseFault storeAlone(CustomerDatabase &db, RowStore &store, ChangeRecord &re
 {
     Transaction transaction(db, &record, Transaction::Start::Immediate);
     if (!transaction.active())
-        return transaction.fault() == DatabaseFault::None ? DatabaseFault::Other : transaction.fault();
+        return faultOrOther(transaction.fault());
     if (!shared.stillHeld())
         return DatabaseFault::ConnectionLost;
     RowWrite written = store.storeRow(row);
@@ -125,7 +124,7 @@ DatabaseFault storeAlone(CustomerDatabase &db, RowStore &store, ChangeRecord &re
     if (written == RowWrite::DatabaseFailed || (written == RowWrite::RecordFailed && !insideTransaction(db)))
         return faultNow(db);
     if (!transaction.commit())
-        return transaction.fault() == DatabaseFault::None ? DatabaseFault::Other : transaction.fault();
+        return faultOrOther(transaction.fault());
     return DatabaseFault::None;
 }
 

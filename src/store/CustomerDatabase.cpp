@@ -284,8 +284,7 @@ Transaction::Transaction(CustomerDatabase &db, ChangeRecord *record, Start start
     db_.serverTransaction_ = server;
     if (record_ && !record_->begin(db_)) {
         // The record's own statements meet what the change's would: a read-only server, a full disk.
-        const DatabaseFault recordFault = db_.fault();
-        fault_ = recordFault == DatabaseFault::None ? DatabaseFault::Other : recordFault;
+        fault_ = faultOrOther(db_.fault());
         rollback();
     }
 }
@@ -313,13 +312,13 @@ bool Transaction::commit()
         return false;
     // The record goes into the same transaction as the change it describes: both are committed or neither.
     if (record_ && !record_->save(db_)) {
-        fault_ = db_.fault() == DatabaseFault::None ? DatabaseFault::Other : db_.fault();
+        fault_ = faultOrOther(db_.fault());
         rollback();
         return false;
     }
     // A transaction the server gave up after a failed statement is only rolled back by COMMIT.
     if (db_.server_ && !db_.inTransaction()) {
-        fault_ = db_.fault() == DatabaseFault::None ? DatabaseFault::Other : db_.fault();
+        fault_ = faultOrOther(db_.fault());
         rollback();
         return false;
     }

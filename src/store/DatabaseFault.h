@@ -25,6 +25,12 @@ DatabaseFault faultOfCode(int extendedCode);
 // The fault a PostgreSQL server's SQLSTATE code stands for (empty: the connection failed).
 DatabaseFault faultOfServerState(const std::string &state);
 
+// The fault of a call known to have failed: Other when nothing told its cause.
+inline DatabaseFault faultOrOther(DatabaseFault fault)
+{
+    return fault == DatabaseFault::None ? DatabaseFault::Other : fault;
+}
+
 // What the user is told, naming the cause and what to do; empty for None.
 std::string faultMessage(DatabaseFault fault);
 

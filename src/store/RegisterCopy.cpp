@@ -197,7 +197,7 @@ void RegisterFile::writeFromServer(CustomerDatabase &db, const std::filesystem::
                       writing.active() && copyTableToFile(db, out, kTables[0]) && copyTableToFile(db, out, kTables[1]);
     if (!read) {
         const DatabaseFault fault = db.fault() != DatabaseFault::None ? db.fault() : out.fault();
-        error_ = faultMessage(fault == DatabaseFault::None ? DatabaseFault::Other : fault);
+        error_ = faultMessage(faultOrOther(fault));
         return;
     }
     if (!writing.commit() || !out.close()) {
@@ -225,8 +225,7 @@ ServerCopyResult copyRegisterToServer(CustomerDatabase &local, const std::string
     const auto customers = countRows(local, "main_vexa"), orders = countRows(local, "vexa_com");
     const auto heldCustomers = countRows(target, "main_vexa"), heldOrders = countRows(target, "vexa_com");
     if (!reading.active() || !customers || !orders) {
-        result.message = "无法读取本机的客户数据库：" +
-                         faultMessage(local.fault() == DatabaseFault::None ? DatabaseFault::Other : local.fault());
+        result.message = "无法读取本机的客户数据库：" + faultMessage(faultOrOther(local.fault()));
         return result;
     }
     if (!writing.active() || !heldCustomers || !heldOrders) {

@@ -118,8 +118,7 @@ std::optional<std::vector<std::int64_t>> batchesOf(CustomerDatabase &db, std::in
 
 UndoResult failed(CustomerDatabase &db)
 {
-    const DatabaseFault fault = db.fault();
-    return {UndoResult::Outcome::Failed, fault == DatabaseFault::None ? DatabaseFault::Other : fault, 0};
+    return {UndoResult::Outcome::Failed, faultOrOther(db.fault()), 0};
 }
 
 } // namespace

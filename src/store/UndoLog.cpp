@@ -48,8 +48,7 @@ bool attached(CustomerDatabase &db)
 
 DatabaseFault faultOrOther(CustomerDatabase &db)
 {
-    const DatabaseFault fault = db.fault();
-    return fault == DatabaseFault::None ? DatabaseFault::Other : fault;
+    return kelvane::faultOrOther(db.fault());
 }
 
 // None when the tables are there; else why they could not be made, read before the rollback clears it.
@@ -57,7 +56,7 @@ DatabaseFault createSchema(CustomerDatabase &db)
 {
     Transaction transaction(db);
     if (!transaction.active())
-        return transaction.fault() == DatabaseFault::None ? DatabaseFault::Other : transaction.fault();
+        return faultOrOther(transaction.fault());
     for (const char *statement : kSchema) {
         if (!db.execute(statement))
             return faultOrOther(db);
@@ -65,7 +64,7 @@ DatabaseFault createSchema(CustomerDatabase &db)
     if (!AddedRows::createTables(db))
         return faultOrOther(db);
     if (!transaction.commit())
-        return transaction.fault() == DatabaseFault::None ? DatabaseFault::Other : transaction.fault();
+        return faultOrOther(transaction.fault());
     return DatabaseFault::None;
 }
 
@@ -200,7 +199,7 @@ UndoResult applyBatch(CustomerDatabase &db, std::int64_t point, std::int64_t bat
     if (result == SQLITE_OK)
         return {UndoResult::Outcome::Done, DatabaseFault::None, 0};
     const DatabaseFault fault = faultOfCode(result);
-    return {UndoResult::Outcome::Failed, fault == DatabaseFault::None ? DatabaseFault::Other : fault, 0};
+    return {UndoResult::Outcome::Failed, faultOrOther(fault), 0};
 }
 
 } // namespace
