@@ -15,10 +15,12 @@
 // - our import without the undo record (a folder stands where the undo log belongs; the question whether to
 //   go on is answered yes), which is the work the shell does;
 // - the shell on another copy: the report (as UTF-8) staged with `.import` into a temporary table, then in
-//   one transaction one INSERT ... SELECT ... WHERE NOT EXISTS ... GROUP BY for the customers and one for the
-//   orders (kShellBulkInsert), with the shell's default settings.
+//   one transaction one INSERT ... SELECT ... WHERE NOT EXISTS for the customers and one for the orders, with
+//   the shell's default settings; once in the order of the report, which stores the same rows under the same
+//   ids as our import (kShellBulkInsertInFileOrder), and once in key order (GROUP BY, kShellBulkInsert),
+//   which stores them under other ids.
 // Best wall and CPU times, their ratios and the median of the rounds' own wall ratios; then the customers
-// and orders each side ended with, which must agree.
+// and orders each side ended with, which must agree, and whether the new rows' ids and keys agree.
 #include "BenchCompare.h"
 #include "DiskCopy.h"
 #include "QuietHost.h"
@@ -65,6 +67,33 @@ bool openAtStart(AppState &state, Host &host, const std::filesystem::path &folde
 {
     state.paths = AppPaths{folder};
     return openDatabaseAtStart(state, host);
+}
+
+// The new customers' ids and accounts and the new orders' ids, order numbers and accounts, in id order.
+std::size_t newRowsDigest(CustomerDatabase &db, std::int64_t lastCustomer, std::int64_t lastOrder)
+{
+    std::string rows;
+    Statement customers(db, "SELECT id, ww FROM main_vexa WHERE id > ? ORDER BY id");
+    customers.bind({lastCustomer});
+    while (customers.step() == Statement::Step::Row)
+        rows += std::to_string(customers.integer(0)) + ' ' + customers.text(1) + '\n';
+    Statement orders(db, "SELECT id, ddh, ww FROM vexa_com WHERE id > ? ORDER BY id");
+    orders.bind({lastOrder});
+    while (orders.step() == Statement::Step::Row)
+        rows += std::to_string(orders.integer(0)) + ' ' + orders.text(1) + ' ' + orders.text(2) + '\n';
+    return std::hash<std::string>{}(rows);
+}
+
+std::size_t newRowsDigestOf(const std::filesystem::path &file, std::int64_t lastCustomer, std::int64_t lastOrder)
+{
+    CustomerDatabase db;
+    return db.open(file) ? newRowsDigest(db, lastCustomer, lastOrder) : 0;
+}
+
+std::int64_t largestId(CustomerDatabase &db, const char *table)
+{
+    Statement largest(db, std::string("SELECT max(id) FROM ") + table);
+    return largest.step() == Statement::Step::Row ? largest.integer(0) : 0;
 }
 
 struct Ours {
@@ -131,47 +160,75 @@ int main(int argc, char **argv)
     const auto filled = work / "filled.vorn";
     const auto reportCsv = work / "orders-utf8.csv";
     const auto script = work / "bulk.sql";
+    const auto fileOrderScript = work / "bulk-in-file-order.sql";
     const auto shellCopy = work / "shell.vorn";
+    const auto fileOrderCopy = work / "shell-in-file-order.vorn";
+    std::int64_t lastCustomer = 0, lastOrder = 0;
     {
         QuietHost host;
         AppState state;
         if (!copyInto(work / "indexing", source) || !openAtStart(state, host, work / "indexing"))
             return 1;
+        lastCustomer = largestId(state.database, "main_vexa");
+        lastOrder = largestId(state.database, "vexa_com");
         releaseAppState(state);
         std::filesystem::rename(work / "indexing" / "data" / "data.vorn", filled);
     }
-    if (!writeReportCsv(report, reportCsv) ||
-        !FileIo::writeAll(script, ".import --csv --schema temp " + quoted(reportCsv) + " staged\n" + kShellBulkInsert))
+    const std::string staging = ".import --csv --schema temp " + quoted(reportCsv) + " staged\n";
+    if (!writeReportCsv(report, reportCsv) || !FileIo::writeAll(script, staging + kShellBulkInsert) ||
+        !FileIo::writeAll(fileOrderScript, staging + kShellBulkInsertInFileOrder))
         return 1;
 
-    Comparison inWindow{"in the window, recorded", "shell bulk insert"};
-    Comparison withRecord{"import with undo record", "shell bulk insert"};
-    Comparison withoutRecord{"import without record", "shell bulk insert"};
-    std::string oursCounts, shellCounts;
+    const char *inFileOrder = "shell, in file order";
+    const char *inKeyOrder = "shell, in key order";
+    Comparison inWindow{"in the window, recorded", inFileOrder};
+    Comparison withRecord{"import with undo record", inFileOrder};
+    Comparison withoutRecord{"import without record", inFileOrder};
+    Comparison inWindowByKey{"in the window, recorded", inKeyOrder};
+    Comparison withRecordByKey{"import with undo record", inKeyOrder};
+    Comparison withoutRecordByKey{"import without record", inKeyOrder};
+    std::string oursCounts, shellCounts, fileOrderCounts;
+    std::size_t oursDigest = 0;
     for (int round = 0; round < rounds; ++round) {
         const Ours window = importIntoCopy(work / "ours", filled, report, true, true);
         const Ours recorded = importIntoCopy(work / "ours", filled, report, true, false);
         const Ours plain = importIntoCopy(work / "ours", filled, report, false, false);
+        oursDigest = newRowsDigestOf(work / "ours" / "data" / "data.vorn", lastCustomer, lastOrder);
+        copyToDisk(filled, fileOrderCopy);
+        const Cost fileOrder =
+            measure([&] { run("sqlite3 " + quoted(fileOrderCopy) + " < " + quoted(fileOrderScript)); }, true);
         copyToDisk(filled, shellCopy);
-        const Cost shell = measure([&] { run("sqlite3 " + quoted(shellCopy) + " < " + quoted(script)); }, true);
-        inWindow.add(window.cost, shell);
-        withRecord.add(recorded.cost, shell);
-        withoutRecord.add(plain.cost, shell);
+        const Cost keyOrder = measure([&] { run("sqlite3 " + quoted(shellCopy) + " < " + quoted(script)); }, true);
+        inWindow.add(window.cost, fileOrder);
+        withRecord.add(recorded.cost, fileOrder);
+        withoutRecord.add(plain.cost, fileOrder);
+        inWindowByKey.add(window.cost, keyOrder);
+        withRecordByKey.add(recorded.cost, keyOrder);
+        withoutRecordByKey.add(plain.cost, keyOrder);
         oursCounts = plain.counts;
         if (window.counts != plain.counts || recorded.counts != plain.counts)
             std::printf("round %d: our imports ended with different counts!\n", round + 1);
     }
-    {
+    for (const auto &[copy, counts] :
+         {std::pair{&shellCopy, &shellCounts}, std::pair{&fileOrderCopy, &fileOrderCounts}}) {
         CustomerDatabase db;
-        if (db.open(shellCopy))
-            shellCounts = countsOf(db);
+        if (db.open(*copy))
+            *counts = countsOf(db);
     }
+    const bool sameRows = oursDigest != 0 && oursDigest == newRowsDigestOf(fileOrderCopy, lastCustomer, lastOrder);
+    const bool sameRowsByKey = oursDigest == newRowsDigestOf(shellCopy, lastCustomer, lastOrder);
     std::printf("best of %d rounds\n", rounds);
     inWindow.print();
     withRecord.print();
     withoutRecord.print();
-    std::printf("afterwards: ours %s; shell %s%s\n", oursCounts.c_str(), shellCounts.c_str(),
-                oursCounts == shellCounts ? "" : "  (they differ!)");
+    inWindowByKey.print();
+    withRecordByKey.print();
+    withoutRecordByKey.print();
+    std::printf("afterwards: ours %s; shell in file order %s%s; shell in key order %s%s\n", oursCounts.c_str(),
+                fileOrderCounts.c_str(), oursCounts == fileOrderCounts ? "" : " (they differ!)", shellCounts.c_str(),
+                oursCounts == shellCounts ? "" : " (they differ!)");
+    std::printf("new rows' ids and keys: the same as the shell's in file order: %s; in key order: %s\n",
+                sameRows ? "yes" : "NO", sameRowsByKey ? "yes" : "no");
     std::filesystem::remove_all(work);
     return 0;
 }

@@ -26,6 +26,21 @@ constexpr const char *kShellBulkInsert =
     "GROUP BY \"订单编号\";\n"
     "COMMIT;\n";
 
+// The same, storing the same rows under the same ids as the import: each new account and order number added
+// from its first row, in the order of the report. GROUP BY alone adds them in key order, so under other ids;
+// in a large register that order is also the cheaper one, since consecutive inserts share index pages.
+constexpr const char *kShellBulkInsertInFileOrder =
+    "BEGIN;\n"
+    "INSERT INTO main_vexa (ww, zfb, tel, xm) SELECT \"买家会员名\", \"买家支付宝账号\", \"联系手机\", "
+    "\"收货人姓名\" FROM temp.staged AS s WHERE s.rowid IN (SELECT min(rowid) FROM temp.staged GROUP BY "
+    "\"买家会员名\") AND NOT EXISTS (SELECT 1 FROM main_vexa AS m WHERE m.ww = s.\"买家会员名\") ORDER BY "
+    "s.rowid;\n"
+    "INSERT INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww) SELECT \"店铺名称\", \"订单编号\", "
+    "\"收货地址\", '', CAST(\"总金额\" AS REAL), \"订单付款时间\", \"物流公司\", \"物流单号\", \"买家会员名\" "
+    "FROM temp.staged AS s WHERE s.rowid IN (SELECT min(rowid) FROM temp.staged GROUP BY \"订单编号\") AND "
+    "NOT EXISTS (SELECT 1 FROM vexa_com AS o WHERE o.ddh = s.\"订单编号\") ORDER BY s.rowid;\n"
+    "COMMIT;\n";
+
 inline std::string csvCell(const std::string &cell)
 {
     std::string quoted = "\"";

@@ -662,16 +662,27 @@ void import(const Paths &paths)
     };
     const double commandLine = importOnce("cli");
     const double window = importOnce("window");
-    const fs::path shellCopy = paths.work / "shell.vorn";
-    copyToDisk(paths.prepared, shellCopy);
-    const double shell =
-        shellSeconds(shellCopy, ".import --csv --schema temp " + staged.string() + " staged\n" + kShellBulkInsert);
-    fs::remove(shellCopy);
+    // The shell storing the same rows under the same ids, and the shell in key order, which stores them under
+    // other ids (see kShellBulkInsertInFileOrder).
+    const auto shellOnCopy = [&](const char *bulkInsert) {
+        const fs::path shellCopy = paths.work / "shell.vorn";
+        copyToDisk(paths.prepared, shellCopy);
+        const double seconds =
+            shellSeconds(shellCopy, ".import --csv --schema temp " + staged.string() + " staged\n" + bulkInsert);
+        fs::remove(shellCopy);
+        return seconds;
+    };
+    const double shell = shellOnCopy(kShellBulkInsertInFileOrder);
+    const double shellByKey = shellOnCopy(kShellBulkInsert);
     fs::remove(staged);
-    row("import of 100,000 report rows, as kelvane-cli (s)", commandLine, shell, "s", "<= 1.0x shell bulk insert",
-        commandLine <= shell);
-    row("import of 100,000 report rows, in the window (s)", window, shell, "s", "<= 1.0x shell bulk insert",
-        window <= shell);
+    row("import of 100,000 report rows, as kelvane-cli (s)", commandLine, shell, "s",
+        "<= 1.0x shell bulk insert in file order", commandLine <= shell);
+    row("import of 100,000 report rows, in the window (s)", window, shell, "s",
+        "<= 1.0x shell bulk insert in file order", window <= shell);
+    row("the same, as kelvane-cli (s)", commandLine, shellByKey, "s", "<= 1.0x shell in key order (other ids)",
+        commandLine <= shellByKey);
+    row("the same, in the window (s)", window, shellByKey, "s", "<= 1.0x shell in key order (other ids)",
+        window <= shellByKey);
 }
 
 fs::path cacheFolder()
