@@ -7,6 +7,7 @@
 #include "list/ListFill.h"
 #include "state/AppState.h"
 #include "state/Host.h"
+#include "state/ProgressReport.h"
 #include "store/CustomerDatabase.h"
 #include "store/Statement.h"
 #include "store/TablePrivileges.h"
@@ -41,13 +42,26 @@ void reportFailures(Host &host, const std::vector<std::int64_t> &selected, const
         host.notice(stoppedCommandText(results.stoppedBy, command, selected.size() - results.stoppedAt));
 }
 
+// runPerCustomer with the progress bar moving customer by customer: over a whole large register a command
+// takes minutes, and the window would otherwise show nothing until the end.
+PerCustomerResults runShowingProgress(AppState &state, Host &host, ChangeRecord &record, std::size_t count,
+                                      const std::function<bool(std::size_t)> &unit)
+{
+    ProgressReport progress(host, count);
+    return runPerCustomer(state.database, record, count, [&](std::size_t i) {
+        const bool ok = unit(i);
+        progress.done(i + 1);
+        return ok;
+    });
+}
+
 // Runs `change(i)` per customer as runPerCustomer does, and counts the customers whose row it changed: one that
 // another program deleted since the selection is counted apart.
-BulkCounts runCounted(AppState &state, ChangeRecord &record, std::size_t count, PerCustomerResults &results,
+BulkCounts runCounted(AppState &state, Host &host, ChangeRecord &record, std::size_t count, PerCustomerResults &results,
                       const std::function<bool(std::size_t)> &change)
 {
     std::vector<bool> changedRow(count, false);
-    results = runPerCustomer(state.database, record, count, [&](std::size_t i) {
+    results = runShowingProgress(state, host, record, count, [&](std::size_t i) {
         const bool ok = change(i);
         changedRow[i] = ok && state.database.changes() > 0;
         return ok;
@@ -110,7 +124,7 @@ bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t
     Statement setFlag(state.database, "UPDATE main_vexa SET yn=CASE WHEN yn=? THEN ? ELSE ? END WHERE id=?");
     const std::string blacklisted = "true", cleared = "false";
     PerCustomerResults results;
-    const BulkCounts counts = runCounted(state, *record, selected.size(), results, [&](std::size_t i) {
+    const BulkCounts counts = runCounted(state, host, *record, selected.size(), results, [&](std::size_t i) {
         return setFlag.run({blacklisted, cleared, blacklisted, selected[i]});
     });
     reportFailures(host, selected, results, "黑白名单",
@@ -144,7 +158,7 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<std::int64_t
     Statement deleteOrders(state.database, "DELETE FROM vexa_com WHERE ww=(SELECT ww FROM main_vexa WHERE id=?)");
     Statement deleteCustomer(state.database, "DELETE FROM main_vexa WHERE id=?");
     // A customer and its orders go together or not at all, so no order is left without its customer.
-    const auto results = runPerCustomer(state.database, *record, selected.size(), [&](std::size_t i) {
+    const auto results = runShowingProgress(state, host, *record, selected.size(), [&](std::size_t i) {
         return deleteOrders.run({selected[i]}) && deleteCustomer.run({selected[i]});
     });
     reportFailures(host, selected, results, "删除客户", [](std::int64_t) { return "操作失败！"; });
@@ -173,7 +187,7 @@ void writeBatchRemark(AppState &state, Host &host, const std::vector<std::int64_
         return;
     Statement setRemark(state.database, "UPDATE main_vexa SET bs=? WHERE id=?");
     PerCustomerResults results;
-    const BulkCounts counts = runCounted(state, *record, selected.size(), results, [&](std::size_t i) {
+    const BulkCounts counts = runCounted(state, host, *record, selected.size(), results, [&](std::size_t i) {
         return setRemark.run({stored, selected[i]});
     });
     reportFailures(host, selected, results, "批量备注", [&](std::int64_t id) {

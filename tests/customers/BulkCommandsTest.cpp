@@ -282,6 +282,30 @@ TEST(BulkCommands, aDatabaseThatRefusesEveryWriteStopsEachCommandWithOneMessage)
     EXPECT_EQ(orderNumbers(app), std::vector<std::string>{"A1"});
 }
 
+TEST(BulkCommands, eachCommandMovesTheProgressBarCustomerByCustomerAndHidesItAtTheEnd)
+{
+    // Over a whole large register a command takes minutes: the bar shows it is under way.
+    const std::vector<std::pair<const char *, std::function<void(TestApp &, const std::vector<std::int64_t> &)>>>
+        commands = {
+            {"黑白名单", [](TestApp &app, const auto &ids) { invertBlacklist(app.state, app.host, ids); }},
+            {"批量备注", [](TestApp &app, const auto &ids) { writeBatchRemark(app.state, app.host, ids, "x"); }},
+            {"删除客户", [](TestApp &app, const auto &ids) { deleteCustomers(app.state, app.host, ids); }},
+        };
+    for (const auto &[name, run] : commands) {
+        SCOPED_TRACE(name);
+        TestApp app;
+        app.addCustomer("a");
+        app.addCustomer("b");
+        app.addCustomer("c");
+        app.addOrder("b", "B1");
+
+        run(app, storedIds(app));
+
+        using Step = std::pair<std::int64_t, std::int64_t>;
+        EXPECT_EQ(app.host.progressSteps(), (std::vector<Step>{{1, 3}, {2, 3}, {3, 3}, {0, 0}}));
+    }
+}
+
 TEST(BatchRemark, writesTheSameRemarkIntoEverySelectedCustomerOnly)
 {
     struct Case {

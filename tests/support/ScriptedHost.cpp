@@ -71,10 +71,11 @@ void ScriptedHost::setStatusText(int part, const std::string &text)
     status_.push_back({part, text});
 }
 
-void ScriptedHost::setProgress(std::int64_t, std::int64_t total)
+void ScriptedHost::setProgress(std::int64_t done, std::int64_t total)
 {
     std::lock_guard guard(mutex_);
     progressTotal_ = total;
+    progress_.emplace_back(done, total);
 }
 
 void ScriptedHost::requestListFill()
@@ -154,6 +155,12 @@ std::int64_t ScriptedHost::lastProgressTotal() const
 {
     std::lock_guard guard(mutex_);
     return progressTotal_;
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> ScriptedHost::progressSteps() const
+{
+    std::lock_guard guard(mutex_);
+    return progress_;
 }
 
 } // namespace kelvane::test

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvane::test {
@@ -46,6 +47,8 @@ public:
     std::vector<std::string> openedTargets() const;
     std::vector<FileDialogRequest> dialogRequests() const;
     std::int64_t lastProgressTotal() const;
+    // Every progress shown, as (done, total); (0, 0) hides the bar.
+    std::vector<std::pair<std::int64_t, std::int64_t>> progressSteps() const;
     int listFillRequests() const;
 
 private:
@@ -58,6 +61,7 @@ private:
     std::vector<std::string> opened_;
     std::vector<FileDialogRequest> dialogs_;
     std::int64_t progressTotal_ = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress_;
     int listFills_ = 0;
 };
 
