@@ -159,13 +159,17 @@ bool undoLastImport(AppState &state, Host &host)
     const UndoPoint &last = points.back();
     if (!host.confirmDestructive(undoQuestionText(last)))
         return false;
+    // Taking back a change over a whole large register takes about as long as the change did.
+    host.setStatusText(1, "正在撤销" + nameOf(last) + "，请稍候……");
     const UndoResult result = revertNewestUndoPoint(state.database, last.id, now());
+    // The list is filled while the message is read, which also replaces the text shown while the undo ran;
+    // after a failure nothing changed, and the fill puts the list's own texts back.
+    host.requestListFill();
     if (result.outcome != UndoResult::Outcome::Done) {
         host.notice(failureText(last, result, undoLogFile(state.database)));
         return false;
     }
     host.notice("已撤销" + nameOf(last) + "。");
-    host.requestListFill();
     return true;
 }
 

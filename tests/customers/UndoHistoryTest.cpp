@@ -117,6 +117,7 @@ TEST(UndoHistory, theUndoAsksNamingTheChangeTakesItBackAndCanItselfBeTakenBack)
                                     "）吗？\r\n\r\n数据将回到这次操作之前的样子；撤销之后还可以再撤销回来。");
     EXPECT_TRUE(messages[0].style & MessageStyle::DefaultButton2) << "Enter must not undo";
     EXPECT_EQ(messages[1].text, "已撤销「导入订单报表」（" + point.time + "）。");
+    EXPECT_EQ(app.host.lastStatus(1), "正在撤销「导入订单报表」（" + point.time + "），请稍候……");
     EXPECT_EQ(storedRows(app.db()), before);
     EXPECT_EQ(app.host.listFillRequests(), fills + 1);
     const UndoPoint undone = listUndoPoints(app.db()).back();
@@ -259,8 +260,13 @@ TEST(UndoHistory, rowsChangedSinceMakeTheUndoRefuseAndChangeNothing)
     ASSERT_TRUE(app.db().execute("DELETE FROM vexa_com WHERE id=(SELECT max(id) FROM vexa_com)"));
     const std::string edited = storedRows(app.db());
     const UndoPoint point = listUndoPoints(app.db()).back();
+    const int fills = app.host.listFillRequests();
 
     EXPECT_FALSE(undoLastImport(app.state, app.host));
+
+    // The list is filled again, which replaces the text shown while the undo ran.
+    EXPECT_EQ(app.host.lastStatus(1), "正在撤销「导入订单报表」（" + point.time + "），请稍候……");
+    EXPECT_EQ(app.host.listFillRequests(), fills + 1);
 
     ASSERT_EQ(app.host.messageTexts().size(), 2u);
     EXPECT_EQ(app.host.messageTexts()[1], "撤销失败，数据没有任何改动：「导入订单报表」（" + point.time +
