@@ -2,10 +2,13 @@
 
 #include "state/AppState.h"
 #include "state/Host.h"
+#include "state/ProgressReport.h"
 #include "store/FileIo.h"
 #include "store/RegisterCopy.h"
 #include "store/ReplacingFile.h"
 #include "text/LocalTime.h"
+
+#include <optional>
 
 namespace kelvane {
 
@@ -56,10 +59,11 @@ void removeStaleTemporaries(const std::filesystem::path &folder)
 // Copies through a temporary file beside the target (see ReplacingFile), so that a failed copy (a full
 // disk, say) or a power cut never leaves a half-written backup in place of an older good one. A new backup
 // is readable by its owner alone: it holds every customer.
-BackupResult copyFile(const std::filesystem::path &source, const std::filesystem::path &target)
+BackupResult copyFile(const std::filesystem::path &source, const std::filesystem::path &target,
+                      const ReplacingFile::CopyProgress &copied)
 {
     ReplacingFile out(target, NewFileAccess::Private);
-    if (!out.copyFrom(source) || !out.commit())
+    if (!out.copyFrom(source, copied) || !out.commit())
         return {false, "无法写入文件：" + FileIo::pathToUtf8(target)};
     return {true, {}};
 }
@@ -96,7 +100,8 @@ std::string todayText()
     return localTimeText(std::chrono::system_clock::now()).substr(0, 10);
 }
 
-BackupResult copyDatabaseTo(AppState &state, const std::filesystem::path &target)
+BackupResult copyDatabaseTo(AppState &state, const std::filesystem::path &target,
+                            const std::function<void(std::uintmax_t, std::uintmax_t)> &copied)
 {
     removeStaleTemporaries(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path());
     // The register as a file: data.vorn held unchanged while it is copied, or a server's snapshot.
@@ -106,7 +111,7 @@ BackupResult copyDatabaseTo(AppState &state, const std::filesystem::path &target
     // Replacing the live file would leave the open connection writing to a deleted one.
     if (isSameFile(source.file(), target))
         return {false, "不能备份到数据库文件本身，请另选一个文件名。"};
-    return copyFile(source.file(), target);
+    return copyFile(source.file(), target, copied);
 }
 
 bool backupDatabase(AppState &state, Host &host, const std::string &day)
@@ -127,7 +132,15 @@ bool backupDatabase(AppState &state, Host &host, const std::string &day)
         host.notice("数据库备份失败！\r\n无法创建文件夹：" + FileIo::pathToUtf8(folder));
         return false;
     }
-    const BackupResult result = copyDatabaseTo(state, target);
+    // A register of millions of customers takes seconds to copy: the bar follows the bytes, and is gone
+    // before the message.
+    std::optional<ProgressReport> bar;
+    const BackupResult result = copyDatabaseTo(state, target, [&](std::uintmax_t copied, std::uintmax_t total) {
+        if (!bar)
+            bar.emplace(host, static_cast<std::size_t>(total));
+        bar->done(static_cast<std::size_t>(copied));
+    });
+    bar.reset();
     if (!result.ok) {
         host.notice("数据库备份失败！\r\n" + result.error);
         return false;

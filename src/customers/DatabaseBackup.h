@@ -1,7 +1,9 @@
 // Copies the customer database file to a backup chosen by the user.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace kelvane {
@@ -25,10 +27,12 @@ struct BackupResult {
 
 // Copies data.vorn byte for byte onto `target`, replacing it. The connection is held and a read
 // transaction open during the copy, so no write of this program or another can change the file
-// meanwhile. A failed copy leaves an existing `target` as it was.
-BackupResult copyDatabaseTo(AppState &state, const std::filesystem::path &target);
+// meanwhile. A failed copy leaves an existing `target` as it was. `copied`, when given, hears the bytes
+// copied so far and the file's size as the copy goes on.
+BackupResult copyDatabaseTo(AppState &state, const std::filesystem::path &target,
+                            const std::function<void(std::uintmax_t copied, std::uintmax_t total)> &copied = {});
 
-// The whole command: the backup folder, the save dialog, the copy and its message.
+// The whole command: the backup folder, the save dialog, the copy with the progress bar, and its message.
 // `day` names the default file. True when a backup was written.
 bool backupDatabase(AppState &state, Host &host, const std::string &day);
 

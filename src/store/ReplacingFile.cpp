@@ -1,5 +1,6 @@
 #include "store/ReplacingFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <system_error>
@@ -14,7 +15,8 @@ namespace kelvane {
 namespace {
 
 constexpr int kMaxLinks = 40; // as the system's own limit on links followed in one path
-constexpr std::size_t kCopyChunk = std::size_t{1} << 30;
+// Small enough for a progress bar to move smoothly over a register of some GB, large enough to cost nothing.
+constexpr std::size_t kCopyChunk = std::size_t{64} << 20;
 
 std::string reasonOf(int error)
 {
@@ -162,7 +164,7 @@ bool ReplacingFile::write(std::string_view bytes)
     return ok();
 }
 
-bool ReplacingFile::copyFrom(const std::filesystem::path &source)
+bool ReplacingFile::copyFrom(const std::filesystem::path &source, const CopyProgress &copied)
 {
     if (!ok())
         return false;
@@ -171,14 +173,20 @@ bool ReplacingFile::copyFrom(const std::filesystem::path &source)
         fail("无法读取文件");
         return false;
     }
+    struct stat status {};
+    const std::uintmax_t total = ::fstat(in, &status) == 0 ? static_cast<std::uintmax_t>(status.st_size) : 0;
+    std::uintmax_t done = 0;
     for (;;) {
-        const ssize_t copied = ::sendfile(fd_, in, nullptr, kCopyChunk);
-        if (copied < 0 && errno == EINTR)
+        const ssize_t part = ::sendfile(fd_, in, nullptr, kCopyChunk);
+        if (part < 0 && errno == EINTR)
             continue;
-        if (copied < 0)
+        if (part < 0)
             failWith(errno);
-        if (copied <= 0)
+        if (part <= 0)
             break;
+        done += static_cast<std::uintmax_t>(part);
+        if (copied)
+            copied(done, std::max(done, total));
     }
     ::close(in);
     return ok();

@@ -6,7 +6,9 @@
 // access the caller asks for.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,7 +33,9 @@ public:
     // Hands the bytes to the system at once, so that a full disk is known here and not only at commit().
     bool write(std::string_view bytes);
     // Writes the whole of another file, copied by the system itself (no pass through this process).
-    bool copyFrom(const std::filesystem::path &source);
+    // `copied`, when given, hears the bytes copied so far and the file's size after every part.
+    using CopyProgress = std::function<void(std::uintmax_t copied, std::uintmax_t total)>;
+    bool copyFrom(const std::filesystem::path &source, const CopyProgress &copied = {});
     // Writes the temporary file to the disk and puts it in the target's place.
     bool commit();
 

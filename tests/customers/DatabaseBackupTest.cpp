@@ -93,6 +93,10 @@ TEST(DatabaseBackup, firstBackupCreatesTheFolderAndCopiesTheFileExactly)
     ASSERT_EQ(app.host.messages().size(), 1u);
     EXPECT_EQ(app.host.messages()[0].text, "数据库备份成功！！！");
     EXPECT_EQ(app.host.messages()[0].caption, "恭喜");
+    // The bar followed the copy to its whole size and was hidden at the end.
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(target));
+    using Step = std::pair<std::int64_t, std::int64_t>;
+    EXPECT_EQ(app.host.progressSteps(), (std::vector<Step>{{size, size}, {0, 0}}));
 }
 
 TEST(DatabaseBackup, extensionIsAddedOnceAndNeverDoubled)
