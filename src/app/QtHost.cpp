@@ -296,6 +296,10 @@ std::optional<std::filesystem::path> QtHost::showFileDialog(const kelvane::FileD
     // Qt's own dialog, in Chinese whatever the desktop's language, with room for long names and its columns.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new FileListTexts(&dialog));
+    if (request.makeInitialFolder && !request.initialFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(request.initialFolder, ignored);
+    }
     dialog.setDirectory(startFolder(request.initialFolder));
     dialog.setViewMode(QFileDialog::Detail);
     if (QScreen *screen = dialog.screen())

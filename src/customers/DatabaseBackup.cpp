@@ -68,8 +68,9 @@ BackupResult copyFile(const std::filesystem::path &source, const std::filesystem
     return {true, {}};
 }
 
-// The default backup folder is made when the backup goes there, and only then: a program folder that
-// cannot be written must not stop a backup to another folder.
+// The dialog makes the backup folder to open in it (FileDialogRequest::makeInitialFolder). A program folder
+// that cannot be written must not stop a backup to another folder, so a folder that could not be made is
+// told only when the backup goes there.
 bool makeBackupFolderFor(const std::filesystem::path &target, const std::filesystem::path &backupFolder)
 {
     if (target.parent_path().lexically_normal() != backupFolder.lexically_normal())
@@ -123,6 +124,7 @@ bool backupDatabase(AppState &state, Host &host, const std::string &day)
     request.defaultExtension = kExtension;
     request.initialFolder = folder;
     request.initialName = defaultBackupName(day);
+    request.makeInitialFolder = true;
     const auto chosen = host.saveFileDialog(request);
     if (!chosen)
         return false;

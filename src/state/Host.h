@@ -48,6 +48,9 @@ struct FileDialogRequest {
     std::string defaultExtension; // e.g. ".csv"
     std::filesystem::path initialFolder;
     std::string initialName;
+    // A dialog can only open in a folder that exists: this one is made first when missing (the backup
+    // folder before the first backup), where a failure leaves the dialog in its default folder.
+    bool makeInitialFolder = false;
 };
 
 // One value of a record: as the user typed it, and as it is stored now.

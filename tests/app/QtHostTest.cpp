@@ -359,6 +359,24 @@ TEST_F(QtHostTest, fileDialogFromWorkerOffersFilterFolderAndNameAndGivesTheChose
     }
 }
 
+TEST_F(QtHostTest, aSaveDialogAskedToMakeItsMissingFolderOpensInItOtherwiseBesideIt)
+{
+    // The first backup: its folder does not exist yet, and a dialog cannot open in a missing folder.
+    for (bool make : {true, false}) {
+        const auto folder = app.folder.path() / FileIo::pathFromUtf8(make ? "数据库备份" : "别的文件夹");
+        QString directory;
+        const auto answering = onNextModal<QFileDialog>([&](QFileDialog *dialog) {
+            directory = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        FileDialogRequest request{"备份为", "Kelvane数据库|*.vorn", ".vorn", folder, "客户信息管理_2027-01-02"};
+        request.makeInitialFolder = make;
+        onWorker([&] { return host.saveFileDialog(request); });
+        EXPECT_EQ(std::filesystem::is_directory(folder), make);
+        EXPECT_EQ(s(directory), FileIo::pathToUtf8(make ? folder : app.folder.path()));
+    }
+}
+
 // Counts the calls handed to the UI thread.
 class HandedCalls : public QObject {
 public:

@@ -88,6 +88,7 @@ TEST(DatabaseBackup, firstBackupCreatesTheFolderAndCopiesTheFileExactly)
     EXPECT_EQ(request.defaultExtension, ".vorn");
     EXPECT_EQ(request.initialFolder, backupFolderOf(app));
     EXPECT_EQ(request.initialName, "客户信息管理_2026-12-15");
+    EXPECT_TRUE(request.makeInitialFolder);
     EXPECT_TRUE(std::filesystem::is_directory(backupFolderOf(app)));
     EXPECT_EQ(backupContent(app, target), registerContent(app));
     ASSERT_EQ(app.host.messages().size(), 1u);
