@@ -188,12 +188,10 @@ int main(int argc, char **argv)
     Comparison withRecordByKey{"import with undo record", inKeyOrder};
     Comparison withoutRecordByKey{"import without record", inKeyOrder};
     std::string oursCounts, shellCounts, fileOrderCounts;
-    std::size_t oursDigest = 0;
     for (int round = 0; round < rounds; ++round) {
         const Ours window = importIntoCopy(work / "ours", filled, report, true, true);
         const Ours recorded = importIntoCopy(work / "ours", filled, report, true, false);
         const Ours plain = importIntoCopy(work / "ours", filled, report, false, false);
-        oursDigest = newRowsDigestOf(work / "ours" / "data" / "data.vorn", lastCustomer, lastOrder);
         copyToDisk(filled, fileOrderCopy);
         const Cost fileOrder =
             measure([&] { run("sqlite3 " + quoted(fileOrderCopy) + " < " + quoted(fileOrderScript)); }, true);
@@ -215,6 +213,8 @@ int main(int argc, char **argv)
         if (db.open(*copy))
             *counts = countsOf(db);
     }
+    // The last round's import without the record is still in its folder.
+    const std::size_t oursDigest = newRowsDigestOf(work / "ours" / "data" / "data.vorn", lastCustomer, lastOrder);
     const bool sameRows = oursDigest != 0 && oursDigest == newRowsDigestOf(fileOrderCopy, lastCustomer, lastOrder);
     const bool sameRowsByKey = oursDigest == newRowsDigestOf(shellCopy, lastCustomer, lastOrder);
     std::printf("best of %d rounds\n", rounds);

@@ -102,7 +102,7 @@ std::string todayText()
 }
 
 BackupResult copyDatabaseTo(AppState &state, const std::filesystem::path &target,
-                            const std::function<void(std::uintmax_t, std::uintmax_t)> &copied)
+                            const ReplacingFile::CopyProgress &copied)
 {
     removeStaleTemporaries(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path());
     // The register as a file: data.vorn held unchanged while it is copied, or a server's snapshot.

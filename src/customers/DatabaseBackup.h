@@ -1,9 +1,9 @@
 // Copies the customer database file to a backup chosen by the user.
 #pragma once
 
-#include <cstdint>
+#include "store/ReplacingFile.h"
+
 #include <filesystem>
-#include <functional>
 #include <string>
 
 namespace kelvane {
@@ -30,7 +30,7 @@ struct BackupResult {
 // meanwhile. A failed copy leaves an existing `target` as it was. `copied`, when given, hears the bytes
 // copied so far and the file's size as the copy goes on.
 BackupResult copyDatabaseTo(AppState &state, const std::filesystem::path &target,
-                            const std::function<void(std::uintmax_t copied, std::uintmax_t total)> &copied = {});
+                            const ReplacingFile::CopyProgress &copied = {});
 
 // The whole command: the backup folder, the save dialog, the copy with the progress bar, and its message.
 // `day` names the default file. True when a backup was written.
