@@ -5,8 +5,8 @@
 #include "customers/CustomerOrders.h"
 #include "state/AppState.h"
 #include "state/Host.h"
-#include "store/FileIo.h"
 #include "store/Statement.h"
+#include "store/disk/FileIo.h"
 
 #include <chrono>
 #include <cstdio>

@@ -28,8 +28,8 @@
 #include "import/OrderReportImport.h"
 #include "list/ListFill.h"
 #include "state/AppState.h"
-#include "store/FileIo.h"
 #include "store/Statement.h"
+#include "store/disk/FileIo.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 //   GbkDecodeBench FILE [--runs N]   (N alternating runs of each, the best time kept; default 5)
 //
 // FILE is e.g. an order report from `kelvane-gen orders --rows 100000 FILE`.
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "support/IcuOnlyGbkDecoder.h"
 #include "text/GbkCodec.h"
 

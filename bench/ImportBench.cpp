@@ -22,8 +22,8 @@
 #include "import/ReportTable.h"
 #include "state/AppState.h"
 #include "state/Host.h"
-#include "store/FileIo.h"
 #include "store/TemplateDatabase.h"
+#include "store/disk/FileIo.h"
 
 #include <sys/resource.h>
 

@@ -4,7 +4,7 @@
 
 #include "import/ImportFile.h"
 #include "import/ReportTable.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 
 #include <filesystem>
 #include <string>

@@ -18,7 +18,7 @@
 #include "export/CustomerTableExport.h"
 #include "import/CustomerTableImport.h"
 #include "state/AppState.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "text/GbkCodec.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "OutputCheck.h"
 #include "ReportFiles.h"
 
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,7 +6,7 @@
 #include "ReportReader.h"
 #include "SampleTables.h"
 
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "text/GbkCodec.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include "ReportReader.h"
 
 #include "store/CustomerDatabase.h"
-#include "store/FileIo.h"
 #include "store/Statement.h"
+#include "store/disk/FileIo.h"
 #include "text/GbkCodec.h"
 
 #include <iterator>

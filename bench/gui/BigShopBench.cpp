@@ -42,8 +42,8 @@
 #include "state/AppState.h"
 #include "stats/KeywordFiles.h"
 #include "stats/OrderAnalysis.h"
-#include "store/FileIo.h"
 #include "store/Statement.h"
+#include "store/disk/FileIo.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 
 #include "state/AppState.h"
 #include "state/DatabaseChoice.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "list/ListFill.h"
 #include "state/AppState.h"
 #include "store/CustomerDatabase.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "cli/CliCommand.h"
 
 #include "customers/DatabaseBackup.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 
 namespace kelvane {
 

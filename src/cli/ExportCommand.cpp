@@ -2,7 +2,7 @@
 
 #include "export/CustomerTableExport.h"
 #include "export/ImportTemplates.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 
 #include <iostream>
 

@@ -2,7 +2,7 @@
 #include "cli/TerminalText.h"
 
 #include "import/RunImport.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 
 #include <iostream>
 

@@ -5,7 +5,7 @@
 #include "list/ListQuery.h"
 #include "list/ListSearch.h"
 #include "list/UnmatchedValues.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "text/TextTrim.h"
 
 #include <algorithm>

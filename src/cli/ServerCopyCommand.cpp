@@ -1,8 +1,8 @@
 #include "cli/CliCommand.h"
 
 #include "customers/DatabaseBackup.h"
-#include "store/FileIo.h"
 #include "store/RegisterCopy.h"
+#include "store/disk/FileIo.h"
 
 namespace kelvane {
 

@@ -1,5 +1,5 @@
 #include "cli/CliCommand.h"
-#include "store/ServerRoles.h"
+#include "store/server/ServerRoles.h"
 
 #include <iostream>
 

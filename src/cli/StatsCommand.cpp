@@ -5,7 +5,7 @@
 #include "stats/AnalysisExport.h"
 #include "stats/KeywordFiles.h"
 #include "stats/OrderAnalysis.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 
 #include <iostream>
 #include <optional>

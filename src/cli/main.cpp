@@ -1,7 +1,7 @@
 // kelvane-cli: the core without a window, for scripted imports, exports, listings and statistics.
 #include "cli/CliCommand.h"
 #include "state/DatabaseChoice.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 
 #include <functional>
 #include <iostream>

@@ -2,7 +2,7 @@
 // orders, write one remark, copy one field to the clipboard.
 #pragma once
 
-#include "store/DatabaseFault.h"
+#include "store/backend/DatabaseFault.h"
 
 #include <array>
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include "state/AppState.h"
 #include "state/Host.h"
 #include "state/ProgressReport.h"
-#include "store/FileIo.h"
 #include "store/RegisterCopy.h"
-#include "store/ReplacingFile.h"
+#include "store/disk/FileIo.h"
+#include "store/disk/ReplacingFile.h"
 #include "text/LocalTime.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 // Copies the customer database file to a backup chosen by the user.
 #pragma once
 
-#include "store/ReplacingFile.h"
+#include "store/disk/ReplacingFile.h"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
 #include "customers/LinkSettings.h"
 
 #include "state/AppPaths.h"
-#include "store/IniFile.h"
+#include "store/disk/IniFile.h"
 
 #include <array>
 

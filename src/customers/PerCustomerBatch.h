@@ -2,7 +2,7 @@
 // gets its own result, as if each unit had run on its own.
 #pragma once
 
-#include "store/DatabaseFault.h"
+#include "store/backend/DatabaseFault.h"
 
 #include <cstddef>
 #include <functional>

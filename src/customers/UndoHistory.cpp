@@ -2,8 +2,8 @@
 
 #include "state/AppState.h"
 #include "state/Host.h"
-#include "store/FileIo.h"
 #include "store/Statement.h"
+#include "store/disk/FileIo.h"
 #include "text/LocalTime.h"
 
 #include <algorithm>

@@ -6,9 +6,9 @@
 #include "state/Host.h"
 #include "state/ProgressReport.h"
 #include "state/RememberedFolder.h"
-#include "store/FileIo.h"
-#include "store/ReplacingFile.h"
 #include "store/Statement.h"
+#include "store/disk/FileIo.h"
+#include "store/disk/ReplacingFile.h"
 #include "text/GbkCodec.h"
 
 namespace kelvane {

@@ -3,8 +3,8 @@
 #include "export/CustomerTableFormat.h"
 #include "state/AppPaths.h"
 #include "state/Host.h"
-#include "store/FileIo.h"
-#include "store/ReplacingFile.h"
+#include "store/disk/FileIo.h"
+#include "store/disk/ReplacingFile.h"
 #include "text/GbkCodec.h"
 
 namespace kelvane {

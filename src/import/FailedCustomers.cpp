@@ -1,7 +1,7 @@
 #include "import/FailedCustomers.h"
 
 #include "state/Host.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "text/GbkCodec.h"
 
 #include <unordered_set>

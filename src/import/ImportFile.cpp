@@ -3,7 +3,7 @@
 #include "state/AppPaths.h"
 #include "state/Host.h"
 #include "state/RememberedFolder.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "text/GbkCodec.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "import/BlacklistAlert.h"
-#include "store/DatabaseFault.h"
+#include "store/backend/DatabaseFault.h"
 
 #include <string>
 #include <string_view>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "import/BatchLimits.h"
-#include "store/DatabaseFault.h"
-#include "store/SqlValue.h"
+#include "store/backend/DatabaseFault.h"
+#include "store/backend/SqlValue.h"
 
 #include <cstddef>
 #include <functional>

@@ -3,7 +3,7 @@
 
 #include "list/CustomerRow.h"
 #include "state/ListQueryState.h"
-#include "store/SqlValue.h"
+#include "store/backend/SqlValue.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "state/AppPaths.h"
 
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 
 #include <cstdlib>
 #include <unistd.h>

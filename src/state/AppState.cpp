@@ -2,10 +2,10 @@
 
 #include "state/Host.h"
 #include "store/Indexes.h"
-#include "store/ServerAddress.h"
 #include "store/ServerSchema.h"
 #include "store/TemplateDatabase.h"
 #include "store/UndoLog.h"
+#include "store/server/ServerAddress.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
 #include "state/DatabaseChoice.h"
 
 #include "state/AppPaths.h"
-#include "store/IniFile.h"
+#include "store/disk/IniFile.h"
 
 #include <cstdlib>
 

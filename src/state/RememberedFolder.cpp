@@ -1,8 +1,8 @@
 #include "state/RememberedFolder.h"
 
 #include "state/AppPaths.h"
-#include "store/FileIo.h"
-#include "store/IniFile.h"
+#include "store/disk/FileIo.h"
+#include "store/disk/IniFile.h"
 
 namespace kelvane {
 

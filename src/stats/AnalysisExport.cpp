@@ -1,7 +1,7 @@
 #include "stats/AnalysisExport.h"
 
 #include "state/Host.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "text/GbkCodec.h"
 
 #include <algorithm>

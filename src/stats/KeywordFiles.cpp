@@ -2,7 +2,7 @@
 
 #include "state/AppPaths.h"
 #include "state/Host.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "text/GbkCodec.h"
 #include "text/TextFileDecoding.h"
 #include "text/TextTrim.h"

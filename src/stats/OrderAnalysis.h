@@ -2,7 +2,7 @@
 // delivery address or the shop name of every order. Reads the orders with one query and never writes.
 #pragma once
 
-#include "store/SqlValue.h"
+#include "store/backend/SqlValue.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "store/AddedRows.h"
 
 #include "store/CustomerDatabase.h"
-#include "store/RegisterTables.h"
 #include "store/Statement.h"
+#include "store/backend/RegisterTables.h"
 
 #include <string>
 

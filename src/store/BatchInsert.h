@@ -4,7 +4,7 @@
 // of a round trip per row. Either way the rows get their ids in the order they were added.
 #pragma once
 
-#include "store/SqlValue.h"
+#include "store/backend/SqlValue.h"
 
 #include <cstddef>
 #include <string>

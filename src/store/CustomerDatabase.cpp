@@ -2,9 +2,9 @@
 
 #include "store/ChangeRecord.h"
 #include "store/RecordSet.h"
-#include "store/ServerConnection.h"
 #include "store/SqlDialect.h"
 #include "store/Statement.h"
+#include "store/server/ServerConnection.h"
 
 #include <sqlite3.h>
 

@@ -4,8 +4,8 @@
 // gives the text for the database in use (SqlDialect).
 #pragma once
 
-#include "store/DatabaseFault.h"
-#include "store/SqlValue.h"
+#include "store/backend/DatabaseFault.h"
+#include "store/backend/SqlValue.h"
 
 #include <atomic>
 #include <cstdint>

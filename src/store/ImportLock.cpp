@@ -1,9 +1,9 @@
 #include "store/ImportLock.h"
 
 #include "store/CustomerDatabase.h"
-#include "store/ServerConnection.h"
 #include "store/ServerSchema.h"
 #include "store/Statement.h"
+#include "store/server/ServerConnection.h"
 
 namespace kelvane {
 

@@ -2,7 +2,7 @@
 
 #include "store/CustomerDatabase.h"
 #include "store/DataVersion.h"
-#include "store/ServerConnection.h"
+#include "store/server/ServerConnection.h"
 
 namespace kelvane {
 

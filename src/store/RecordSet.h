@@ -1,7 +1,7 @@
 // A query with a row cursor: requery counts and rewinds, next steps, reads by name or number.
 #pragma once
 
-#include "store/SqlValue.h"
+#include "store/backend/SqlValue.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,13 +1,13 @@
 #include "store/RegisterCopy.h"
 
 #include "store/CustomerDatabase.h"
-#include "store/FileIo.h"
-#include "store/ServerAddress.h"
-#include "store/ServerConnection.h"
-#include "store/ServerCopy.h"
 #include "store/ServerSchema.h"
 #include "store/Statement.h"
 #include "store/TemplateDatabase.h"
+#include "store/disk/FileIo.h"
+#include "store/server/ServerAddress.h"
+#include "store/server/ServerConnection.h"
+#include "store/server/ServerCopy.h"
 
 #include <atomic>
 #include <limits>

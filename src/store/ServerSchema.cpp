@@ -1,8 +1,8 @@
 #include "store/ServerSchema.h"
 
 #include "store/CustomerDatabase.h"
-#include "store/ServerConnection.h"
 #include "store/Statement.h"
+#include "store/server/ServerConnection.h"
 
 #include <libpq-fe.h>
 

@@ -3,8 +3,8 @@
 // every column read as SQLite reads it (see ServerValue): a caller cannot tell the two apart.
 #pragma once
 
-#include "store/ServerConnection.h"
-#include "store/SqlValue.h"
+#include "store/backend/SqlValue.h"
+#include "store/server/ServerConnection.h"
 
 #include <cstdint>
 #include <memory>

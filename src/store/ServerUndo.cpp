@@ -1,8 +1,8 @@
 #include "store/ServerUndo.h"
 
 #include "store/CustomerDatabase.h"
-#include "store/RegisterTables.h"
 #include "store/Statement.h"
+#include "store/backend/RegisterTables.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // A prepared statement for loops: prepare once, then bind, step and reset per row.
 #pragma once
 
-#include "store/SqlValue.h"
+#include "store/backend/SqlValue.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,9 +1,9 @@
 #include "store/StoredKeys.h"
 
 #include "store/CustomerDatabase.h"
-#include "store/ServerConnection.h"
-#include "store/ServerCopy.h"
 #include "store/Statement.h"
+#include "store/server/ServerConnection.h"
+#include "store/server/ServerCopy.h"
 
 #include <libpq-fe.h>
 

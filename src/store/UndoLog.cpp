@@ -2,9 +2,9 @@
 
 #include "store/AddedRows.h"
 #include "store/CustomerDatabase.h"
-#include "store/FileIo.h"
 #include "store/ServerUndo.h"
 #include "store/Statement.h"
+#include "store/disk/FileIo.h"
 
 #include <sqlite3.h>
 

@@ -6,7 +6,7 @@
 // atomically in rollback-journal mode.
 #pragma once
 
-#include "store/DatabaseFault.h"
+#include "store/backend/DatabaseFault.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "app/AppStartup.h"
 
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

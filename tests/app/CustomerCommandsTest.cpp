@@ -9,8 +9,8 @@
 #include "app/CustomerListModel.h"
 #include "app/CustomerOrdersWindow.h"
 #include "app/MainWindow.h"
-#include "store/FileIo.h"
 #include "store/Statement.h"
+#include "store/disk/FileIo.h"
 #include "support/DatabaseFaults.h"
 #include "support/TestDatabase.h"
 

@@ -9,9 +9,9 @@
 #include "app/QtHost.h"
 #include "list/ListQuery.h"
 #include "state/DatabaseChoice.h"
-#include "store/FileIo.h"
-#include "store/IniFile.h"
 #include "store/Statement.h"
+#include "store/disk/FileIo.h"
+#include "store/disk/IniFile.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>

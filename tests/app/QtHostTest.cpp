@@ -7,7 +7,7 @@
 #include "app/FileListTexts.h"
 #include "app/QtHost.h"
 #include "list/ListQuery.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "support/TempFolder.h"
 #include "support/TestDatabase.h"
 

@@ -10,7 +10,7 @@
 #include "app/StatisticsCommands.h"
 #include "app/StatisticsWindow.h"
 #include "stats/KeywordFiles.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "support/TestDatabase.h"
 #include "text/GbkCodec.h"
 

@@ -2,7 +2,7 @@
 // change alone, as the window does, and says why it cannot while the register cannot tell whose each
 // change is.
 #include "import/OrderReportImport.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "support/AgentLogin.h"
 #include "support/CliRun.h"
 #include "text/GbkCodec.h"

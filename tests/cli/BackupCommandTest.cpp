@@ -1,4 +1,4 @@
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "support/CliRun.h"
 #include "support/TestDatabase.h"
 

@@ -1,5 +1,5 @@
-#include "store/FileIo.h"
 #include "store/RecordSet.h"
+#include "store/disk/FileIo.h"
 #include "support/CliRun.h"
 #include "support/TestDatabase.h"
 #include "text/GbkCodec.h"

@@ -1,6 +1,6 @@
 // The same files imported into a register in a file and into one on the server: every command that reads
 // the register prints the same bytes from both.
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "support/CliRun.h"
 #include "support/TestDatabase.h"
 #include "text/GbkCodec.h"

@@ -1,5 +1,5 @@
 // kelvane-cli export, import-table and template.
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "support/CliRun.h"
 #include "support/TestDatabase.h"
 #include "text/GbkCodec.h"

@@ -3,9 +3,9 @@
 #include "customers/BulkCommands.h"
 #include "customers/CustomerEditor.h"
 #include "import/OrderReportImport.h"
-#include "store/FileIo.h"
 #include "store/Statement.h"
 #include "store/TablePrivileges.h"
+#include "store/disk/FileIo.h"
 #include "support/AgentLogin.h"
 #include "text/GbkCodec.h"
 

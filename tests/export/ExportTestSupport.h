@@ -1,7 +1,7 @@
 // Helpers of the export tests: a file read back as UTF-8, and an export into a scripted save dialog.
 #pragma once
 
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "text/GbkCodec.h"
 
 #include <filesystem>

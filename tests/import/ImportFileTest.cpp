@@ -2,7 +2,7 @@
 #include "ImportTestSupport.h"
 #include "import/RunImport.h"
 #include "state/RememberedFolder.h"
-#include "store/IniFile.h"
+#include "store/disk/IniFile.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "store/CustomerDatabase.h"
-#include "store/FileIo.h"
 #include "store/Statement.h"
+#include "store/disk/FileIo.h"
 #include "support/DatabaseFaults.h"
 #include "support/ScriptedHost.h"
 #include "text/GbkCodec.h"

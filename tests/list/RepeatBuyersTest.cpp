@@ -8,7 +8,7 @@
 #include "import/RunImport.h"
 #include "list/ListFill.h"
 #include "list/ListSearch.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "support/OtherProgram.h"
 #include "text/GbkCodec.h"
 

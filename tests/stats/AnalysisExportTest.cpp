@@ -1,5 +1,5 @@
 #include "stats/AnalysisExport.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "support/FileMode.h"
 #include "support/ScriptedHost.h"
 #include "support/TempFolder.h"

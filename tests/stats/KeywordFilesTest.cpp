@@ -1,6 +1,6 @@
 #include "stats/KeywordFiles.h"
 #include "state/AppPaths.h"
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "support/ScriptedHost.h"
 #include "support/TempFolder.h"
 #include "text/GbkCodec.h"

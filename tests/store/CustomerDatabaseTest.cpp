@@ -1,8 +1,8 @@
 #include "store/CustomerDatabase.h"
-#include "store/FileIo.h"
 #include "store/RecordSet.h"
 #include "store/Statement.h"
 #include "store/TemplateDatabase.h"
+#include "store/disk/FileIo.h"
 #include "support/TestDatabase.h"
 
 #include <sqlite3.h>

@@ -1,11 +1,11 @@
 // What the store hides of the two databases: values, matches, order and ids come out of the server as out
 // of the file; and what only a server has: its address, its layout's version, its connection.
 #include "state/DatabaseChoice.h"
-#include "store/FileIo.h"
-#include "store/IniFile.h"
-#include "store/ServerAddress.h"
 #include "store/SqlDialect.h"
 #include "store/Statement.h"
+#include "store/disk/FileIo.h"
+#include "store/disk/IniFile.h"
+#include "store/server/ServerAddress.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>

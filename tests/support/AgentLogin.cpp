@@ -1,6 +1,6 @@
 #include "support/AgentLogin.h"
 
-#include "store/ServerRoles.h"
+#include "store/server/ServerRoles.h"
 
 #include <gtest/gtest.h>
 

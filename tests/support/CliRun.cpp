@@ -1,6 +1,6 @@
 #include "support/CliRun.h"
 
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "support/TempFolder.h"
 #include "support/TestServer.h"
 

@@ -1,6 +1,6 @@
-#include "store/ServerConnection.h"
+#include "store/server/ServerConnection.h"
 
-#include "store/ServerAddress.h"
+#include "store/server/ServerAddress.h"
 
 #include <libpq-fe.h>
 

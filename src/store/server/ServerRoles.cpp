@@ -1,4 +1,4 @@
-#include "store/ServerRoles.h"
+#include "store/server/ServerRoles.h"
 
 namespace kelvane {
 

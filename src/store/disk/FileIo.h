@@ -1,7 +1,7 @@
 // Whole-file reads and writes through std::filesystem paths (UTF-8 names on every platform).
 #pragma once
 
-#include "store/ReplacingFile.h"
+#include "store/disk/ReplacingFile.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "store/IniFile.h"
+#include "store/disk/IniFile.h"
 #include "text/TextTrim.h"
 
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 #include "text/GbkCodec.h"
 
 #include <optional>

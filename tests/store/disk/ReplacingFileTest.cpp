@@ -1,5 +1,5 @@
-#include "store/ReplacingFile.h"
-#include "store/FileIo.h"
+#include "store/disk/ReplacingFile.h"
+#include "store/disk/FileIo.h"
 #include "support/FileMode.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"

@@ -1,4 +1,4 @@
-#include "store/ReplacingFile.h"
+#include "store/disk/ReplacingFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // line per row, the values separated by tabs, NULL as \N.
 #pragma once
 
-#include "store/SqlValue.h"
+#include "store/backend/SqlValue.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "store/DatabaseFault.h"
+#include "store/backend/DatabaseFault.h"
 
 #include <gtest/gtest.h>
 

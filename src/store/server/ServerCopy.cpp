@@ -1,4 +1,4 @@
-#include "store/ServerCopy.h"
+#include "store/server/ServerCopy.h"
 
 #include <charconv>
 #include <cmath>

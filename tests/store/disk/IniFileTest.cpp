@@ -1,5 +1,5 @@
-#include "store/IniFile.h"
-#include "store/FileIo.h"
+#include "store/disk/IniFile.h"
+#include "store/disk/FileIo.h"
 #include "support/TempFolder.h"
 #include "text/GbkCodec.h"
 

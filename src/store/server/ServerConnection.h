@@ -2,7 +2,7 @@
 // COPY, the transaction state, and what the last failure means. CustomerDatabase serialises every call.
 #pragma once
 
-#include "store/DatabaseFault.h"
+#include "store/backend/DatabaseFault.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "store/ServerAddress.h"
+#include "store/server/ServerAddress.h"
 
 #include <libpq-fe.h>
 

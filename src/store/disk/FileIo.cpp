@@ -1,4 +1,4 @@
-#include "store/FileIo.h"
+#include "store/disk/FileIo.h"
 
 #include <fstream>
 #include <system_error>
