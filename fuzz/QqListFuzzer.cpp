@@ -1,4 +1,4 @@
-// Any bytes as a phone-to-QQ list: no crash, and no pair holds a line break or the separator's
+// Any bytes as a phone-to-QQ list: no crash, and no pair holds a line end (CR or LF) or the separator's
 // surrounding spaces.
 #include "import/QqList.h"
 
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t i = 0; i < list.pairCount(); ++i) {
         const kelvane::QqPair pair = list.pair(i);
         for (const std::string *part : {&pair.phone, &pair.qq}) {
-            if (part->find('\n') != std::string::npos || part->starts_with(' ') || part->ends_with(' '))
+            if (part->find_first_of("\r\n") != std::string::npos || part->starts_with(' ') || part->ends_with(' '))
                 std::abort();
         }
         if (pair.phone.find("----") != std::string::npos)

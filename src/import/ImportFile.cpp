@@ -129,8 +129,26 @@ std::optional<ImportText> readImportTextAsUtf8(const std::filesystem::path &path
 void tellReplacedCharacters(Host &host, const ImportText &text)
 {
     if (text.replacedCharacters > 0)
-        host.notice("文件中有 " + std::to_string(text.replacedCharacters) +
-                    " 处文字不是有效的 GBK 编码，导入时换成了“\xEF\xBF\xBD”。");
+        host.notice("文件中有 " + std::to_string(text.replacedCharacters) + " 处文字不是有效的 " +
+                    unicodeEncodingName(text.encoding) + " 编码，导入时换成了“\xEF\xBF\xBD”。");
+}
+
+std::optional<ImportText> readAnyTextAsUtf8(const std::filesystem::path &path, ImportKind kind)
+{
+    const std::optional<std::string> bytes = ReadImportText(path);
+    if (!bytes)
+        return std::nullopt;
+    ImportText text;
+    text.encoding = guessUnicodeEncoding(*bytes);
+    if (text.encoding == UnicodeEncoding::None) {
+        text.utf8.reserve(bytes->size() + bytes->size() / 2);
+        text.replacedCharacters = appendGbkAsUtf8(*bytes, text.utf8);
+    } else {
+        text.utf8 = unicodeToUtf8(*bytes, text.encoding, text.replacedCharacters);
+    }
+    const std::string_view marker = importKindInfo(kind).marker;
+    text.hasMarker = text.utf8.find(marker) != std::string::npos;
+    return text;
 }
 
 bool HasMarker(std::string_view gbkText, ImportKind kind)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "import/ImportKind.h"
+#include "text/UnicodeText.h"
 
 #include <filesystem>
 #include <optional>
@@ -24,17 +25,23 @@ std::optional<std::string> ReadImportText(const std::filesystem::path &path);
 // True when the kind has no marker or its marker's GBK bytes occur anywhere in the text.
 bool HasMarker(std::string_view gbkText, ImportKind kind);
 
-// What an import reads: the file's text in UTF-8, whether the kind's marker occurs in it, and how many of
-// its characters were no GBK (a damaged file, or one in another encoding) and read as U+FFFD.
+// What an import reads: the file's text in UTF-8, whether the kind's marker occurs in it, the encoding it
+// was read in (None: GBK), and how many of its characters were not valid in it (a damaged file, or one in
+// another encoding) and read as U+FFFD.
 struct ImportText {
     std::string utf8;
     bool hasMarker = false;
+    UnicodeEncoding encoding = UnicodeEncoding::None;
     std::size_t replacedCharacters = 0;
 };
 
 // "文件中有 3 处文字不是有效的 GBK 编码，导入时换成了“�”。" when the text had such characters (nothing is
 // shown otherwise), so that the seller knows to look at the names and addresses it gave.
 void tellReplacedCharacters(Host &host, const ImportText &text);
+
+// The text of a file the seller may have saved in any editor (the QQ list): UTF-8 or UTF-16 when
+// guessUnicodeEncoding says so, else GBK. Nothing when it cannot be read.
+std::optional<ImportText> readAnyTextAsUtf8(const std::filesystem::path &path, ImportKind kind);
 
 // The same as decodeImportText(ReadImportText(path)) and HasMarker(that GBK text, kind), made while
 // reading the file a slice at a time, so that the whole GBK text is never held beside its UTF-8 text.

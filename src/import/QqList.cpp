@@ -15,15 +15,13 @@ QqList::QqList(std::string text) : text_(std::move(text))
 {
     const std::string_view view = text_;
     for (std::size_t start = 0; start < view.size();) {
-        std::size_t end = view.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? view.size() : end + 1;
+        std::size_t end = view.find_first_of("\r\n", start);
         if (end == std::string_view::npos)
             end = view.size();
-        if (end > start && view[end - 1] == '\r')
-            --end;
         if (view.substr(start, end - start).find(kSeparator) != std::string_view::npos)
             lines_.emplace_back(start, end);
-        start = next;
+        const bool crLf = end + 1 < view.size() && view[end] == '\r' && view[end + 1] == '\n';
+        start = end + (crLf ? 2 : 1);
     }
 }
 

@@ -1,4 +1,5 @@
-// The phone-to-QQ list: one "phone----QQ" pair per line, lines ending in CR LF (or LF).
+// The phone-to-QQ list: one "phone----QQ" pair per line, lines ending in CR LF, LF or a CR alone (as the
+// other readers end them).
 #pragma once
 
 #include <cstddef>

@@ -160,7 +160,8 @@ ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::p
 {
     ImportOutcome outcome;
     outcome.result = ImportOutcome::Result::Refused;
-    std::optional<ImportText> text = readImportTextAsUtf8(file, ImportKind::QqList);
+    // A seller's own list: Notepad saves it as UTF-8 or "Unicode" (UTF-16) as readily as in GBK.
+    std::optional<ImportText> text = readAnyTextAsUtf8(file, ImportKind::QqList);
     if (!text) {
         host.notice(kUnreadableFileMessage);
         return outcome;

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvane::test {
@@ -25,6 +26,24 @@ inline std::filesystem::path writeGbkFile(const std::filesystem::path &folder, c
     const auto file = folder / FileIo::pathFromUtf8(name);
     FileIo::writeAll(file, utf8ToGbk(utf8));
     return file;
+}
+
+// The UTF-8 text (characters of the basic plane) in UTF-16, as Notepad's "Unicode" writes it with its mark.
+inline std::string utf16Of(std::string_view utf8, bool bigEndian = false, bool withMark = true)
+{
+    std::string bytes = withMark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+        unsigned unit = length == 1 ? lead : length == 2 ? lead & 0x1F : lead & 0x0F;
+        for (std::size_t k = 1; k < length; ++k)
+            unit = unit << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+        i += length;
+    }
+    return bytes;
 }
 
 // Every row of the query, its columns joined by "|" (NULL reads as "").

@@ -76,17 +76,6 @@ TEST(QqListImport, textWithoutPairsWritesNothing)
     const Case cases[] = {
         {"empty", "", 0},
         {"no separator", "13900000001 5555\r\n13900000001,5555\r\n", 0},
-        {"utf-16",
-         std::string("\xFF\xFE"
-                     "1\0"
-                     "3\0"
-                     "-\0"
-                     "-\0"
-                     "-\0"
-                     "-\0"
-                     "5\0",
-                     16),
-         1},
         {"random bytes", std::string("\x81\x00\xff--\r-\n--", 10), 1},
     };
     for (const auto &[name, bytes, replaced] : cases) {
@@ -105,6 +94,83 @@ TEST(QqListImport, textWithoutPairsWritesNothing)
                                                " 处文字不是有效的 GBK 编码，导入时换成了“\xEF\xBF\xBD”。"};
         EXPECT_EQ(app.host.messageTexts(), replaced ? told : std::vector<std::string>{}) << name;
     }
+}
+
+// A CR alone ends a line as CR LF and LF do, so no QQ number takes in the next line.
+TEST(QqListImport, aCrAloneEndsALine)
+{
+    const char *const lists[] = {
+        "13900000001----111\r13900000002----222\n13900000003----333\r\n",
+        "手机号----QQ号\r13900000001----111\r\r13900000002----222\r13900000003----333",
+    };
+    for (const char *list : lists) {
+        TestApp app;
+        app.addCustomer("甲", "", "13900000001");
+        app.addCustomer("乙", "", "13900000002");
+        app.addCustomer("丙", "", "13900000003");
+        const auto file = writeGbkFile(app.folder.path(), "qq.txt", list);
+
+        const ImportOutcome outcome = importQq(app, file);
+
+        EXPECT_EQ(storedRows(app.db(), kQqByAccount),
+                  (std::vector<std::string>{"甲|111|13900000001", "乙|222|13900000002", "丙|333|13900000003"}))
+            << list;
+        EXPECT_EQ(outcome.result, ImportOutcome::Result::Finished);
+        EXPECT_FALSE(outcome.anyFailed);
+    }
+}
+
+// Notepad saves a list as "Unicode" (UTF-16 with a byte-order mark) or UTF-8 as readily as in GBK: each is
+// read as what it is, with the same result.
+TEST(QqListImport, aListInUtf8OrUtf16IsReadAsWhatItIs)
+{
+    const std::string list = "手机号----QQ号\r\n13900000001----111\r\n13900000002----222\r\n";
+    struct Case {
+        const char *name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"gbk", utf8ToGbk(list)},
+        {"utf-8", list},
+        {"utf-8 with its mark", "\xEF\xBB\xBF" + list},
+        {"utf-16 little endian with its mark", utf16Of(list, false, true)},
+        {"utf-16 big endian with its mark", utf16Of(list, true, true)},
+        {"utf-16 little endian without a mark", utf16Of(list, false, false)},
+        {"utf-16 big endian without a mark", utf16Of(list, true, false)},
+    };
+    for (const auto &[name, bytes] : cases) {
+        TestApp app;
+        app.addCustomer("甲", "", "13900000001");
+        app.addCustomer("乙", "", "13900000002");
+        const auto file = app.folder.path() / "qq.txt";
+        ASSERT_TRUE(FileIo::writeAll(file, bytes));
+
+        const ImportOutcome outcome = importQq(app, file);
+
+        EXPECT_EQ(outcome.finalTexts,
+                  std::vector<std::string>{"【QQ号】已成功导入：2个，失败：0个，不存在的手机及重复：1个。"})
+            << name;
+        EXPECT_EQ(storedRows(app.db(), kQqByAccount),
+                  (std::vector<std::string>{"甲|111|13900000001", "乙|222|13900000002"}))
+            << name;
+        EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{}) << name;
+    }
+}
+
+// A damaged character of a UTF-16 list is named as such, not as a GBK one.
+TEST(QqListImport, aBrokenUtf16CharacterIsToldInItsEncoding)
+{
+    TestApp app;
+    app.addCustomer("甲", "", "13900000001");
+    const auto file = app.folder.path() / "qq.txt";
+    // A high surrogate without its low half on a line of its own.
+    ASSERT_TRUE(FileIo::writeAll(file, utf16Of("13900000001----111\r\n") + std::string("\x00\xD8\r\0\n\0", 6)));
+
+    importQq(app, file);
+
+    EXPECT_EQ(storedRows(app.db(), kQqByAccount), std::vector<std::string>{"甲|111|13900000001"});
+    EXPECT_EQ(app.host.messageTexts(),
+              std::vector<std::string>{"文件中有 1 处文字不是有效的 UTF-16 编码，导入时换成了“\xEF\xBF\xBD”。"});
 }
 
 TEST(QqListImport, quotesAndSecondSeparatorsStayOutOfTheStatement)
