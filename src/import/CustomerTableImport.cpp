@@ -247,7 +247,7 @@ private:
 // The table, or nothing after the message that says why not.
 std::optional<CustomerTable> loadTable(Host &host, const std::filesystem::path &file)
 {
-    auto refuse = [&host](const char *message) -> std::optional<CustomerTable> {
+    auto refuse = [&host](const std::string &message) -> std::optional<CustomerTable> {
         host.setStatusText(kStatusLeft, "");
         host.notice(message);
         return std::nullopt;
@@ -257,7 +257,7 @@ std::optional<CustomerTable> loadTable(Host &host, const std::filesystem::path &
     if (!text)
         return refuse(kUnreadableFileMessage);
     if (!text->hasMarker)
-        return refuse(importKindInfo(ImportKind::CustomerTable).wrongFileMessage);
+        return refuse(wrongFileMessage(ImportKind::CustomerTable, *text));
     tellReplacedCharacters(host, *text);
     CustomerTable table(std::move(text->utf8));
     if (!table.wellFormed())

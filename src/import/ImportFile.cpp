@@ -16,6 +16,8 @@ namespace kelvane {
 namespace {
 
 constexpr std::size_t kDecodeSlice = 1 << 20;
+// Enough of the file's beginning to hold its header line in any encoding.
+constexpr std::size_t kHeadBytes = 64 << 10;
 
 // Bytes below '0' are never part of a GBK or GB18030 character (trail bytes start at 0x30 for the
 // four-byte form and at 0x40 otherwise), so a slice may end right after one.
@@ -110,9 +112,12 @@ std::optional<ImportText> readImportTextAsUtf8(const std::filesystem::path &path
     if (!error)
         text.utf8.reserve(static_cast<std::size_t>(size) + static_cast<std::size_t>(size) / 2);
     std::string pending; // bytes read but not converted yet: the end of a slice that may cut a character
+    std::string head;    // the file's first bytes as they are
     std::vector<char> slice(std::max<std::size_t>(sliceBytes, 1));
     while (in.read(slice.data(), static_cast<std::streamsize>(slice.size())) || in.gcount() > 0) {
         const std::string_view read(slice.data(), static_cast<std::size_t>(in.gcount()));
+        if (head.size() < kHeadBytes)
+            head.append(read.substr(0, kHeadBytes - head.size()));
         search.add(read);
         pending.append(read);
         const std::size_t cut = lastCharacterEnd(pending);
@@ -123,7 +128,25 @@ std::optional<ImportText> readImportTextAsUtf8(const std::filesystem::path &path
         return std::nullopt;
     text.replacedCharacters += appendGbkAsUtf8(pending, text.utf8);
     text.hasMarker = search.found();
+    if (!text.hasMarker) {
+        text.seemsToBe = guessUnicodeEncoding(head);
+        std::size_t replaced = 0;
+        text.markerInThatEncoding = text.seemsToBe != UnicodeEncoding::None &&
+                                    unicodeToUtf8(head, text.seemsToBe, replaced).find(marker) != std::string::npos;
+    }
     return text;
+}
+
+std::string wrongFileMessage(ImportKind kind, const ImportText &text)
+{
+    const ImportKindInfo &info = importKindInfo(kind);
+    if (text.seemsToBe == UnicodeEncoding::None)
+        return info.wrongFileMessage;
+    const std::string encoding = unicodeEncodingName(text.seemsToBe);
+    if (!text.markerInThatEncoding)
+        return std::string(info.wrongFileMessage) + "\r\n\r\n（所选文件是 " + encoding + " 编码的，不是 GBK 编码。）";
+    return std::string("这个") + info.fileName + "是 " + encoding + " 编码的，本软件只能导入 GBK 编码的" +
+           info.fileName + "。\r\n\r\n请用 Excel 或 WPS 打开它，另存为“CSV（逗号分隔）”后再导入。";
 }
 
 void tellReplacedCharacters(Host &host, const ImportText &text)

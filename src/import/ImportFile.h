@@ -27,13 +27,20 @@ bool HasMarker(std::string_view gbkText, ImportKind kind);
 
 // What an import reads: the file's text in UTF-8, whether the kind's marker occurs in it, the encoding it
 // was read in (None: GBK), and how many of its characters were not valid in it (a damaged file, or one in
-// another encoding) and read as U+FFFD.
+// another encoding) and read as U+FFFD. A text read as GBK without the marker also tells whether the file
+// seems to be UTF-8 or UTF-16 instead, and whether the marker stands in it in that encoding.
 struct ImportText {
     std::string utf8;
     bool hasMarker = false;
     UnicodeEncoding encoding = UnicodeEncoding::None;
     std::size_t replacedCharacters = 0;
+    UnicodeEncoding seemsToBe = UnicodeEncoding::None;
+    bool markerInThatEncoding = false;
 };
+
+// What a text without its kind's marker is told: the kind's message ("请打开订单报表进行导入！"), or, for a file
+// saved as UTF-8 or UTF-16 instead of GBK, a message that says so and how to save it as GBK.
+std::string wrongFileMessage(ImportKind kind, const ImportText &text);
 
 // "文件中有 3 处文字不是有效的 GBK 编码，导入时换成了“�”。" when the text had such characters (nothing is
 // shown otherwise), so that the seller knows to look at the names and addresses it gave.

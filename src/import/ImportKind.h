@@ -11,6 +11,7 @@ struct ImportKindInfo {
     const char *defaultExtension; // ".csv" or ".txt"
     const char *marker;           // text the file must contain (GBK bytes are compared); "" for none
     const char *wrongFileMessage; // shown when the marker is missing
+    const char *fileName;         // what the seller calls the file: "订单报表"
 };
 
 const ImportKindInfo &importKindInfo(ImportKind kind);

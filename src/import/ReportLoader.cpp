@@ -20,7 +20,7 @@ bool isUsable(const ReportTable &table, std::initializer_list<const char *> requ
 }
 
 // A refused file leaves no "please wait" behind.
-std::nullopt_t refuse(Host &host, const char *message)
+std::nullopt_t refuse(Host &host, const std::string &message)
 {
     host.setStatusText(kStatusLeft, "");
     host.notice(message);
@@ -38,7 +38,7 @@ std::optional<ReportTable> loadReport(Host &host, const std::filesystem::path &f
         return refuse(host, kUnreadableFileMessage);
     host.setStatusText(kStatusLeft, kAnalysingText);
     if (!text->hasMarker)
-        return refuse(host, importKindInfo(kind).wrongFileMessage);
+        return refuse(host, wrongFileMessage(kind, *text));
     tellReplacedCharacters(host, *text);
     host.setStatusText(kStatusLeft, kHalfParsedText);
     ReportTable table(std::move(text->utf8));

@@ -228,8 +228,9 @@ TEST(CustomerTableImport, otherFilesAreRefusedWithoutStoringAnything)
     const std::pair<std::filesystem::path, std::string> cases[] = {
         {importFixture("orders.csv"), "请打开从本软件导出的数据表！"},
         {importFixture("qq.txt"), "请打开从本软件导出的数据表！"},
-        {utf8File, "请打开从本软件导出的数据表！"},
-        {utf16File, "请打开从本软件导出的数据表！"},
+        {utf8File, "这个客户表是 UTF-8 编码的，本软件只能导入 GBK 编码的客户表。\r\n\r\n请用 Excel 或 WPS "
+                   "打开它，另存为“CSV（逗号分隔）”后再导入。"},
+        {utf16File, "请打开从本软件导出的数据表！\r\n\r\n（所选文件是 UTF-16 编码的，不是 GBK 编码。）"},
         {unclosed, "无效文档"},
         {app.folder.path() / "missing.csv", "文件读取失败，请检查文件是否存在或正被其他程序使用！"},
         {app.folder.path(), "文件读取失败，请检查文件是否存在或正被其他程序使用！"},

@@ -71,6 +71,50 @@ TEST(ImportFile, anUnreadableFileIsReported)
               std::vector<std::string>{"文件读取失败，请检查文件是否存在或正被其他程序使用！"});
 }
 
+// A report or table saved as UTF-8 or UTF-16 by another program is named as such, with how to save it as
+// the GBK the import reads, instead of being taken for a file of another kind; nothing is stored.
+TEST(ImportFile, aFileSavedInUtf8OrUtf16SaysWhatItIsInsteadOfAskingForTheRightFile)
+{
+    struct Kind {
+        ImportKind kind;
+        const char *fixture;
+        const char *name;
+    };
+    const Kind kinds[] = {
+        {ImportKind::OrderReport, "orders.csv", "订单报表"},
+        {ImportKind::ItemReport, "items.csv", "宝贝报表"},
+        {ImportKind::CustomerTable, "customer-table.csv", "客户表"},
+    };
+    for (const auto &[kind, fixture, name] : kinds) {
+        const std::string utf8 = gbkToUtf8(FileIo::readAll(importFixture(fixture)).value());
+        const std::pair<std::string, std::string> encodings[] = {
+            {"UTF-8", utf8},
+            {"UTF-8", "\xEF\xBB\xBF" + utf8},
+            {"UTF-16", utf16Of(utf8, false, true)},
+            {"UTF-16", utf16Of(utf8, true, true)},
+            {"UTF-16", utf16Of(utf8, false, false)},
+        };
+        for (const auto &[encoding, bytes] : encodings) {
+            TestApp app;
+            app.addCustomer("留着");
+            const auto file = app.folder.path() / "file.csv";
+            ASSERT_TRUE(FileIo::writeAll(file, bytes));
+            app.host.chooseNext(file);
+
+            const ImportOutcome outcome = runImport(app.state, app.host, kind);
+
+            EXPECT_EQ(outcome.result, ImportOutcome::Result::Refused) << fixture << " " << encoding;
+            EXPECT_EQ(app.host.messageTexts(),
+                      std::vector<std::string>{std::string("这个") + name + "是 " + encoding +
+                                               " 编码的，本软件只能导入 GBK 编码的" + name +
+                                               "。\r\n\r\n请用 Excel 或 WPS 打开它，另存为“CSV（逗号分隔）”后再导入。"})
+                << fixture << " " << encoding;
+            EXPECT_EQ(storedRows(app.db(), "SELECT ww FROM main_vexa"), std::vector<std::string>{"留着"});
+            EXPECT_EQ(app.count("vexa_com"), 0);
+        }
+    }
+}
+
 TEST(ImportFile, decodingInSlicesGivesTheSameTextAsAtOnce)
 {
     // Long enough for several slices, with characters of two and four bytes across every slice border.

@@ -137,7 +137,7 @@ TEST(ItemReportImport, otherFilesAreRefused)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"orders.csv", "请打开宝贝报表进行导入！"},
-        {"orders-utf8.csv", "请打开宝贝报表进行导入！"},
+        {"orders-utf8.csv", "请打开宝贝报表进行导入！\r\n\r\n（所选文件是 UTF-8 编码的，不是 GBK 编码。）"},
     };
     for (const auto &[fixture, message] : cases) {
         TestApp app;

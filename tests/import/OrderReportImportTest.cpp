@@ -181,8 +181,12 @@ TEST(OrderReportImport, filesThatAreNoOrderReportStoreNothing)
     };
     const std::string gbkHeader = utf8ToGbk(header());
     const Case cases[] = {
-        {"utf-8", *FileIo::readAll(importFixture("orders-utf8.csv")), "请打开订单报表进行导入！"},
-        {"utf-16", *FileIo::readAll(importFixture("orders-utf16.csv")), "请打开订单报表进行导入！"},
+        {"utf-8", *FileIo::readAll(importFixture("orders-utf8.csv")),
+         "这个订单报表是 UTF-8 编码的，本软件只能导入 GBK 编码的订单报表。\r\n\r\n请用 Excel 或 WPS "
+         "打开它，另存为“CSV（逗号分隔）”后再导入。"},
+        {"utf-16", *FileIo::readAll(importFixture("orders-utf16.csv")),
+         "这个订单报表是 UTF-16 编码的，本软件只能导入 GBK 编码的订单报表。\r\n\r\n请用 Excel 或 WPS "
+         "打开它，另存为“CSV（逗号分隔）”后再导入。"},
         {"item report", *FileIo::readAll(importFixture("items.csv")), "请打开订单报表进行导入！"},
         {"empty file", "", "请打开订单报表进行导入！"},
         {"random bytes", std::string("\x93\xff\x00\x81\"\r\n=,\x7f", 11), "请打开订单报表进行导入！"},
