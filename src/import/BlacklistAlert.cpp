@@ -5,6 +5,9 @@
 #include "state/Host.h"
 #include "store/Statement.h"
 
+#include <algorithm>
+#include <set>
+
 namespace kelvane {
 
 namespace {
@@ -29,23 +32,45 @@ std::int64_t nextCustomerId(CustomerDatabase &db)
     return nextId(db, "SELECT max(id) FROM main_vexa");
 }
 
-BlacklistedOrders findBlacklistedOrders(CustomerDatabase &db, std::int64_t firstNewOrderId,
+void StoredOrderIds::add(std::int64_t first, std::int64_t last)
+{
+    if (!runs_.empty() && runs_.back().second + 1 == first)
+        runs_.back().second = last;
+    else
+        runs_.emplace_back(first, last);
+}
+
+BlacklistedOrders findBlacklistedOrders(CustomerDatabase &db, const StoredOrderIds &stored,
                                         std::int64_t firstNewCustomerId)
 {
     BlacklistedOrders found;
-    found.firstNewOrderId = firstNewOrderId;
-    // The new orders are few beside the table: read from the id on, look each buyer up by account. Left to
+    // A batch rolled back and stored again may have taken ids below those of the batches before it.
+    std::vector<StoredOrderIds::Run> runs = stored.runs();
+    std::sort(runs.begin(), runs.end());
+    if (runs.empty())
+        return found;
+    found.firstNewOrderId = runs.front().first;
+    // The new orders are few beside the table: read by their ids, look each buyer up by account. Left to
     // itself the planner reads the whole index of accounts for the GROUP BY instead, every order ever stored.
     // The id bound on the buyer is a range of the same index: the buyers the import added, about half of a
     // month's orders, are passed over there instead of each being read from the table for its flag.
-    Statement query(db, "SELECT o.ww, count(*) FROM vexa_com o NOT INDEXED WHERE o.id >= ? AND EXISTS "
+    Statement query(db, "SELECT o.ww, count(*) FROM vexa_com o NOT INDEXED WHERE o.id BETWEEN ? AND ? AND EXISTS "
                         "(SELECT 1 FROM main_vexa m WHERE m.ww = o.ww AND m.id < ? AND m.yn = ?) "
                         "GROUP BY o.ww ORDER BY min(o.id)");
-    if (!query.ok() || !query.bind({firstNewOrderId, firstNewCustomerId, std::string("true")}))
+    if (!query.ok())
         return found;
-    while (query.step() == Statement::Step::Row) {
-        found.accounts.push_back(query.text(0));
-        found.orders += query.integer(1);
+    // Runs in the order of their ids, so an account first seen in an earlier run keeps its place.
+    std::set<std::string> seen;
+    for (const auto &[first, last] : runs) {
+        if (!query.bind({first, last, firstNewCustomerId, std::string("true")}))
+            return {};
+        while (query.step() == Statement::Step::Row) {
+            const std::string account = query.text(0);
+            if (seen.insert(account).second)
+                found.accounts.push_back(account);
+            found.orders += query.integer(1);
+        }
+        query.reset();
     }
     return found;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvane {
@@ -24,9 +25,24 @@ inline constexpr const char *kListBlacklistedBuyersQuestion = "要在列表中�
 std::int64_t nextOrderId(CustomerDatabase &db);
 std::int64_t nextCustomerId(CustomerDatabase &db);
 
-// The orders from `firstNewOrderId` on whose buyer was stored before `firstNewCustomerId` and is on the
-// blacklist. A buyer the import itself added was not known, so not blacklisted, when the seller chose to import.
-BlacklistedOrders findBlacklistedOrders(CustomerDatabase &db, std::int64_t firstNewOrderId,
+// The ids of the orders one import stored, as runs of consecutive ids. Another program storing orders at
+// the same time gives its orders ids between them: only these are the import's own.
+class StoredOrderIds {
+public:
+    using Run = std::pair<std::int64_t, std::int64_t>; // first and last id, both included
+
+    void add(std::int64_t first, std::int64_t last);
+    void add(std::int64_t id) { add(id, id); }
+    const std::vector<Run> &runs() const { return runs_; }
+
+private:
+    std::vector<Run> runs_;
+};
+
+// The orders of `stored` whose buyer was stored before `firstNewCustomerId` and is on the blacklist. A buyer
+// the import itself added was not known, so not blacklisted, when the seller chose to import. None when the
+// import stored no order.
+BlacklistedOrders findBlacklistedOrders(CustomerDatabase &db, const StoredOrderIds &stored,
                                         std::int64_t firstNewCustomerId);
 
 // "本次导入的订单中有 3 笔属于黑名单客户（2 个）：a、b，发货前请留意！" with at most the first five

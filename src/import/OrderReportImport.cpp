@@ -120,6 +120,7 @@ public:
         keptCustomers_ = customers_;
         keptOrders_ = orders_;
         keptFailures_ = failed_.size();
+        keptIds_ = storedIds_;
     }
 
     void restoreCounts() override
@@ -127,6 +128,7 @@ public:
         customers_ = keptCustomers_;
         orders_ = keptOrders_;
         failed_.resize(keptFailures_);
+        storedIds_ = keptIds_;
         // The batch was rolled back: what it held back is gone with it, and its rows come again one at a time.
         batched_ = false;
         chunkOpen_ = false;
@@ -148,6 +150,7 @@ public:
     const ImportCounts &customers() const { return customers_; }
     const ImportCounts &orders() const { return orders_; }
     const std::vector<CustomerFields> &failedCustomers() const { return failed_; }
+    const StoredOrderIds &storedOrderIds() const { return storedIds_; }
 
 private:
     RowWrite storeRowNow(std::size_t row)
@@ -193,6 +196,7 @@ private:
         keptChunkCustomers_ = customers_;
         keptChunkOrders_ = orders_;
         keptChunkFailures_ = failed_.size();
+        keptChunkIds_ = storedIds_;
         return true;
     }
 
@@ -203,10 +207,16 @@ private:
         if (!chunkOpen_)
             return RowWrite::Done;
         chunkOpen_ = false;
+        const auto newOrders = static_cast<std::int64_t>(newOrders_.size());
         const bool written = newCustomers_.write() && newOrders_.write();
         newCustomers_.clear();
         newOrders_.clear();
         const std::string savepoint = kChunkSavepoint;
+        if (written && newOrders > 0) {
+            // The chunk's orders took consecutive ids, the last one noted by the server.
+            const std::int64_t last = db_.lastInsertRowId();
+            storedIds_.add(last - newOrders + 1, last);
+        }
         if (written)
             return db_.execute("RELEASE SAVEPOINT " + savepoint) ? RowWrite::Done : RowWrite::DatabaseFailed;
         if (!db_.execute("ROLLBACK TO SAVEPOINT " + savepoint) || !db_.execute("RELEASE SAVEPOINT " + savepoint))
@@ -214,6 +224,7 @@ private:
         customers_ = keptChunkCustomers_;
         orders_ = keptChunkOrders_;
         failed_.resize(keptChunkFailures_);
+        storedIds_ = keptChunkIds_;
         const auto [first, end] = chunk_;
         chunkEnd_ = first; // the rows are stored now, each at once
         RowWrite result = RowWrite::Done;
@@ -292,6 +303,7 @@ private:
                                    : failureOf(db_);
         if (added == RowWrite::Done) {
             ++orders_.stored;
+            storedIds_.add(db_.lastInsertRowId());
             return RowWrite::Done;
         }
         ++orders_.failed;
@@ -338,10 +350,13 @@ private:
     std::set<std::string> storedAccounts_, storedOrders_;
     ImportCounts keptChunkCustomers_, keptChunkOrders_;
     std::size_t keptChunkFailures_ = 0;
+    StoredOrderIds keptChunkIds_;
     std::vector<std::string> cells_;
     ImportCounts customers_, orders_, keptCustomers_, keptOrders_;
     std::vector<CustomerFields> failed_;
     std::size_t keptFailures_ = 0;
+    // The ids of the orders stored, for the alert of blacklisted buyers.
+    StoredOrderIds storedIds_, keptIds_;
 };
 
 } // namespace
@@ -360,13 +375,12 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
     auto record = readyToStore(state, host, ImportKind::OrderReport, running, shared, file);
     if (!record)
         return outcome;
-    const std::int64_t firstNewOrder = nextOrderId(state.database);
     const std::int64_t firstNewCustomer = nextCustomerId(state.database);
     OrderRows rows(state.database, host, *table);
     const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record, shared);
     running.release();
     shared.release();
-    outcome.blacklisted = findBlacklistedOrders(state.database, firstNewOrder, firstNewCustomer);
+    outcome.blacklisted = findBlacklistedOrders(state.database, rows.storedOrderIds(), firstNewCustomer);
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = {FormatImportResult(kCustomerSubject, rows.customers(), true),

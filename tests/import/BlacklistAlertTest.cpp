@@ -72,6 +72,56 @@ TEST(BlacklistAlert, aReimportBringsNoNewOrdersAndNoAlert)
     EXPECT_TRUE(app.host.messages().empty());
 }
 
+// Stores an order of a blacklisted buyer in the middle of the import, as another program storing orders at
+// the same time does: its id falls among the import's own.
+class OtherOrderMidImportHost : public ScriptedHost {
+public:
+    explicit OtherOrderMidImportHost(TestApp &app) : app_(app) {}
+
+    void setProgress(std::int64_t done, std::int64_t total) override
+    {
+        ScriptedHost::setProgress(done, total);
+        if (done == 1 && !added_) {
+            added_ = true;
+            app_.addOrder("carol", "OTHER1", 9);
+        }
+    }
+
+private:
+    TestApp &app_;
+    bool added_ = false;
+};
+
+// The alert counts the orders this import stored, not every order stored since it began: an import that
+// stored nothing (the other program had stored the same report) says nothing.
+TEST(BlacklistAlert, countsOnlyTheOrdersThisImportStored)
+{
+    struct Case {
+        const char *name;
+        bool reportStoredBefore;
+        const char *alert;
+    };
+    const Case cases[] = {
+        {"the report stored before", true, ""},
+        {"new orders", false, "本次导入的订单中有 3 笔属于黑名单客户（2 个）：小明0101、o'brien，发货前请留意！"},
+    };
+    for (const auto &[name, reportStoredBefore, alert] : cases) {
+        TestApp app;
+        addRegister(app);
+        if (reportStoredBefore)
+            importOrders(app);
+        OtherOrderMidImportHost host(app);
+        host.chooseNext(importFixture("orders.csv"));
+
+        const ImportOutcome outcome = runImport(app.state, host, ImportKind::OrderReport);
+
+        EXPECT_EQ(storedRows(app.db(), "SELECT ww FROM vexa_com WHERE ddh = 'OTHER1'"),
+                  std::vector<std::string>{"carol"})
+            << name;
+        EXPECT_EQ(blacklistAlertText(outcome.blacklisted), alert) << name;
+    }
+}
+
 TEST(BlacklistAlert, yesListsExactlyTheBlacklistedBuyersOfTheNewOrders)
 {
     TestApp app;
@@ -128,14 +178,14 @@ TEST(BlacklistAlert, namesOnlyBuyersStoredBeforeTheImport)
 {
     TestApp app;
     app.addCustomer("老客户", "", "", "true");
-    const std::int64_t firstNewOrder = nextOrderId(app.db());
     const std::int64_t firstNewCustomer = nextCustomerId(app.db());
     app.addCustomer("新客户", "", "", "true");
-    app.addOrder("新客户", "NEW1");
-    app.addOrder("老客户", "NEW2");
-    app.addOrder("新客户", "NEW3");
+    StoredOrderIds stored;
+    stored.add(app.addOrder("新客户", "NEW1"));
+    stored.add(app.addOrder("老客户", "NEW2"));
+    stored.add(app.addOrder("新客户", "NEW3"));
 
-    const BlacklistedOrders found = findBlacklistedOrders(app.db(), firstNewOrder, firstNewCustomer);
+    const BlacklistedOrders found = findBlacklistedOrders(app.db(), stored, firstNewCustomer);
 
     EXPECT_EQ(blacklistAlertText(found), "本次导入的订单中有 1 笔属于黑名单客户（1 个）：老客户，发货前请留意！");
 }
@@ -153,16 +203,16 @@ TEST(BlacklistAlert, readsTheNewOrdersAloneNotTheWholeTable)
             app.addOrder("买家" + std::to_string(i % 5000), "OLD" + std::to_string(i));
         ASSERT_TRUE(transaction.commit());
     }
-    const std::int64_t firstNew = nextOrderId(app.db());
     const std::int64_t firstNewCustomer = nextCustomerId(app.db());
-    app.addOrder("老客户", "NEW1");
-    app.addOrder("新客户", "NEW2");
+    StoredOrderIds stored;
+    stored.add(app.addOrder("老客户", "NEW1"));
+    stored.add(app.addOrder("新客户", "NEW2"));
     std::int64_t alertWork = 0, scanWork = 0;
 
     BlacklistedOrders found;
     {
         StatementWork work(app.db());
-        found = findBlacklistedOrders(app.db(), firstNew, firstNewCustomer);
+        found = findBlacklistedOrders(app.db(), stored, firstNewCustomer);
         alertWork = work.thousands();
     }
     {

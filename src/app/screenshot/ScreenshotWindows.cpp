@@ -224,8 +224,9 @@ QWidget *afterAdvancedSearch(MainWindow &mainWindow)
 QWidget *blacklistAlert(MainWindow &mainWindow)
 {
     kelvane::CustomerDatabase &db = mainWindow.state().database;
-    const kelvane::BlacklistedOrders found = kelvane::findBlacklistedOrders(
-        db, std::max<std::int64_t>(1, kelvane::nextOrderId(db) - 1000), kelvane::nextCustomerId(db));
+    kelvane::StoredOrderIds newest;
+    newest.add(std::max<std::int64_t>(1, kelvane::nextOrderId(db) - 1000), kelvane::nextOrderId(db) - 1);
+    const kelvane::BlacklistedOrders found = kelvane::findBlacklistedOrders(db, newest, kelvane::nextCustomerId(db));
     auto *box = new QMessageBox(
         QMessageBox::Warning, QString::fromUtf8(kelvane::kNoticeCaption),
         QString::fromStdString(kelvane::blacklistAlertText(found) + "\n\n" + kelvane::kListBlacklistedBuyersQuestion),
