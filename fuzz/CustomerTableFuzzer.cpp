@@ -1,9 +1,12 @@
 // Any bytes as a customer table: no crash, every line gives exactly 18 fields and reads the same however
-// often it is read, a text with an unclosed quote gives no lines. The bytes cut into values and written as
-// the export writes them read back as the same values, on a line that is whole.
+// often it is read, a text whose header has a stray quote gives no lines. The bytes cut into values and
+// written as the export writes them read back as the same values, on a line that is whole, unless a value
+// holds a line that is a record in itself (17 commas after a line break): the import then takes its quote
+// for a stray and the line is damaged, never read as other values.
 #include "export/CustomerTableFormat.h"
 #include "import/CustomerTable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,6 +26,19 @@ void checkTable(const std::string &text)
         if (fields.size() != kelvane::kCustomerTableColumns || table.readRow(i, again) != whole || again != fields)
             std::abort();
     }
+}
+
+// A value that the import reads as a stray quote's: a line of its own holds as many commas as a record.
+bool holdsARecord(const std::string &value)
+{
+    for (std::size_t end = value.find_first_of("\r\n"); end != std::string::npos;
+         end = value.find_first_of("\r\n", end + 1)) {
+        const std::size_t next = value.find_first_of("\r\n", end + 1);
+        const std::string line = value.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1);
+        if (std::count(line.begin(), line.end(), ',') >= static_cast<long>(kelvane::kCustomerTableColumns) - 1)
+            return true;
+    }
+    return false;
 }
 
 // Values parted by 0xFF bytes (never part of GBK text, rare in UTF-8) make one exported line.
@@ -47,9 +63,16 @@ void checkRoundTrip(const std::string &bytes)
     }
     line += "\r\n";
     const kelvane::CustomerTable table(line);
+    std::vector<std::string> fields;
+    for (const std::string &value : values) {
+        if (holdsARecord(value)) {
+            if (table.readRow(0, fields))
+                std::abort();
+            return;
+        }
+    }
     if (!table.wellFormed() || table.rowCount() != 1)
         std::abort();
-    std::vector<std::string> fields;
     if (!table.readRow(0, fields))
         std::abort();
     for (std::size_t i = 0; i < values.size(); ++i) {

@@ -56,10 +56,41 @@ struct LineShape {
     bool isHeader = false;  // the line is the header's text (only seen by skipPlainLine)
 };
 
+enum class LineRead {
+    Read,
+    StrayQuote, // a quote that is never closed, or whose field would take in further records
+};
+
+// Where the line that starts at `pos` ends: its first CR or LF, or the end of the text.
+std::size_t physicalLineEnd(std::string_view text, std::size_t pos)
+{
+    const std::size_t end = text.find_first_of("\r\n", pos);
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+// True when a quoted value from `open` to `close` runs over line ends into a line that is a record in
+// itself, with at least `recordCommas` commas: a stray quote has swallowed the lines after it. A value's own
+// line breaks (a remark of several lines) hold no such line.
+bool takesInRecords(std::string_view text, std::size_t open, std::size_t close, std::size_t recordCommas)
+{
+    const std::string_view value = text.substr(open, close - open);
+    for (std::size_t end = value.find_first_of("\r\n"); end != std::string_view::npos;
+         end = value.find_first_of("\r\n", end + 1)) {
+        // Each line that starts inside the value, to its own end (past the closing quote for the last one).
+        const std::size_t start = open + end + 1;
+        if (text[start - 1] == '\r' && start < text.size() && text[start] == '\n')
+            continue; // the LF of a CR LF: its line starts after it
+        const std::string_view line = text.substr(start, physicalLineEnd(text, start) - start);
+        if (static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) >= recordCommas)
+            return true;
+    }
+    return false;
+}
+
 // Reads one line from `pos` into `fields` (at most kCustomerTableColumns of them; null to only find its
-// end) and moves `pos` past its line end. False when a quoted field is not closed.
-bool readLine(std::string_view text, LineEnds &ends, std::size_t &pos, std::vector<std::string> *fields,
-              LineShape &shape)
+// end) and moves `pos` past its line end. A line with a stray quote is left where it is: see readPlainLine.
+LineRead readLine(std::string_view text, LineEnds &ends, std::size_t &pos, std::vector<std::string> *fields,
+                  LineShape &shape, std::size_t recordCommas)
 {
     shape = {};
     std::size_t index = 0;
@@ -78,11 +109,11 @@ bool readLine(std::string_view text, LineEnds &ends, std::size_t &pos, std::vect
     startField();
     for (;;) {
         if (pos < text.size() && text[pos] == '"') {
-            ++pos;
+            const std::size_t open = ++pos;
             for (;;) {
                 const std::size_t quote = text.find('"', pos);
                 if (quote == std::string_view::npos)
-                    return false;
+                    return LineRead::StrayQuote;
                 append(text.substr(pos, quote - pos));
                 pos = quote + 1;
                 if (pos < text.size() && text[pos] == '"') {
@@ -92,6 +123,13 @@ bool readLine(std::string_view text, LineEnds &ends, std::size_t &pos, std::vect
                 }
                 break;
             }
+            // Text right after the closing quote of a value with a comma: the "closing" quote opened a later
+            // value, and the commas between were the line's own.
+            const std::string_view value = text.substr(open, pos - 1 - open);
+            const bool textAfter = pos < text.size() && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n';
+            if ((textAfter && value.find(',') != std::string_view::npos) ||
+                takesInRecords(text, open, pos - 1, recordCommas))
+                return LineRead::StrayQuote;
         }
         // Unquoted text, or what follows a closing quote, up to the next comma or line end. A quoted value
         // may have held line breaks: the line then ends after it.
@@ -103,12 +141,37 @@ bool readLine(std::string_view text, LineEnds &ends, std::size_t &pos, std::vect
         if (end == lineEnd) {
             pos = ends.after(lineEnd);
             shape.fields = index + 1;
-            return true;
+            return LineRead::Read;
         }
         pos = end + 1;
         ++index;
         startField();
     }
+}
+
+// Reads the line at `pos` as if it held no quotes, split at every comma up to its first line end (a line
+// with a stray quote), and moves `pos` past that line end.
+void readPlainLine(std::string_view text, LineEnds &ends, std::size_t &pos, std::vector<std::string> *fields,
+                   LineShape &shape)
+{
+    shape = {};
+    const std::size_t end = ends.from(pos);
+    std::size_t index = 0;
+    for (std::size_t start = pos;; ++index) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string_view::npos || comma > end)
+            comma = end;
+        const std::string_view value = text.substr(start, comma - start);
+        if (index > 0 && !value.empty())
+            shape.hasValues = true;
+        if (fields && index < kCustomerTableColumns)
+            (*fields)[index] = std::string(value);
+        if (comma == end)
+            break;
+        start = comma + 1;
+    }
+    shape.fields = index + 1;
+    pos = ends.after(end);
 }
 
 // Moves `pos` past a line without any double quote, as readLine would, but with the library's searches for
@@ -136,20 +199,28 @@ CustomerTable::CustomerTable(std::string text) : text_(std::move(text))
     LineEnds ends(all, 0);
     std::size_t pos = 0;
     LineShape shape;
-    if (!readLine(all, ends, pos, nullptr, shape)) {
+    if (readLine(all, ends, pos, nullptr, shape, kCustomerTableColumns - 1) != LineRead::Read) {
         wellFormed_ = false;
         return;
     }
     fieldLimit_ = std::max(shape.fields, kCustomerTableColumns);
     while (pos < all.size()) {
         const std::size_t start = pos;
-        if (!skipPlainLine(all, ends, pos, shape) && !readLine(all, ends, pos, nullptr, shape)) {
-            wellFormed_ = false;
-            rowStarts_.clear();
-            return;
+        bool stray = false;
+        if (!skipPlainLine(all, ends, pos, shape) &&
+            readLine(all, ends, pos, nullptr, shape, fieldLimit_ - 1) == LineRead::StrayQuote) {
+            // The quote's line is damaged; the lines after it are read as they are.
+            pos = start;
+            LineEnds lineEnds(all, start);
+            readPlainLine(all, lineEnds, pos, nullptr, shape);
+            ends = LineEnds(all, pos);
+            stray = true;
         }
-        if (shape.hasValues && !shape.isHeader)
+        if (shape.hasValues && !shape.isHeader) {
+            if (stray)
+                strayRows_.push_back(rowStarts_.size());
             rowStarts_.push_back(start);
+        }
     }
 }
 
@@ -166,7 +237,11 @@ bool CustomerTable::readRow(std::size_t row, std::vector<std::string> &fields) c
     std::size_t pos = rowStarts_[row];
     LineEnds ends(line, pos);
     LineShape shape;
-    readLine(line, ends, pos, &fields, shape);
+    if (std::binary_search(strayRows_.begin(), strayRows_.end(), row)) {
+        readPlainLine(line, ends, pos, &fields, shape);
+        return false;
+    }
+    readLine(line, ends, pos, &fields, shape, fieldLimit_ - 1);
     return shape.fields <= fieldLimit_;
 }
 

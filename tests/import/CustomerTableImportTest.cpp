@@ -223,7 +223,7 @@ TEST(CustomerTableImport, otherFilesAreRefusedWithoutStoringAnything)
     FileIo::writeAll(utf8File, "\xEF\xBB\xBF" + kHeader + "1,,甲,,,,,-,\r\n");
     const auto utf16File = app.folder.path() / "utf16.csv";
     FileIo::writeAll(utf16File, utf16);
-    const auto unclosed = writeGbkFile(app.folder.path(), "unclosed.csv", kHeader + "1,,甲,,,,,-,\r\n2,\"乙,,,\r\n");
+    const auto unclosed = writeGbkFile(app.folder.path(), "unclosed.csv", "\"编号,QQ号,淘宝账号,\r\n1,,甲,,,,,-,\r\n");
 
     const std::pair<std::filesystem::path, std::string> cases[] = {
         {importFixture("orders.csv"), "请打开从本软件导出的数据表！"},
@@ -245,6 +245,53 @@ TEST(CustomerTableImport, otherFilesAreRefusedWithoutStoringAnything)
     EXPECT_EQ(app.count("vexa_com"), 0);
     EXPECT_EQ(app.state.importRunning.text(), "");
     EXPECT_EQ(app.host.listFillRequests(), 0);
+}
+
+// The audit's case: a quote typed after the first comma of the third line of an export took in the lines
+// after it, up to the next quote of the file, into one QQ number. Now only that line fails and is listed,
+// whether the next quote is on a later line or on its own.
+TEST(CustomerTableImport, aStrayQuoteFailsItsLineAloneAndTheRestIsStored)
+{
+    // The export lists the newest first: the third line is the sixth buyer's.
+    for (const int quotedRemark : {2, 6}) {
+        TestApp source;
+        for (int i = 1; i <= 8; ++i) {
+            const std::string n = std::to_string(i);
+            source.addCustomer("买家" + n, "10" + n, "1390000000" + n, "", i == quotedRemark ? "爱说,话" : "");
+            source.addOrder("买家" + n, "D" + n, i, "2024-03-0" + n + " 10:00:00", "浙江省杭州市");
+        }
+        const auto exported = source.folder.path() / "export.csv";
+        source.host.chooseNext(exported);
+        runCurrentTableExport(source.state, source.host);
+        std::string bytes = FileIo::readAll(exported).value();
+        std::size_t third = 0;
+        for (int line = 0; line < 3; ++line)
+            third = bytes.find("\r\n", third) + 2;
+        bytes.insert(bytes.find(',', third) + 1, ",\"");
+        const auto damaged = source.folder.path() / "damaged.csv";
+        ASSERT_TRUE(FileIo::writeAll(damaged, bytes));
+        TestApp app;
+
+        const ImportOutcome outcome = importTable(app, damaged);
+
+        EXPECT_TRUE(outcome.anyFailed) << quotedRemark;
+        EXPECT_EQ(outcome.finalTexts, texts("添加成功：7个，失败：1个。更新成功：0个，失败：0个。",
+                                            "添加成功：7个，失败：1个。更新成功：0个，失败：0个。"))
+            << quotedRemark;
+        EXPECT_EQ(storedRows(app.db(), "SELECT ww FROM main_vexa WHERE ww = '买家6'"), std::vector<std::string>{})
+            << quotedRemark;
+        EXPECT_EQ(storedRows(app.db(), "SELECT ww, qq, tel FROM main_vexa WHERE ww = '买家5'"),
+                  std::vector<std::string>{"买家5|105|13900000005"})
+            << quotedRemark;
+        EXPECT_EQ(storedRows(app.db(), "SELECT count(*), max(length(qq)) FROM main_vexa"),
+                  std::vector<std::string>{"7|3"})
+            << quotedRemark;
+        const auto failureList = app.state.paths.programFolder / FileIo::pathFromUtf8("导入失败的客户.txt");
+        // The line as the file has it: ",\"" shifted its fields by one.
+        EXPECT_EQ(gbkToUtf8(FileIo::readAll(failureList).value_or("")),
+                  "淘宝账号\t支付宝\t手机\t姓名\r\n\"106\t买家6\t\t13900000006\r\n")
+            << quotedRemark;
+    }
 }
 
 TEST(CustomerTableImport, refusedWhileAnotherImportRuns)

@@ -127,13 +127,65 @@ TEST(CustomerTable, linesWithoutValuesAreNoRows)
     EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{padded({"1", "a"}), padded({"2", "b"})}));
 }
 
-TEST(CustomerTable, unclosedQuoteGivesNoRows)
+// A quote typed by mistake at the start of a field (never closed, or closed only by the quote of a later
+// line's value) makes its own line damaged: that line ends at its line end, split at every comma with the
+// quote kept as text, and every line after it is read as it stands.
+TEST(CustomerTable, aStrayQuoteMakesItsLineDamagedAndTheLinesAfterItAreRead)
 {
-    for (const std::string &text : {kHeader + "1,a\r\n2,\"b,c\r\n3,d\r\n", std::string("\"header\r\n1,a\r\n")}) {
-        const CustomerTable table(text);
-        EXPECT_FALSE(table.wellFormed());
-        EXPECT_EQ(table.rowCount(), 0u);
+    auto line = [](const std::string &n, const std::string &remark) {
+        return n + ",qq" + n + ",买家" + n + ",,,,,-," + remark + ",店,D" + n + ",地址,,1,,,,\r\n";
+    };
+    struct Case {
+        const char *name;
+        std::string body;
+        std::vector<std::string> damaged; // fields of the damaged line
+    };
+    const Case cases[] = {
+        {"closed by a later quote",
+         line("1", "") + "2,\"qq2,买家2,,,,,-,,店,D2,地址,,1,,,,\r\n" + line("3", "\"a,b\"") + line("4", ""),
+         {"2", "\"qq2", "买家2", "", "", "", "", "-", "", "店", "D2", "地址", "", "1"}},
+        {"never closed",
+         line("1", "") + "2,\"qq2,买家2,,,,,-,,店,D2,地址,,1,,,,\r\n" + line("3", "") + line("4", ""),
+         {"2", "\"qq2", "买家2", "", "", "", "", "-", "", "店", "D2", "地址", "", "1"}},
+        {"closed on its own line",
+         line("1", "") + "2,\"qq2,买家2,,,,,-,\"a,b\",店,D2\r\n" + line("3", "") + line("4", ""),
+         {"2", "\"qq2", "买家2", "", "", "", "", "-", "\"a", "b\"", "店", "D2"}},
+        {"never closed, cr line ends", "1,a\r2,\"b\r3,c\r4,d\r", {"2", "\"b"}},
+    };
+    for (const auto &[name, body, damaged] : cases) {
+        const CustomerTable table(kHeader + body);
+        std::vector<std::string> fields;
+
+        ASSERT_TRUE(table.wellFormed()) << name;
+        ASSERT_EQ(table.rowCount(), 4u) << name;
+        EXPECT_FALSE(table.readRow(1, fields)) << name;
+        EXPECT_EQ(fields, padded(damaged)) << name;
+        for (std::size_t row : {0u, 2u, 3u}) {
+            EXPECT_TRUE(table.readRow(row, fields)) << name << " " << row;
+            EXPECT_EQ(fields[0], std::to_string(row + 1)) << name << " " << row;
+        }
     }
+}
+
+// Values of several lines stay whole, also beside a stray quote further down: only a value that would take
+// in a line with as many fields as the header is a stray's.
+TEST(CustomerTable, aQuotedValueOfSeveralLinesIsNoStray)
+{
+    const std::string remark = "\"第一行\r\n第二行,有逗号\r\n\r\n第四行\"";
+    const auto rows = rowsOf("1,a,b,,,,,-," + remark + ",店,D1\r\n2,\"x\ny\",c\r\n");
+
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][8], "第一行\r\n第二行,有逗号\r\n\r\n第四行");
+    EXPECT_EQ(rows[0][10], "D1");
+    EXPECT_EQ(rows[1], padded({"2", "x\ny", "c"}));
+}
+
+// Only a stray quote in the header line leaves nothing to read.
+TEST(CustomerTable, aStrayQuoteInTheHeaderGivesNoRows)
+{
+    const CustomerTable table("\"header\r\n1,a\r\n");
+    EXPECT_FALSE(table.wellFormed());
+    EXPECT_EQ(table.rowCount(), 0u);
 }
 
 TEST(CustomerTable, headerOnlyHasNoRows)
