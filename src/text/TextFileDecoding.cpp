@@ -1,49 +1,15 @@
 #include "text/TextFileDecoding.h"
 
 #include "text/GbkCodec.h"
-
-#include <unicode/ucnv.h>
-#include <unicode/ustring.h>
-
-#include <cstdint>
-#include <memory>
+#include "text/StrictDecoding.h"
 
 namespace kelvane {
 
 namespace {
 
-struct ConverterCloser {
-    void operator()(UConverter *converter) const { ucnv_close(converter); }
-};
-
-// The bytes in the named Unicode encoding as UTF-8; nothing at the first byte that is not valid in it.
-std::optional<std::string> decodeStrictly(const char *encoding, std::string_view bytes)
-{
-    if (bytes.size() >= static_cast<std::size_t>(INT32_MAX) / 3)
-        return std::nullopt; // beyond what ICU's lengths can count
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(encoding, &status));
-    if (U_FAILURE(status))
-        return std::nullopt;
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    // UTF-8 and UTF-16 take no more UTF-16 units than bytes.
-    std::u16string units(bytes.size() + 1, u'\0');
-    const int32_t unitCount = ucnv_toUChars(converter.get(), units.data(), static_cast<int32_t>(units.size()),
-                                            bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    std::string text(static_cast<std::size_t>(unitCount) * 3, '\0');
-    int32_t length = 0;
-    u_strToUTF8(text.data(), static_cast<int32_t>(text.size()), &length, units.data(), unitCount, &status);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
 std::optional<std::string> decodeUnmarked(std::string_view bytes)
 {
-    if (auto utf8 = decodeStrictly("UTF-8", bytes))
+    if (auto utf8 = strictUtf8(bytes))
         return utf8;
     if (isValidGbk(bytes))
         return gbkToUtf8(bytes);
@@ -59,11 +25,11 @@ std::optional<std::string> decodeTextFile(std::string_view bytes)
     constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
     std::optional<std::string> text;
     if (bytes.starts_with(kUtf8Mark))
-        text = decodeStrictly("UTF-8", bytes.substr(kUtf8Mark.size()));
+        text = strictUtf8(bytes.substr(kUtf8Mark.size()));
     else if (bytes.starts_with(kUtf16LeMark))
-        text = decodeStrictly("UTF-16LE", bytes.substr(kUtf16LeMark.size()));
+        text = strictUtf16AsUtf8(bytes.substr(kUtf16LeMark.size()), Utf16Order::LittleEndian);
     else if (bytes.starts_with(kUtf16BeMark))
-        text = decodeStrictly("UTF-16BE", bytes.substr(kUtf16BeMark.size()));
+        text = strictUtf16AsUtf8(bytes.substr(kUtf16BeMark.size()), Utf16Order::BigEndian);
     else
         text = decodeUnmarked(bytes);
     if (text && text->find('\0') != std::string::npos)

@@ -1,16 +1,11 @@
+// What the GBK conversion gives, the same on every system: one table of cases for the ICU build and for
+// Windows, whose build converts with the system's code page 936.
 #include "text/GbkCodec.h"
-#include "support/IcuOnlyGbkDecoder.h"
 
 #include <gtest/gtest.h>
-#include <unicode/ucnv.h>
-#include <unicode/ustring.h>
 
-#include <cstdint>
-#include <iterator>
-#include <memory>
-#include <random>
 #include <string>
-#include <string_view>
+#include <utility>
 
 using namespace kelvane;
 
@@ -19,93 +14,6 @@ namespace {
 struct CodecCase {
     const char *utf8;
     const char *gbk;
-};
-
-// Decoding with ICU alone, the measure of the lookup table's shortcut.
-test::IcuOnlyGbkDecoder &reference()
-{
-    static test::IcuOnlyGbkDecoder decoder;
-    return decoder;
-}
-
-std::string hex(std::string_view bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const char byte : bytes) {
-        const auto c = static_cast<unsigned char>(byte);
-        text += digits[c >> 4];
-        text += digits[c & 0xF];
-        text += ' ';
-    }
-    return text;
-}
-
-// Checks one input against the ICU-only decoding; false (with a failure naming the bytes) on a difference.
-// The input is handed over as a view followed by a trail byte in memory, as a slice of a larger file
-// is, so a character cut at the end is never completed from beyond it.
-bool decodesLikeReference(std::string_view gbk)
-{
-    const std::string expected = reference().gbkToUtf8(gbk);
-    const bool expectedValid = reference().isValidGbk(gbk);
-    std::string followed(gbk.size() + 2, '\xC5');
-    gbk.copy(followed.data(), gbk.size());
-    const std::string_view slice(followed.data(), gbk.size());
-    const std::string actual = gbkToUtf8(slice);
-    const bool actualValid = isValidGbk(slice);
-    if (actual == expected && actualValid == expectedValid)
-        return true;
-    ADD_FAILURE() << "input " << hex(gbk.substr(0, 64)) << (gbk.size() > 64 ? "..." : "") << "(" << gbk.size()
-                  << " bytes)\n  decoded  " << hex(actual.substr(0, 96)) << "\n  expected "
-                  << hex(expected.substr(0, 96)) << "\n  valid " << actualValid << ", expected " << expectedValid;
-    return false;
-}
-
-// Bytes where the decoding changes its mind: controls, digits and their neighbours (four-byte
-// sequences), the lowest trail bytes, the ends of ASCII and of the lead range, and the undefined bytes.
-constexpr unsigned char kEdgeBytes[] = {0x00, 0x2F, 0x30, 0x31, 0x35, 0x39, 0x3A, 0x3F, 0x40,
-                                        0x41, 0x7E, 0x7F, 0x80, 0x81, 0xA0, 0xA1, 0xFE, 0xFF};
-
-// Common characters, full-width punctuation, pairs at the ends of the lead and trail ranges and
-// user-defined (private-use) pairs.
-constexpr const char *kGbkCharacters[] = {"\xD5\xC5", "\xC8\xFD", "\xC2\xF2", "\xBC\xD2", "\xA1\xA1", "\xA3\xAC",
-                                          "\x81\x40", "\xFE\x4F", "\xA1\x40", "\xAA\xA1", "\xF8\xFE", "\xA2\xAB"};
-
-// Draws from the edge bytes, from GBK characters, GB18030 four-byte sequences and from any byte at all.
-class ByteMix {
-public:
-    explicit ByteMix(std::uint32_t seed) : random_(seed) {}
-
-    // Fills `bytes` with `length` (at most 64) bytes of the mix.
-    std::string_view input(std::size_t length, char (&bytes)[72])
-    {
-        std::size_t size = 0;
-        while (size < length) {
-            const std::uint32_t draw = random_();
-            const std::uint32_t pick = draw % 100;
-            const std::uint32_t which = draw >> 8;
-            if (pick < 55) {
-                bytes[size++] = static_cast<char>(kEdgeBytes[which % sizeof kEdgeBytes]);
-            } else if (pick < 75) {
-                const char *character = kGbkCharacters[which % std::size(kGbkCharacters)];
-                bytes[size++] = character[0];
-                bytes[size++] = character[1];
-            } else if (pick < 80) {
-                bytes[size++] = static_cast<char>(0x81 + which % 126);
-                bytes[size++] = static_cast<char>(0x30 + (which >> 8) % 10);
-                bytes[size++] = static_cast<char>(0x81 + (which >> 12) % 126);
-                bytes[size++] = static_cast<char>(0x30 + (which >> 20) % 10);
-            } else {
-                bytes[size++] = static_cast<char>(which);
-            }
-        }
-        return std::string_view(bytes, length);
-    }
-
-    std::uint32_t next() { return random_(); }
-
-private:
-    std::mt19937 random_;
 };
 
 } // namespace
@@ -171,76 +79,90 @@ TEST(GbkCodec, longTextsRoundTripAcrossConversionPieces)
     EXPECT_TRUE(isValidGbk(gbk));
 }
 
-TEST(GbkCodec, damagedAndUnusualBytesDecodeAsIcuDecodesThem)
+// Every kind of byte sequence: one- and two-byte characters of code page 936 (its private-use pairs and
+// single bytes included), GB18030's four-byte forms, and damaged bytes, each read as one U+FFFD: a lead
+// byte without a trail byte after it (the next byte is read again) and a four-byte sequence that GB18030
+// leaves unassigned.
+TEST(GbkCodec, decodesEveryKindOfSequenceTheSameOnEverySystem)
 {
-    const std::string cases[] = {
-        "",
-        "\x81",
-        "ok\xD5",
-        "\xD5\xC5\xD5",
-        std::string("\x81\x00", 2),
-        "\x81\x20"
-        "b",
-        "\x81\x30",
-        "\x81\x39\xD5\xC5",
-        "\x81\x3F\x40",
-        "\x81\x7F\xD5\xC5",
-        "\xD5\xFF\xD5\xC5",
-        "\xD5\x80\xD5\xC5",
-        "\x80",
-        "\x80\xD5\xC5,\xD5\xC5",
-        "\xD5\xC5\x80\x81\x40",
-        "\xFF",
-        "\xFF\xD5\xC5",
-        "\xFF\xFF\x30",
-        "\xA2\xA0\xD5\xC5",
-        "\xA1\x40\xA1\x7E\xA1\xA0",
-        "\xAA\xA1\xFE\xFE\xF8\xFE",
-        "\xD7\xFA\xD7\xFE",
-        "\x81\x30\x81\x30",
-        "\x81\x30\x81",
-        "1\x81\x30\x81\x30",
-        "\x81\x81\x30\x81\x30",
-        "\xD5\x81\x30\x81\x30",
-        "\xD5\xC5\x81\x30\x81\x30\xD5",
-        "\x81\x30\x81\x30\x81\x30",
-        "\x84\x31\xA4\x39\x84\x31\xA5\x30",
-        "\xFE\x39\xFE\x39\xD5\xC5",
-        "\xE3\x32\x9A\x35",
-        "\x95\x32\x82\x36\x80\x95\x32\x82\x36",
-        "\xD5\x30\x81\x30\x81\x30\x81",
-        "\x81\x40\x30\x81\x30",
+    struct DecodeCase {
+        std::string gbk;
+        std::string utf8;
+        std::size_t replaced;
     };
-    for (const auto &gbk : cases)
-        decodesLikeReference(gbk);
-}
-
-TEST(GbkCodec, randomShortInputsDecodeAsIcuDecodesThem)
-{
-    ByteMix mix(20260615);
-    char bytes[72];
-    int failures = 0;
-    for (int n = 0; n < 120000 && failures < 5; ++n) {
-        if (!decodesLikeReference(mix.input(mix.next() % 65, bytes)))
-            ++failures;
+    const DecodeCase cases[] = {
+        {"", "", 0},
+        {"a,1\r\n", "a,1\r\n", 0},
+        {"\xD5\xC5\xC8\xFD", "张三", 0},
+        {"\x80", "€", 0},
+        {"\xFF", "\xEF\xA3\xB5", 0},     // U+F8F5
+        {"\xA2\xA0", "\xEE\x96\x85", 0}, // U+E585, a private-use pair
+        {"\xAA\xA1", "\xEE\x80\x80", 0}, // U+E000, the user-defined area
+        {"\xA8\xBF", "\xEE\x9F\x88", 0}, // U+E7C8
+        {"\x81\x40", "丂", 0},
+        {"\x81\x30\x86\x38", "À", 0},
+        {"\x84\x31\xA4\x39", "\xEF\xBF\xBF", 0},     // U+FFFF, the last of the plane
+        {"\x90\x30\x81\x30", "\xF0\x90\x80\x80", 0}, // U+10000
+        {"\xE3\x32\x9A\x35", "\xF4\x8F\xBF\xBF", 0}, // U+10FFFF
+        {"\xD5\x30\x81\x30\x81\x30\x81",
+         "\xF3\xA4\x90\x98\xEF\xBF\xBD"
+         "0\xEF\xBF\xBD",
+         2},
+        {"\x81", "\xEF\xBF\xBD", 1},
+        {"ok\xD5", "ok\xEF\xBF\xBD", 1},
+        {"\x81\x20"
+         "b",
+         "\xEF\xBF\xBD b", 1},
+        {std::string("\x81\x00", 2), std::string("\xEF\xBF\xBD\0", 4), 1},
+        {"\x81\x7F\xD5\xC5", "\xEF\xBF\xBD\x7F张", 1},
+        {"\x81\xFF", "\xEF\xBF\xBD\xEF\xA3\xB5", 1},
+        {"\x81\x30",
+         "\xEF\xBF\xBD"
+         "0",
+         1},
+        {"\x81\x30\x81",
+         "\xEF\xBF\xBD"
+         "0\xEF\xBF\xBD",
+         2},
+        {"\x81\x81\x30\x81\x30",
+         "亖0\xEF\xBF\xBD"
+         "0",
+         1},
+        {"\xFE\x39\xFE\x39", "\xEF\xBF\xBD", 1},
+        {"\xE3\x32\x9A\x36", "\xEF\xBF\xBD", 1},
+        {"\x84\x31\xA5\x30"
+         "a",
+         "\xEF\xBF\xBD"
+         "a",
+         1},
+    };
+    for (const auto &c : cases) {
+        std::string out;
+        EXPECT_EQ(appendGbkAsUtf8(c.gbk, out), c.replaced) << c.utf8;
+        EXPECT_EQ(out, c.utf8) << c.utf8;
+        EXPECT_EQ(gbkToUtf8(c.gbk), out) << c.utf8;
+        EXPECT_EQ(isValidGbk(c.gbk), c.replaced == 0) << c.utf8;
     }
 }
 
-TEST(GbkCodec, largeTextWithScatteredBadBytesDecodesAsIcuDecodesIt)
+// Characters code page 936 has are written with it; the rest in GB18030's form: two bytes for the few it
+// gives a pair to, four bytes for the others.
+TEST(GbkCodec, encodesEveryKindOfCharacterTheSameOnEverySystem)
 {
-    std::string utf8;
-    for (int i = 0; utf8.size() < 2'000'000; ++i) {
-        utf8 += (i % 11 == 0) ? "\xF0\xA0\x80\x80;" : (i % 5 == 0) ? "\"=123\",À\r\n" : "张三€买家支付宝账号，";
-        if (i == 20000) {
-            // A long stretch without a byte below 0x40, begun by a euro sign that only ICU decodes.
-            for (int k = 0; k < 30000; ++k)
-                utf8 += "买家";
-        }
-    }
-    std::string gbk = utf8ToGbk(utf8);
-    ASSERT_TRUE(decodesLikeReference(gbk));
-    ByteMix mix(7);
-    for (std::size_t at = mix.next() % 4000; at < gbk.size(); at += 1 + mix.next() % 8000)
-        gbk[at] = static_cast<char>(kEdgeBytes[mix.next() % sizeof kEdgeBytes]);
-    EXPECT_TRUE(decodesLikeReference(gbk));
+    const CodecCase cases[] = {
+        {"", ""},
+        {"a,1\r\n", "a,1\r\n"},
+        {"张三€", "\xD5\xC5\xC8\xFD\x80"},
+        {"\xEF\xA3\xB5", "\xFF"},     // U+F8F5
+        {"\xEE\x96\x85", "\xA2\xA0"}, // U+E585
+        {"\xEE\x9F\x87", "\xA8\xBC"}, // U+E7C7
+        {"·—", "\xA1\xA4\xA1\xAA"},
+        {"\xC7\xB9", "\xA8\xBF"},                 // U+01F9, a pair in GB18030 alone
+        {"\xEF\xBF\xBD", "\x84\x31\xA4\x37"},     // U+FFFD
+        {"\xF4\x8F\xBF\xBF", "\xE3\x32\x9A\x35"}, // U+10FFFF
+        {"\xF0\x9F\x98\x80", "\x94\x39\xFC\x36"}, // U+1F600
+        {"À", "\x81\x30\x86\x38"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(utf8ToGbk(c.utf8), c.gbk) << c.utf8;
 }
