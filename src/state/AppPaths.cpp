@@ -1,9 +1,7 @@
 #include "state/AppPaths.h"
 
 #include "store/disk/FileIo.h"
-
-#include <cstdlib>
-#include <unistd.h>
+#include "store/disk/Platform.h"
 
 #ifndef KELVANE_INSTALL_BINDIR
 #define KELVANE_INSTALL_BINDIR "/usr/local/bin"
@@ -15,10 +13,7 @@ namespace {
 
 std::filesystem::path environmentPath(const char *name)
 {
-    const char *value = std::getenv(name);
-    if (!value || !*value)
-        return {};
-    return FileIo::pathFromUtf8(value);
+    return FileIo::pathFromUtf8(platform::environmentText(name));
 }
 
 bool samePlace(const std::filesystem::path &a, const std::filesystem::path &b)
@@ -37,7 +32,7 @@ std::filesystem::path installedBinFolder()
 bool isInstalledProgramFolder(const std::filesystem::path &executableFolder)
 {
     // Root may write anywhere, so the install's own bin folder is recognised by its name as well.
-    return samePlace(executableFolder, installedBinFolder()) || ::access(executableFolder.c_str(), W_OK) != 0;
+    return samePlace(executableFolder, installedBinFolder()) || !platform::mayWriteIn(executableFolder);
 }
 
 AppPaths AppPaths::resolve(const std::filesystem::path &executableFolder, const std::filesystem::path &userDataFolder)
@@ -51,11 +46,7 @@ AppPaths AppPaths::resolve(const std::filesystem::path &executableFolder, const 
 
 std::filesystem::path AppPaths::defaultUserDataFolder()
 {
-    // Relative XDG paths are invalid and ignored, as Qt does.
-    auto dataHome = environmentPath("XDG_DATA_HOME");
-    if (dataHome.empty() || dataHome.is_relative())
-        dataHome = environmentPath("HOME") / ".local" / "share";
-    return dataHome / "kelvane";
+    return platform::userDataFolder();
 }
 
 std::filesystem::path AppPaths::settingsFile() const

@@ -2,8 +2,7 @@
 
 #include "state/AppPaths.h"
 #include "store/disk/IniFile.h"
-
-#include <cstdlib>
+#include "store/disk/Platform.h"
 
 namespace kelvane {
 
@@ -11,7 +10,7 @@ std::string chosenDatabaseServer(const AppPaths &paths, const std::string &comma
 {
     if (!commandLine.empty())
         return commandLine;
-    if (const char *variable = std::getenv(kDatabaseVariable); variable && *variable)
+    if (std::string variable = platform::environmentText(kDatabaseVariable); !variable.empty())
         return variable;
     return IniFile::read(paths.settingsFile(), kDatabaseSection, kDatabaseServerKey);
 }

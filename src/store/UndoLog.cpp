@@ -5,15 +5,12 @@
 #include "store/ServerUndo.h"
 #include "store/Statement.h"
 #include "store/disk/FileIo.h"
+#include "store/disk/Platform.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kelvane {
 
@@ -30,16 +27,6 @@ constexpr const char *kSchema[] = {
     "batch INTEGER NOT NULL, bytes BLOB NOT NULL, checksum INTEGER NOT NULL)",
     "CREATE INDEX IF NOT EXISTS undo.undo_chunk_point ON undo_chunk (point, batch)",
 };
-
-// An empty file is an empty SQLite database. Made here, not by SQLite, so that it is the owner's alone from
-// the start: the records hold the customers' data.
-bool createPrivateFile(const std::filesystem::path &file)
-{
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        return ::close(fd) == 0;
-    return errno == EEXIST;
-}
 
 bool attached(CustomerDatabase &db)
 {
@@ -235,8 +222,10 @@ DatabaseFault openUndoLog(CustomerDatabase &db)
         return DatabaseFault::Other;
     if (attached(db))
         return DatabaseFault::None;
+    // An empty file is an empty SQLite database. Made here, not by SQLite, so that it is the owner's alone
+    // from the start: the records hold the customers' data.
     const std::filesystem::path file = undoLogFile(db);
-    if (!createPrivateFile(file))
+    if (!platform::createPrivateFile(file))
         return DatabaseFault::ReadOnly;
     if (!db.execute("ATTACH DATABASE ? AS undo", {FileIo::pathToUtf8(file)}))
         return faultOrOther(db);

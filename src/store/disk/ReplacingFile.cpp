@@ -1,51 +1,45 @@
 #include "store/disk/ReplacingFile.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/sendfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelvane {
 
 namespace {
 
-constexpr int kMaxLinks = 40; // as the system's own limit on links followed in one path
-// Small enough for a progress bar to move smoothly over a register of some GB, large enough to cost nothing.
-constexpr std::size_t kCopyChunk = std::size_t{64} << 20;
+using platform::FileError;
+using platform::FileFault;
 
-std::string reasonOf(int error)
+constexpr int kMaxLinks = 40; // as the system's own limit on links followed in one path
+
+std::string reasonOf(const FileError &error)
 {
-    switch (error) {
-    case EACCES:
-    case EPERM:
+    switch (error.fault) {
+    case FileFault::NoPermission:
         return "没有写入这个位置的权限";
-    case ENOSPC:
-    case EDQUOT:
+    case FileFault::DiskFull:
         return "磁盘空间不足";
-    case EFBIG:
+    case FileFault::TooLarge:
         return "文件超过了磁盘允许的大小";
-    case EROFS:
+    case FileFault::ReadOnlyDisk:
         return "磁盘是只读的";
-    case ENOENT:
-    case ENOTDIR:
+    case FileFault::NoFolder:
         return "文件夹不存在";
-    case EISDIR:
+    case FileFault::IsFolder:
         return "目标是一个文件夹";
-    case EBUSY:
-    case ETXTBSY:
+    case FileFault::Busy:
         return "文件正被其他程序使用";
-    case ENAMETOOLONG:
+    case FileFault::NameTooLong:
         return "文件名太长";
-    case ELOOP:
+    case FileFault::LinkLoop:
         return "符号链接绕成了圈";
-    default:
-        return "系统错误 " + std::to_string(error);
+    case FileFault::Unreadable:
+        return "无法读取文件";
+    case FileFault::None:
+    case FileFault::Other:
+        break;
     }
+    return "系统错误 " + std::to_string(error.code);
 }
 
 // The file a path names, symbolic links followed, also a link to a file not made yet; nothing when the
@@ -64,67 +58,41 @@ std::optional<std::filesystem::path> linkTarget(std::filesystem::path path)
     return std::nullopt;
 }
 
-// Gives a replaced file back to its owner, as when root replaces a user's file. Others may not change an
-// owner: their file then becomes their own, as any new file would.
-void keepOwner(int fd, const struct stat &existing)
-{
-    if (existing.st_uid == ::geteuid() && existing.st_gid == ::getegid())
-        return;
-    const int changed = ::fchown(fd, existing.st_uid, existing.st_gid);
-    (void)changed;
-}
-
-// Writes what the system holds of a folder to the disk, so that a new name in it survives a power cut.
-void syncFolder(const std::filesystem::path &folder)
-{
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 } // namespace
 
 ReplacingFile::ReplacingFile(std::filesystem::path target, NewFileAccess access)
 {
     const auto resolved = linkTarget(std::move(target));
     if (!resolved) {
-        failWith(ELOOP);
+        failWith({FileFault::LinkLoop});
         return;
     }
     target_ = *resolved;
-    struct stat existing {};
-    const bool exists = ::stat(target_.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        failWith(EISDIR);
+    const platform::FileState existing = platform::fileState(target_);
+    if (existing.exists && existing.isFolder) {
+        failWith({FileFault::IsFolder});
         return;
     }
-    if (exists && !S_ISREG(existing.st_mode)) {
+    if (existing.exists && !existing.isRegularFile) {
         fail("目标不是普通文件");
         return;
     }
     partial_ = target_;
     partial_ += ".part";
-    // A link left under the temporary name is not followed (O_NOFOLLOW): it could point anywhere.
-    const mode_t created = exists || access == NewFileAccess::Private ? 0600 : 0666;
-    fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, created);
-    if (fd_ < 0) {
-        failWith(errno);
+    FileError error;
+    file_ = platform::createReplacement(partial_, target_, existing,
+                                        access == NewFileAccess::Private ? platform::NewFileReaders::OwnerAlone
+                                                                         : platform::NewFileReaders::AsUsual,
+                                        error);
+    if (!file_.isOpen()) {
+        failWith(error);
         partial_.clear(); // not ours to remove
-        return;
-    }
-    if (exists) {
-        keepOwner(fd_, existing);
-        ::fchmod(fd_, existing.st_mode & 0777);
-    } else if (access == NewFileAccess::Private) {
-        ::fchmod(fd_, 0600); // also over a temporary file a killed write left behind
     }
 }
 
 ReplacingFile::~ReplacingFile()
 {
-    closeFile();
+    file_.close();
     if (committed_ || partial_.empty())
         return;
     std::error_code ignored;
@@ -137,29 +105,16 @@ void ReplacingFile::fail(const std::string &reason)
         failure_ = reason;
 }
 
-void ReplacingFile::failWith(int error)
+void ReplacingFile::failWith(const FileError &error)
 {
-    fail(reasonOf(error ? error : EIO));
-}
-
-void ReplacingFile::closeFile()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    fail(reasonOf(error.fault == FileFault::None ? FileError{FileFault::Other, 5} : error));
 }
 
 bool ReplacingFile::write(std::string_view bytes)
 {
-    while (ok() && !bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            failWith(written < 0 ? errno : EIO);
-            break;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (ok() && !bytes.empty()) {
+        if (const FileError error = platform::writeBytes(file_, bytes))
+            failWith(error);
     }
     return ok();
 }
@@ -168,27 +123,8 @@ bool ReplacingFile::copyFrom(const std::filesystem::path &source, const CopyProg
 {
     if (!ok())
         return false;
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        fail("无法读取文件");
-        return false;
-    }
-    struct stat status {};
-    const std::uintmax_t total = ::fstat(in, &status) == 0 ? static_cast<std::uintmax_t>(status.st_size) : 0;
-    std::uintmax_t done = 0;
-    for (;;) {
-        const ssize_t part = ::sendfile(fd_, in, nullptr, kCopyChunk);
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part < 0)
-            failWith(errno);
-        if (part <= 0)
-            break;
-        done += static_cast<std::uintmax_t>(part);
-        if (copied)
-            copied(done, std::max(done, total));
-    }
-    ::close(in);
+    if (const FileError error = platform::copyInto(file_, partial_, source, copied))
+        failWith(error);
     return ok();
 }
 
@@ -196,22 +132,20 @@ bool ReplacingFile::commit()
 {
     if (!ok())
         return false;
-    if (::fsync(fd_) != 0) {
-        failWith(errno);
+    if (const FileError error = platform::flushToDisk(file_)) {
+        failWith(error);
         return false;
     }
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) {
-        failWith(errno);
+    if (const FileError error = file_.close()) {
+        failWith(error);
         return false;
     }
-    if (::rename(partial_.c_str(), target_.c_str()) != 0) {
-        failWith(errno);
+    if (const FileError error = platform::replaceFile(partial_, target_)) {
+        failWith(error);
         return false;
     }
     committed_ = true;
-    syncFolder(target_.parent_path());
+    platform::flushFolder(target_.parent_path());
     return true;
 }
 

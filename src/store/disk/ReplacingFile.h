@@ -6,6 +6,8 @@
 // access the caller asks for.
 #pragma once
 
+#include "store/disk/Platform.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -34,19 +36,18 @@ public:
     bool write(std::string_view bytes);
     // Writes the whole of another file, copied by the system itself (no pass through this process).
     // `copied`, when given, hears the bytes copied so far and the file's size after every part.
-    using CopyProgress = std::function<void(std::uintmax_t copied, std::uintmax_t total)>;
+    using CopyProgress = platform::CopyProgress;
     bool copyFrom(const std::filesystem::path &source, const CopyProgress &copied = {});
     // Writes the temporary file to the disk and puts it in the target's place.
     bool commit();
 
 private:
     void fail(const std::string &reason);
-    void failWith(int error);
-    void closeFile();
+    void failWith(const platform::FileError &error);
 
     std::filesystem::path target_; // the file itself, symbolic links followed
     std::filesystem::path partial_;
-    int fd_ = -1;
+    platform::OpenFile file_;
     std::string failure_;
     bool committed_ = false;
 };

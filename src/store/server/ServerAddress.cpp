@@ -1,8 +1,10 @@
 #include "store/server/ServerAddress.h"
 
+#include "store/disk/FileIo.h"
+#include "store/disk/Platform.h"
+
 #include <libpq-fe.h>
 
-#include <cstdlib>
 #include <fstream>
 
 namespace kelvane {
@@ -17,8 +19,7 @@ bool isBareName(const std::string &text)
 
 std::string environment(const char *name)
 {
-    const char *value = std::getenv(name);
-    return value ? value : "";
+    return platform::environmentText(name);
 }
 
 std::string trimmed(const std::string &text)
@@ -60,8 +61,8 @@ std::vector<std::pair<std::string, std::string>> serviceSettings(const std::stri
     if (service.empty())
         return settings;
     std::string userFile = environment("PGSERVICEFILE");
-    if (userFile.empty() && !environment("HOME").empty())
-        userFile = environment("HOME") + "/.pg_service.conf";
+    if (userFile.empty())
+        userFile = FileIo::pathToUtf8(platform::libpqServiceFile());
     if (!userFile.empty() && readService(userFile, service, settings))
         return settings;
     std::string systemFolder = environment("PGSYSCONFDIR");
