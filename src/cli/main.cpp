@@ -1,7 +1,9 @@
 // kelvane-cli: the core without a window, for scripted imports, exports, listings and statistics.
 #include "cli/CliCommand.h"
+#include "cli/ProgramEntry.h"
 #include "state/DatabaseChoice.h"
 #include "store/disk/FileIo.h"
+#include "store/disk/Platform.h"
 
 #include <functional>
 #include <iostream>
@@ -47,20 +49,12 @@ const std::map<std::string, Command> &commands()
     return table;
 }
 
-std::filesystem::path executableFolder(const char *argv0)
-{
-    std::error_code error;
-    auto exe = std::filesystem::canonical("/proc/self/exe", error);
-    if (error)
-        exe = std::filesystem::absolute(FileIo::pathFromUtf8(argv0), error);
-    return exe.parent_path();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    prepareStandardStreams();
+    std::vector<std::string> args = programArguments(argc, argv);
     std::optional<std::filesystem::path> home;
     std::string database;
     while (args.size() >= 2 && (args[0] == "--home" || args[0] == "--database")) {
@@ -84,7 +78,8 @@ int main(int argc, char **argv)
 
     AppState state;
     state.paths =
-        home ? AppPaths{*home} : AppPaths::resolve(executableFolder(argv[0]), AppPaths::defaultUserDataFolder());
+        home ? AppPaths{*home}
+             : AppPaths::resolve(platform::programFile(argv[0]).parent_path(), AppPaths::defaultUserDataFolder());
     // copy-to-server reads the local register, whatever server the settings name.
     if (args[0] != "copy-to-server")
         state.databaseServer = chosenDatabaseServer(state.paths, database);
