@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/QtHost.h"
 #include "app/StatisticsWindow.h"
+#include "app/screenshot/SellerSteps.h"
 #include "state/AppState.h"
 #include "stats/KeywordFiles.h"
 #include "store/Statement.h"
@@ -24,19 +25,29 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 
 #include "customers/UndoHistory.h"
+#include "export/CustomerTableExport.h"
 #include "import/BlacklistAlert.h"
+#include "import/ImportFile.h"
 #include "list/ListSearch.h"
 #include <memory>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDeadlineTimer>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -173,7 +184,8 @@ QWidget *importingMain(MainWindow &mainWindow, bool finished)
 
 // The statistics window after an analysis of the 34 provinces (or the given keywords), at its designed size or
 // the given one.
-QWidget *statistics(MainWindow &mainWindow, QSize size = {}, const char *keywords = kelvane::kDefaultProvinceList)
+QWidget *statistics(MainWindow &mainWindow, QSize size = {}, const char *keywords = kelvane::kDefaultProvinceList,
+                    const std::function<void(StatisticsWindow &)> &choose = {})
 {
     auto *window = new StatisticsWindow(
         mainWindow.state(), mainWindow.host(),
@@ -184,6 +196,8 @@ QWidget *statistics(MainWindow &mainWindow, QSize size = {}, const char *keyword
     bool shown = false;
     QObject::connect(window, &StatisticsWindow::analysisShown, [&shown] { shown = true; });
     window->show();
+    if (choose)
+        choose(*window);
     window->startAnalysis();
     while (!shown)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -269,6 +283,140 @@ QWidget *importMenu(MainWindow &mainWindow)
     return menu;
 }
 
+// The 34 provinces counted by buyer over the orders traded from 2025-01-01 (or the day KELVANE_SHOT_DAY
+// names) on, as a seller asks for them.
+QWidget *statisticsCustomersSince(MainWindow &mainWindow)
+{
+    const QDate named = QDate::fromString(qEnvironmentVariable("KELVANE_SHOT_DAY"), Qt::ISODate);
+    const QDate from = named.isValid() ? named : QDate(2025, 1, 1);
+    return statistics(mainWindow, {}, kelvane::kDefaultProvinceList, [from](StatisticsWindow &window) {
+        window.countModeBox()->setCurrentText(QString::fromUtf8(kelvane::kCountCustomersText));
+        window.succeededBox()->click();
+        window.fromDateBox()->setDate(from);
+    });
+}
+
+// The orders window after a search for the order number of the customer's newest order.
+QWidget *customerOrdersSearched(MainWindow &mainWindow)
+{
+    auto *window = static_cast<CustomerOrdersWindow *>(customerOrders(mainWindow));
+    window->show();
+    sellerSteps::settle(200);
+    const QModelIndex first = window->orderList()->model()->index(0, 3);
+    window->searchBox()->setText(first.data().toString());
+    window->searchButton()->click();
+    return window;
+}
+
+// Where the orders window opens over the main window: both drawn at their places on the screen.
+QWidget *ordersPlacement(MainWindow &mainWindow)
+{
+    QWidget *orders = customerOrders(mainWindow);
+    orders->show();
+    sellerSteps::settle(300);
+    const QRect screen = mainWindow.screen()->geometry();
+    QPixmap desktop(screen.size());
+    desktop.fill(QColor(0x3a, 0x6e, 0xa5));
+    QPainter painter(&desktop);
+    for (QWidget *window : {static_cast<QWidget *>(&mainWindow), orders}) {
+        const QRect frame = window->frameGeometry();
+        painter.drawPixmap(window->geometry().topLeft() - screen.topLeft(), window->grab());
+        painter.setPen(QPen(Qt::black, 2));
+        painter.drawRect(frame.adjusted(-1, -1, 0, 0).translated(-screen.topLeft()));
+    }
+    painter.end();
+    delete orders;
+    auto *label = new QLabel;
+    label->setPixmap(desktop);
+    label->resize(desktop.size());
+    return label;
+}
+
+// The list after the report of KELVANE_SHOT_FILE was imported from the seller's place deep in the list.
+QWidget *afterImport(MainWindow &mainWindow, const char *item)
+{
+    sellerSteps::workInList(mainWindow, 40);
+    sellerSteps::importFile(mainWindow, item);
+    return &mainWindow;
+}
+
+// A click on the title of column 2 (QQ号), then `views` chosen one after the other.
+QWidget *sortedThrough(MainWindow &mainWindow, std::initializer_list<const char *> views)
+{
+    QHeaderView *header = mainWindow.customerList()->horizontalHeader();
+    const QPoint title(header->sectionViewportPosition(2) + 20, header->height() / 2);
+    sellerSteps::fillAfter(mainWindow, [&] { sellerSteps::clickAt(*header->viewport(), title); });
+    for (const char *view : views)
+        sellerSteps::fillAfter(mainWindow, [&] { mainWindow.menuAction(QString::fromUtf8(view))->trigger(); });
+    return &mainWindow;
+}
+
+// A plain click on the year of a date box, then "2024" typed, as a seller corrects a date.
+void typeYear(QDateEdit &box)
+{
+    sellerSteps::clickAt(box, QPoint(box.fontMetrics().horizontalAdvance(QStringLiteral("20")) + 4, box.height() / 2));
+    sellerSteps::type(box, QStringLiteral("2024"));
+}
+
+QWidget *mainDateTyped(MainWindow &mainWindow)
+{
+    typeYear(*mainWindow.dateFromBox());
+    return &mainWindow;
+}
+
+QWidget *statisticsDateTyped(MainWindow &mainWindow)
+{
+    auto *window = new StatisticsWindow(
+        mainWindow.state(), mainWindow.host(),
+        [&mainWindow](std::function<void()> routine) { mainWindow.startWorker(std::move(routine)); }, &mainWindow);
+    window->show();
+    sellerSteps::settle(200);
+    window->succeededBox()->click();
+    typeYear(*window->fromDateBox());
+    return window;
+}
+
+// "黑白名单" over every customer, answered 是, while it runs.
+QWidget *bulkRunning(MainWindow &mainWindow)
+{
+    mainWindow.customerList()->selectAll();
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    answer.start(100);
+    mainWindow.toolbarAction(QString::fromUtf8("黑白名单"))->trigger();
+    QProgressBar *progress = mainWindow.progressBar();
+    sellerSteps::waitUntil([&] { return progress->isVisible() && progress->value() > progress->maximum() / 3; },
+                           120000);
+    return &mainWindow;
+}
+
+// The file dialogs of "导入订单报表" and "导出当前的客户表" as they open.
+QWidget *importDialog(MainWindow &mainWindow)
+{
+    return modalDialog([&mainWindow] {
+        kelvane::ChooseImportFile(mainWindow.state().paths, mainWindow.host(), kelvane::ImportKind::OrderReport);
+    });
+}
+
+QWidget *exportDialog(MainWindow &mainWindow)
+{
+    return modalDialog([&mainWindow] { kelvane::runCurrentTableExport(mainWindow.state(), mainWindow.host()); });
+}
+
+// "搜索" with an empty keyword after a search for "leo".
+QWidget *emptyKeywordSearch(MainWindow &mainWindow)
+{
+    mainWindow.keywordBox()->setText(QStringLiteral("leo"));
+    sellerSteps::fillAfter(mainWindow, [&] { mainWindow.searchButton()->click(); });
+    mainWindow.keywordBox()->clear();
+    mainWindow.searchButton()->click();
+    sellerSteps::settle(2000);
+    return &mainWindow;
+}
+
 } // namespace
 
 // One line per window.
@@ -326,6 +474,23 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
              return importMenu(mainWindow);
          }},
         {"main-repeat-buyers", [](MainWindow &mainWindow) -> QWidget * { return afterMenuItem(mainWindow, "回头客"); }},
+        // A seller's day, step by step (imports read the file KELVANE_SHOT_FILE names).
+        {"statistics-customers-since", statisticsCustomersSince},
+        {"customer-orders-searched", customerOrdersSearched},
+        {"orders-placement", ordersPlacement},
+        {"main-after-import", [](MainWindow &mainWindow) { return afterImport(mainWindow, "导入订单报表"); }},
+        {"main-after-item-import", [](MainWindow &mainWindow) { return afterImport(mainWindow, "导入宝贝报表"); }},
+        {"main-sorted-repeat", [](MainWindow &mainWindow) { return sortedThrough(mainWindow, {"回头客"}); }},
+        {"main-sorted-back",
+         [](MainWindow &mainWindow) {
+             return sortedThrough(mainWindow, {"回头客", "所有客户"});
+         }},
+        {"main-date-typed", mainDateTyped},
+        {"statistics-date-typed", statisticsDateTyped},
+        {"main-bulk-running", bulkRunning},
+        {"import-dialog", importDialog},
+        {"export-dialog", exportDialog},
+        {"main-empty-search", emptyKeywordSearch},
     };
     return windows;
 }
