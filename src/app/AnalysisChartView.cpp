@@ -20,10 +20,15 @@ QString qs(const std::string &text)
     return QString::fromStdString(text);
 }
 
-// A top of the value axis a little above the largest bar (room for its label) on a round step.
-std::pair<double, int> valueScale(std::int64_t largest)
+// What a value label takes beyond its text along the bar: the label's margins and its gap to the bar top.
+constexpr int kValueLabelPadding = 16;
+
+// A top of the value axis on a round step, above the largest bar by at least `labelShare` of the axis: the
+// share of the plot's height its value label takes, written across or upwards.
+std::pair<double, int> valueScale(std::int64_t largest, double labelShare)
 {
-    const double wanted = std::max(5.0, static_cast<double>(largest) * 1.15);
+    const double bar = static_cast<double>(largest);
+    const double wanted = std::max({5.0, bar * 1.15, bar / (1.0 - std::clamp(labelShare, 0.0, 0.5))});
     const double rough = wanted / 5.0;
     const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
     double step = magnitude;
@@ -97,7 +102,11 @@ AnalysisChartView::AnalysisChartView(QWidget *parent) : QChartView(new QChart, p
     stackedFont_.setPixelSize(12);
     note_ = new QGraphicsSimpleTextItem(chart);
     note_->setVisible(false);
-    connect(chart, &QChart::plotAreaChanged, this, [this] { placeLabels(); });
+    connect(chart, &QChart::plotAreaChanged, this, [this] {
+        // A lower plot leaves less room above the bars for their values.
+        fitValueAxis();
+        placeLabels();
+    });
 }
 
 QBarSet *AnalysisChartView::barSet() const
@@ -138,12 +147,11 @@ void AnalysisChartView::showRows(const std::vector<kelvane::AnalysisResultRow> &
     set->remove(0, set->count());
     categories_->clear();
     // Labels take the angle in force when they are made: it is set for the new values first.
-    updateValueAngle();
+    fitValueLabels();
     set->append(values);
 
-    const auto [top, ticks] = valueScale(largest);
-    values_->setRange(0, top);
-    values_->setTickCount(std::min(ticks, 11));
+    largest_ = largest;
+    fitValueAxis();
     const QString note = qs(kelvane::chartNote(rows.size(), plotted.size()));
     note_->setText(note);
     note_->setVisible(!note.isEmpty());
@@ -188,7 +196,7 @@ void AnalysisChartView::fitLabels()
     chart()->setMargins(QMargins(4, 4, 4, 4 + band + noteHeight));
     placeLabels();
 
-    updateValueAngle();
+    fitValueLabels();
 }
 
 qreal AnalysisChartView::barSlot() const
@@ -198,15 +206,19 @@ qreal AnalysisChartView::barSlot() const
     return plotWidth / std::max<qsizetype>(1, keywords_.size());
 }
 
-void AnalysisChartView::updateValueAngle()
+void AnalysisChartView::fitValueLabels()
 {
-    // Values written upwards when they are wider than their bar.
+    // Values written upwards when they are wider than their bar. Bars narrower than a line of text would
+    // have their values drawn over each other and cut at the ends of the plot: the list below gives them.
     const QFontMetrics valueFont(series_->barSets().front()->labelFont());
     const int valueWidth = valueFont.horizontalAdvance(QString(widestValue_, QLatin1Char('8')));
-    const qreal angle = valueWidth + 2 > barSlot() * 0.9 ? -90 : 0;
+    const qreal slot = barSlot();
+    series_->setLabelsVisible(valueFont.height() <= slot);
+    const qreal angle = valueWidth + 2 > slot * 0.9 ? -90 : 0;
     if (angle == series_->labelsAngle())
         return;
     series_->setLabelsAngle(angle);
+    fitValueAxis();
     // Labels already drawn keep the angle they were made with: the bars are put in again.
     QBarSet *set = barSet();
     QList<qreal> values;
@@ -214,6 +226,22 @@ void AnalysisChartView::updateValueAngle()
         values.append(set->at(i));
     set->remove(0, set->count());
     set->append(values);
+}
+
+void AnalysisChartView::fitValueAxis()
+{
+    const QFontMetrics valueFont(series_->barSets().front()->labelFont());
+    const int textLength = series_->labelsAngle() != 0
+                               ? valueFont.horizontalAdvance(QString(widestValue_, QLatin1Char('8')))
+                               : valueFont.height();
+    // Before the first layout the plot is about the view less the title, legend and axes.
+    const qreal plotHeight = chart()->plotArea().height() > 0 ? chart()->plotArea().height() : height() - 120.0;
+    const double labelShare = plotHeight > 0 ? (textLength + kValueLabelPadding) / plotHeight : 0.5;
+    const auto [top, ticks] = valueScale(largest_, labelShare);
+    if (values_->max() == top)
+        return;
+    values_->setRange(0, top);
+    values_->setTickCount(std::min(ticks, 11));
 }
 
 void AnalysisChartView::placeLabels()

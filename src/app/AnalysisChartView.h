@@ -41,7 +41,9 @@ private:
     void fitLabels();
     void placeLabels();
     qreal barSlot() const;
-    void updateValueAngle();
+    void fitValueLabels();
+    // The value axis's top, with room above the tallest bar for its value label.
+    void fitValueAxis();
 
     QBarSeries *series_ = nullptr;
     QBarCategoryAxis *categories_ = nullptr;
@@ -51,4 +53,5 @@ private:
     QList<QGraphicsSimpleTextItem *> stackedLabels_;
     QGraphicsSimpleTextItem *note_ = nullptr;
     int widestValue_ = 0; // digits of the largest value
+    std::int64_t largest_ = 0;
 };

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
@@ -41,6 +42,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QValueAxis>
@@ -487,6 +489,86 @@ TEST(AnalysisChart, valuesOverWideBarsAreWrittenAcrossAfterNarrowOnes)
     chart.resize(728, 400);
     settle(50);
     EXPECT_EQ(labelAngles(), std::vector<qreal>{0});
+}
+
+// The bar values the chart draws whole (those a clip of the chart cuts are given as "cut: VALUE").
+std::vector<std::string> drawnValueLabels(AnalysisChartView &chart)
+{
+    // The values are drawn beside the bars, by the item that draws them; the axes draw their steps apart.
+    QGraphicsItem *bars = nullptr;
+    for (QGraphicsItem *item : chart.scene()->items()) {
+        auto *bar = dynamic_cast<QGraphicsRectItem *>(item);
+        if (bar && bar->brush().color() == QColor(Qt::red) && bar->parentItem())
+            bars = bar->parentItem();
+    }
+    std::vector<std::string> drawn;
+    for (QGraphicsItem *item : chart.scene()->items()) {
+        auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+        if (!text || !bars || text->parentItem() != bars || !text->isVisible() || text->toPlainText().isEmpty())
+            continue;
+        const qreal margin = text->document()->documentMargin();
+        const QRectF ink = text->mapRectToScene(text->boundingRect().adjusted(margin, margin, -margin, -margin));
+        const QRectF visible =
+            text->isClipped() ? text->mapRectToScene(text->clipPath().boundingRect()) : chart.scene()->sceneRect();
+        drawn.push_back((visible.contains(ink) ? "" : "cut: ") + s(text->toPlainText()));
+    }
+    std::sort(drawn.begin(), drawn.end());
+    return drawn;
+}
+
+// 34 provinces around `count`, the largest `count` itself.
+std::vector<AnalysisResultRow> provincesAround(std::int64_t count)
+{
+    std::vector<AnalysisResultRow> rows;
+    for (int i = 0; i < 34; ++i)
+        rows.push_back({i + 1, "省" + std::to_string(i), count - (i * 37) % (count / 10 + 1), "2.94%"});
+    return rows;
+}
+
+std::vector<std::string> countsOf(const std::vector<AnalysisResultRow> &rows)
+{
+    std::vector<std::string> counts;
+    for (const AnalysisResultRow &row : rows)
+        counts.push_back(std::to_string(row.count));
+    std::sort(counts.begin(), counts.end());
+    return counts;
+}
+
+// Bars of about 12,900 had their values cut at the top of a 15,000 axis ("1291" for 12911): each value is
+// drawn whole above its bar, written upwards over narrow bars and across over wide ones, at the window's
+// designed size and wider; bars narrower than a line of text leave their values to the list.
+TEST(AnalysisChart, everyValueIsDrawnWholeAboveItsBar)
+{
+    AnalysisChartView chart;
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    struct Case {
+        std::vector<AnalysisResultRow> rows;
+        QSize size; // the chart's: the window's width less 308, always 400 high
+        bool valuesDrawn;
+    };
+    const std::vector<AnalysisResultRow> two = {{1, "浙江", 12935, "50%"}, {2, "江苏", 12911, "50%"}};
+    const Case cases[] = {
+        {provincesAround(12935), {728, 400}, true},
+        {provincesAround(12935), {1292, 400}, true},
+        {provincesAround(13043), {728, 400}, true},
+        {provincesAround(13043), {1292, 400}, true},
+        {provincesAround(1000000), {728, 400}, true},
+        {provincesAround(1000000), {1292, 400}, true},
+        {provincesAround(99), {728, 400}, true},
+        {two, {728, 400}, true},
+        {two, {300, 400}, true},
+        {{{1, "浙江", 1, "100%"}}, {728, 400}, true},
+        {provincesAround(12935), {300, 400}, false},
+        {provincesAround(99), {300, 400}, false},
+    };
+    for (const Case &c : cases) {
+        chart.resize(c.size);
+        chart.showRows(c.rows);
+        settle(50);
+        EXPECT_EQ(drawnValueLabels(chart), c.valuesDrawn ? countsOf(c.rows) : std::vector<std::string>())
+            << c.rows.front().count << " at " << c.size.width() << "x" << c.size.height();
+    }
 }
 
 TEST_F(StatisticsWindowTest, anEmptyListIsRefusedAndThePreviousResultStays)
