@@ -27,7 +27,13 @@ namespace {
 constexpr int kWidth = 1160;
 constexpr int kHeight = 620;
 constexpr int kHeaderHeight = 88;
+constexpr int kInfoHeight = 80;
+constexpr int kInfoLines = 6;
+// A plain text box lays out its lines with a pixel or two between them beyond the font's line spacing.
+constexpr int kInfoLineSlack = 4;
 constexpr int kAddressColumn = 4;
+// The item attributes, long texts like the address, keep their designed width and show the rest as a tooltip.
+constexpr int kAttributesColumn = 8;
 
 QString qs(const char *text)
 {
@@ -62,8 +68,11 @@ CustomerOrdersWindow::CustomerOrdersWindow(kelvane::AppState &state, kelvane::Ho
 
     infoBox_->setPlainText(
         QString::fromStdString(orders_.infoText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    infoBox_->setToolTip(infoBox_->toPlainText());
     orders_.refill();
     showRows();
+    // Fitted once to every order: a search or a delete shows fewer rows in the same columns, which do not jump.
+    fitColumns();
 
     // Escape closes this window like every other window of the program.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -84,13 +93,21 @@ QWidget *CustomerOrdersWindow::buildHeader()
 
     infoBox_ = new QPlainTextEdit(header);
     infoBox_->setObjectName(qs("编辑框1"));
-    infoBox_->setGeometry(2, 2, 256, 80);
     infoBox_->setReadOnly(true);
-    // Six lines of contact data fit the designed 80 pixels only in a compact font.
     QFont compact = infoBox_->font();
     compact.setPixelSize(11);
     infoBox_->setFont(compact);
     infoBox_->document()->setDocumentMargin(1);
+    // Its six lines of contact data, "黑名单：" the last, show whole without a scroll bar: the box is as high as
+    // they are (the designed 80 pixels hold five and a half), the header a little higher when it must be. A
+    // line too long for the box runs on out of sight, its whole text in the tooltip, rather than wrap.
+    infoBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    infoBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    infoBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int infoHeight = std::max(kInfoHeight, kInfoLines * infoBox_->fontMetrics().lineSpacing() + 2 +
+                                                     2 * infoBox_->frameWidth() + kInfoLineSlack);
+    infoBox_->setGeometry(2, 2, 256, infoHeight);
+    header->setFixedHeight(std::max(kHeaderHeight, infoHeight + 8));
 
     auto *group = new QGroupBox(qs("条件搜索"), header);
     group->setObjectName(qs("分组框1"));
@@ -160,19 +177,23 @@ void CustomerOrdersWindow::buildList()
 void CustomerOrdersWindow::showRows()
 {
     model_->setRows(orders_.rows());
-    fitColumns();
     status_->setText(QString::fromStdString(orders_.statusText()));
     tradeDates_->setText(QString::fromStdString(orders_.tradeDatesText()));
 }
 
 void CustomerOrdersWindow::fitColumns()
 {
-    // A cut amount or order number is of no use: every column but the address widens to its values
-    // (never below its designed width); the address takes what is left and shows the rest as a tooltip.
+    // A cut amount or order number is of no use: every column but the two long texts widens to its values
+    // (never below its designed width). The address takes what is left, the attributes their designed width;
+    // both show the rest as a tooltip.
     for (int column = 1; column < kelvane::kOrderColumnCount; ++column) {
         if (column == kAddressColumn)
             continue;
         const int designed = kelvane::kOrderWidths[static_cast<std::size_t>(column)];
+        if (column == kAttributesColumn) {
+            list_->setColumnWidth(column, designed);
+            continue;
+        }
         list_->resizeColumnToContents(column);
         list_->setColumnWidth(column, std::max(designed, list_->columnWidth(column)));
     }

@@ -149,14 +149,29 @@ std::optional<std::string> orderTotalsText(CustomerDatabase &db, const std::stri
     return account + "：共 " + std::to_string(orders) + " 笔订单，累计消费 " + formatAmount(spend) + " 元";
 }
 
+namespace {
+
+// Summing first and formatting once gives 12.8 for 12.5 + 0.1 + 0.2: "%.13g" hides the binary rest that the
+// running sum carries.
+double totalOf(const std::vector<OrderRow> &rows)
+{
+    double total = 0;
+    for (const OrderRow &row : rows)
+        total += row.amount;
+    return total;
+}
+
+} // namespace
+
 std::string CustomerOrders::statusText() const
 {
-    // Summing first and formatting once gives 12.8 for 12.5 + 0.1 + 0.2: "%.13g" hides the
-    // binary rest that the running sum carries.
-    double total = 0;
-    for (const OrderRow &row : shown_)
-        total += row.amount;
-    return "总交易金额为： " + formatAmount(total) + " 元，共产生了：" + std::to_string(shown_.size()) + " 笔交易。";
+    const std::string shown = "总交易金额为： " + formatAmount(totalOf(shown_)) + " 元，共产生了：" +
+                              std::to_string(shown_.size()) + " 笔交易。";
+    if (searchText_.empty())
+        return shown;
+    // The totals of a search's orders alone would be read as the customer's.
+    return kOrderSearchResultMark + shown + "全部订单共 " + std::to_string(all_.size()) + " 笔，" +
+           formatAmount(totalOf(all_)) + " 元。";
 }
 
 std::string CustomerOrders::tradeDatesText() const

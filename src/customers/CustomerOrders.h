@@ -32,6 +32,9 @@ inline constexpr std::array<ColumnAlignment, kOrderColumnCount> kOrderAlignments
     ColumnAlignment::Left,   ColumnAlignment::Center, ColumnAlignment::Right,  ColumnAlignment::Center,
     ColumnAlignment::Center, ColumnAlignment::Center, ColumnAlignment::Center};
 
+// What the totals line starts with while a search shows some of the orders.
+inline constexpr const char *kOrderSearchResultMark = "搜索结果：";
+
 // The fields the search box can look in, as the window's drop-down list names them.
 inline constexpr std::array<const char *, 2> kOrderSearchFields = {"订单编号", "快递单号"};
 
@@ -71,7 +74,8 @@ public:
 
     // The rows shown, in display order.
     const std::vector<OrderRow> &rows() const { return shown_; }
-    // "总交易金额为： <total> 元，共产生了：<count> 笔交易。" over the rows shown.
+    // "总交易金额为： <total> 元，共产生了：<count> 笔交易。" over the rows shown; under a search it starts
+    // with kOrderSearchResultMark and ends with the totals of every order, "全部订单共 <count> 笔，<total> 元。".
     std::string statusText() const;
     // "首次交易：<day>，最近交易：<day>" over the rows shown that carry a trade time (the day part of
     // the stored text); empty when none does.

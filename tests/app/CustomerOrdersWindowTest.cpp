@@ -19,9 +19,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 
 namespace kelvane::test {
 namespace {
@@ -178,11 +181,79 @@ TEST_F(CustomerOrdersWindowTest, searchAndClearThroughTheControls)
     QTest::keyClicks(window->searchBox(), q(" yt "));
     QTest::mouseClick(window->searchButton(), Qt::LeftButton);
     EXPECT_EQ(shownColumn(*window, 3), std::vector<std::string>{"2002"});
-    EXPECT_EQ(s(window->statusText()), "总交易金额为： 2 元，共产生了：1 笔交易。");
+    EXPECT_EQ(s(window->statusText()), "搜索结果：总交易金额为： 2 元，共产生了：1 笔交易。全部订单共 2 笔，3 元。");
 
     QTest::mouseClick(window->clearButton(), Qt::LeftButton);
     EXPECT_EQ(s(window->searchBox()->text()), "");
     EXPECT_EQ(shownColumn(*window, 3), (std::vector<std::string>{"2002", "2001"}));
+    EXPECT_EQ(s(window->statusText()), "总交易金额为： 3 元，共产生了：2 笔交易。");
+}
+
+std::vector<int> columnWidths(const QTableView &list)
+{
+    std::vector<int> widths;
+    for (int column = 0; column < list.model()->columnCount(); ++column)
+        widths.push_back(list.columnWidth(column));
+    return widths;
+}
+
+// Long item attributes took the spare width and left the address 50 to 105 pixels; a search made the columns
+// fit the orders found and jump.
+TEST_F(CustomerOrdersWindowTest, theAddressTakesTheSpareWidthAndASearchKeepsTheColumns)
+{
+    for (int i = 0; i < 12; ++i) {
+        app.addOrder("buyer", "4012345678901234" + std::to_string(i), 1599.99, "2025-03-04 12:34:56",
+                     "安徽省 合肥市 蜀山区 新华街286号3幢2单元" + std::to_string(1100 + i) + "室", "小米粒数码专营店");
+    }
+    app.db().execute("UPDATE vexa_com SET spsx='颜色分类：透明;尺码：XL;分类：手机壳;型号：华为Mate 60 Pro', "
+                     "wl='中通快递', kddh='YT3944308014650' || id");
+    app.db().execute("UPDATE vexa_com SET spsx='' WHERE ddh LIKE '%0'");
+    std::unique_ptr<CustomerOrdersWindow> window(open());
+    window->resize(1160, 620); // as designed; the test's screen is smaller
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTableView *list = window->orderList();
+    QCoreApplication::processEvents();
+
+    const std::vector<int> widths = columnWidths(*list);
+    EXPECT_EQ(widths[8], 100); // 商品属性, as designed: the rest of a long one is its tooltip
+    for (int column = 1; column < 11; ++column) {
+        if (column != 4) {
+            EXPECT_GT(widths[4], widths[static_cast<std::size_t>(column)]) << column;
+        }
+    }
+    // The columns reach the list's right edge without a scroll bar.
+    int total = 0;
+    for (int column = 1; column < 11; ++column)
+        total += widths[static_cast<std::size_t>(column)];
+    EXPECT_EQ(total, list->viewport()->width());
+
+    window->searchField()->setCurrentText(q("订单编号"));
+    QTest::keyClicks(window->searchBox(), q("40123456789012340"));
+    QTest::mouseClick(window->searchButton(), Qt::LeftButton);
+    ASSERT_EQ(shownColumn(*window, 3), std::vector<std::string>{"40123456789012340"});
+    EXPECT_EQ(columnWidths(*list), widths);
+    QTest::mouseClick(window->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(columnWidths(*list), widths);
+}
+
+// The info box showed five and a half of its six lines, "黑名单：" cut, with a scroll bar.
+TEST_F(CustomerOrdersWindowTest, theInfoBoxShowsItsSixLinesWhole)
+{
+    app.addOrder("buyer", "1001", 1);
+    std::unique_ptr<CustomerOrdersWindow> window(open());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QPlainTextEdit *info = window->infoBox();
+    EXPECT_FALSE(info->verticalScrollBar()->isVisible());
+    EXPECT_EQ(info->verticalScrollBar()->maximum(), 0);
+    const QTextBlock last = info->document()->lastBlock();
+    EXPECT_EQ(s(last.text()), "黑名单：-");
+    // The end of the last line, in the box's viewport.
+    QTextCursor end(info->document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_LE(info->cursorRect(end).bottom(), info->viewport()->height());
+    // The box stays in the header, above the list.
+    EXPECT_LE(info->mapTo(window.get(), QPoint(0, info->height())).y(),
+              window->orderList()->mapTo(window.get(), QPoint(0, 0)).y());
 }
 
 TEST_F(CustomerOrdersWindowTest, deleteAsksAndRefillsViewOpensTheCurrentOrder)

@@ -128,11 +128,18 @@ TEST(CustomerOrders, searchShowsTheMatchingOrdersAndClearShowsAllAgain)
         std::vector<std::string> orderNumbers;
         const char *status;
     };
+    // Under a search the totals say they are the search's, beside those of every order.
     const std::vector<Case> cases = {
-        {"订单编号", "200", {"2002", "2001"}, "总交易金额为： 3 元，共产生了：2 笔交易。"},
-        {"快递单号", "sf", {"3001", "2001"}, "总交易金额为： 5 元，共产生了：2 笔交易。"},
-        {"快递单号", "YT2", {"2002"}, "总交易金额为： 2 元，共产生了：1 笔交易。"},
-        {"订单编号", "9", {}, "总交易金额为： 0 元，共产生了：0 笔交易。"},
+        {"订单编号",
+         "200",
+         {"2002", "2001"},
+         "搜索结果：总交易金额为： 3 元，共产生了：2 笔交易。全部订单共 3 笔，7 元。"},
+        {"快递单号",
+         "sf",
+         {"3001", "2001"},
+         "搜索结果：总交易金额为： 5 元，共产生了：2 笔交易。全部订单共 3 笔，7 元。"},
+        {"快递单号", "YT2", {"2002"}, "搜索结果：总交易金额为： 2 元，共产生了：1 笔交易。全部订单共 3 笔，7 元。"},
+        {"订单编号", "9", {}, "搜索结果：总交易金额为： 0 元，共产生了：0 笔交易。全部订单共 3 笔，7 元。"},
         {"订单编号", "", {"3001", "2002", "2001"}, "总交易金额为： 7 元，共产生了：3 笔交易。"},
     };
     for (const Case &c : cases) {
@@ -144,6 +151,7 @@ TEST(CustomerOrders, searchShowsTheMatchingOrdersAndClearShowsAllAgain)
     EXPECT_EQ(column(orders, 1), std::vector<std::string>{"1"});
     orders.clearSearch();
     EXPECT_EQ(column(orders, 3), (std::vector<std::string>{"3001", "2002", "2001"}));
+    EXPECT_EQ(orders.statusText(), "总交易金额为： 7 元，共产生了：3 笔交易。");
 }
 
 TEST(CustomerOrders, deleteAsksRemovesTheCurrentOrderAndRenumbers)
@@ -179,6 +187,7 @@ TEST(CustomerOrders, deleteKeepsTheSearchAndActsOnTheShownRow)
     EXPECT_TRUE(orders.deleteOrder(1)); // A1, the second row shown
 
     EXPECT_EQ(column(orders, 3), std::vector<std::string>{"A2"});
+    EXPECT_EQ(orders.statusText(), "搜索结果：总交易金额为： 4 元，共产生了：1 笔交易。全部订单共 2 笔，6 元。");
     orders.clearSearch();
     EXPECT_EQ(column(orders, 3), (std::vector<std::string>{"A2", "B1"}));
 }
