@@ -1,5 +1,7 @@
 #include "app/CustomerListModel.h"
 
+#include "list/ListSearch.h"
+
 #include <algorithm>
 
 namespace {
@@ -92,6 +94,9 @@ const kelvane::CustomerRow *CustomerListModel::loadedRow(int row) const
 
 QVariant CustomerListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // A sort stays through every view; the seller learns here how to end it.
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && section == kelvane::kListOrderColumn)
+        return QString::fromUtf8("点击恢复列表原来的顺序：最新的客户在前，回头客按累计消费从高到低");
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)

@@ -35,10 +35,10 @@ void chooseListView(AppState &state, Host &host, ListView view)
 {
     const ViewRule &rule = kViewRules[static_cast<int>(view)];
     {
+        // A view chooses which customers the list shows, never their order: the seller's sort stays
+        // through every view until the seller clicks another column.
         std::lock_guard guard(state.sharedMutex);
         state.listQuery.searchMode = rule.searchMode;
-        if (view == ListView::RepeatBuyers)
-            setSort(state.listQuery, 0, false);
     }
     host.setStatusText(0, rule.status);
     host.requestListFill();
@@ -89,13 +89,20 @@ bool startTradeTimeSearch(AppState &state, Host &host, std::string_view firstDay
 
 bool sortByColumn(AppState &state, Host &host, int column)
 {
-    if (!isSortColumn(column))
-        return false;
     {
         std::lock_guard guard(state.sharedMutex);
         ListQueryState &query = state.listQuery;
-        const bool ascending = query.sortColumn == column ? !query.sortAscending : true;
-        setSort(query, column, ascending);
+        if (column == kListOrderColumn) {
+            // The sort stays through every view: this is the way back to the list's own order.
+            if (!isSortColumn(query.sortColumn))
+                return false;
+            setSort(query, 0, false);
+        } else if (isSortColumn(column)) {
+            const bool ascending = query.sortColumn == column ? !query.sortAscending : true;
+            setSort(query, column, ascending);
+        } else {
+            return false;
+        }
     }
     host.requestListFill();
     return true;

@@ -20,8 +20,9 @@ enum class ListView { All, Blacklist, Whitelist, RepeatBuyers };
 inline constexpr std::array<const char *, 4> kListViewItems = {"所有客户", "所有黑名单", "所有白名单", "回头客"};
 
 // A view item chosen: shows all, blacklisted or other customers and says so in part 0 of the status bar.
-// The search and the sort stay as they are, except that the repeat buyers start in their own order
-// (the biggest spenders first): that view drops the sort column.
+// The keyword and the sort stay as they are, whatever the view: a list sorted by a column stays sorted by it
+// in every view (the repeat buyers come in their own order, the biggest spenders first, only while no
+// column sorts the list).
 void chooseListView(AppState &state, Host &host, ListView view);
 
 // What part 0 of the status bar says for a view ("所有的客户", ...), nothing for a search mode.
@@ -38,8 +39,12 @@ bool startKeywordSearch(AppState &state, Host &host, std::string_view field, std
 // Gives false and does nothing when a day is not a real day in that form.
 bool startTradeTimeSearch(AppState &state, Host &host, std::string_view firstDay, std::string_view lastDay);
 
+// The column "编号": a click on its title puts the list back in its own order.
+inline constexpr int kListOrderColumn = 1;
+
 // A click on a column title. A click on a sort column (2 to 9) sorts ascending by it; a further
-// click on the same column turns the direction round. Other columns do nothing (false).
+// click on the same column turns the direction round. A click on "编号" ends the sort: the list shows its
+// own order again (newest first, the repeat buyers biggest spenders first). Other clicks do nothing (false).
 bool sortByColumn(AppState &state, Host &host, int column);
 
 // "立即搜索": searches the pasted lines without the text's surrounding blanks; refuses an empty

@@ -143,7 +143,9 @@ TEST_F(ListCommandsTest, headerClicksSortAscendingFirstThenFlip)
         bool ascending;
         bool fills;
     };
-    const Click clicks[] = {{5, 5, true, true}, {5, 5, false, true}, {2, 2, true, true}, {1, 2, true, false}};
+    // "编号" ends the sort, once.
+    const Click clicks[] = {
+        {5, 5, true, true}, {5, 5, false, true}, {2, 2, true, true}, {1, 0, false, true}, {1, 0, false, false}};
     for (const Click &click : clicks) {
         const int fills = app.host.listFillRequests();
         clickHeader(window, click.column);
@@ -226,6 +228,36 @@ TEST_F(ListCommandsFillTest, headerClickShowsSortedRowsAndOneArrow)
     ASSERT_TRUE(waitForFill("当前共有：3 个客户"));
     EXPECT_EQ(listed(), (std::vector<std::string>{"carol", "bob", "alice"}));
     EXPECT_EQ(titles()[3], "淘宝账号 ↓");
+}
+
+// After a sort by QQ号, 回头客 dropped its arrow and 所有客户 afterwards was unsorted.
+TEST_F(ListCommandsFillTest, aSortKeepsItsArrowAndOrderThroughTheViewsUntilNumberIsClicked)
+{
+    app.addOrder("alice", "T3", 1);
+    app.addOrder("bob", "T4", 1);
+    clickHeader(*window, 2);
+    ASSERT_TRUE(waitForFill("当前共有：3 个客户"));
+    const struct {
+        const char *item;
+        const char *count;
+        std::vector<std::string> accounts;
+    } views[] = {
+        {"回头客", "当前共有：2 个客户", {"alice", "bob"}},
+        {"所有黑名单", "当前共有：2 个客户", {"bob", "carol"}},
+        {"所有客户", "当前共有：3 个客户", {"alice", "bob", "carol"}},
+    };
+    for (const auto &view : views) {
+        window->menuAction(q(view.item))->trigger();
+        ASSERT_TRUE(waitForFill(view.count)) << view.item;
+        EXPECT_EQ(titles()[2], "QQ号 ↑") << view.item;
+        EXPECT_EQ(listed(), view.accounts) << view.item;
+    }
+    // The title "编号" puts the list back in its own order, the newest customers first.
+    clickHeader(*window, 1);
+    ASSERT_TRUE(waitForFill("当前共有：3 个客户"));
+    EXPECT_EQ(titles()[2], "QQ号");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"bob", "alice", "carol"}));
+    EXPECT_FALSE(window->customerListModel()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
 }
 
 TEST_F(ListCommandsFillTest, theRepeatBuyersViewGivesTheCurrentCustomersOrdersAndSpend)

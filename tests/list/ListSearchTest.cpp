@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kelvane::test {
 namespace {
 
@@ -79,7 +81,6 @@ TEST(ListSearch, repeatBuyersAreTheCustomersWithTwoOrdersOrMoreBiggestSpendersFi
 {
     TestApp app;
     addRepeatBuyers(app);
-    sortByColumn(app.state, app.host, 3);
 
     chooseListView(app.state, app.host, ListView::RepeatBuyers);
 
@@ -105,6 +106,42 @@ TEST(ListSearch, aColumnClickSortsTheRepeatBuyersByThatColumn)
 
     EXPECT_EQ(accounts(app, result), accounts({"alice", "bob", "dave"}));
     EXPECT_EQ(app.host.lastStatus(0), "所有回头客：共 3 个，占全部客户的 60.0%");
+}
+
+// 回头客 dropped the seller's sort, and 所有客户 after it was unsorted: every view, those added later too,
+// keeps the sort in force, its arrow and its order.
+TEST(ListSearch, aSortStaysThroughEveryViewUntilTheSellerChangesIt)
+{
+    TestApp app;
+    addRepeatBuyers(app);
+    app.db().execute("UPDATE main_vexa SET qq=CASE ww WHEN 'alice' THEN '3' WHEN 'bob' THEN '1' WHEN 'carol' THEN '5' "
+                     "WHEN 'dave' THEN '2' ELSE '4' END, yn=CASE WHEN ww IN ('bob','erin') THEN 'true' END");
+    sortByColumn(app.state, app.host, 2); // QQ号 ↑
+
+    // Each view in turn, then each again after the repeat buyers.
+    std::vector<ListView> views;
+    for (std::size_t i = 0; i < kListViewItems.size(); ++i)
+        views.push_back(static_cast<ListView>(i));
+    views.push_back(ListView::RepeatBuyers);
+    for (std::size_t i = 0; i < kListViewItems.size(); ++i)
+        views.push_back(static_cast<ListView>(i));
+    for (const ListView view : views) {
+        chooseListView(app.state, app.host, view);
+        const ListFillResult result = ListFill(app.state, app.host);
+        ASSERT_TRUE(result.ok);
+        EXPECT_EQ(result.titles[2], "QQ号 ↑") << kListViewItems[static_cast<std::size_t>(view)];
+        std::vector<std::string> qqs;
+        for (const CustomerRow &row : rowsOf(app, result))
+            qqs.push_back(row.qq);
+        EXPECT_TRUE(std::is_sorted(qqs.begin(), qqs.end())) << kListViewItems[static_cast<std::size_t>(view)];
+    }
+    chooseListView(app.state, app.host, ListView::RepeatBuyers);
+    EXPECT_EQ(accounts(app, ListFill(app.state, app.host)), accounts({"bob", "dave", "alice"}));
+    // A click on the sorted column turns it round, in the view in force.
+    sortByColumn(app.state, app.host, 2);
+    EXPECT_EQ(accounts(app, ListFill(app.state, app.host)), accounts({"alice", "dave", "bob"}));
+    chooseListView(app.state, app.host, ListView::All);
+    EXPECT_EQ(accounts(app, ListFill(app.state, app.host)), accounts({"carol", "erin", "alice", "dave", "bob"}));
 }
 
 TEST(ListSearch, repeatBuyersOfAnEmptyRegisterAreNone)
@@ -204,10 +241,13 @@ TEST(ListSearch, columnClicksSortAscendingFirstAndFlipOnTheSameColumn)
         {2, true, "QQ号 ↑", accounts({"alice", "bob", "carol"})},
         {2, true, "QQ号 ↓", accounts({"carol", "bob", "alice"})},
         {8, true, "黑名单 ↑", accounts({"bob", "carol", "alice"})},
-        // Columns 0 and 1 are no sort columns: nothing changes.
-        {1, false, "黑名单 ↑", accounts({"bob", "carol", "alice"})},
+        // Column 0 is hidden, 10 none: nothing changes.
         {0, false, "黑名单 ↑", accounts({"bob", "carol", "alice"})},
         {10, false, "黑名单 ↑", accounts({"bob", "carol", "alice"})},
+        // "编号" ends the sort (the newest first again, every title plain), once: then it does nothing.
+        {1, true, "编号", accounts({"carol", "bob", "alice"})},
+        {1, false, "编号", accounts({"carol", "bob", "alice"})},
+        {5, true, "手机 ↑", accounts({"alice", "carol", "bob"})},
     };
     int fills = 0;
     for (const Click &click : clicks) {
@@ -216,8 +256,13 @@ TEST(ListSearch, columnClicksSortAscendingFirstAndFlipOnTheSameColumn)
         EXPECT_EQ(app.host.listFillRequests(), fills);
         const ListFillResult result = ListFill(app.state, app.host);
         EXPECT_EQ(accounts(app, result), click.expected) << click.title;
-        const int sorted = queryOf(app).sortColumn;
+        const int sorted = std::max(queryOf(app).sortColumn, kListOrderColumn);
         EXPECT_EQ(result.titles[static_cast<std::size_t>(sorted)], click.title);
+        for (int column = 2; column < kCustomerListColumnCount; ++column) {
+            if (column != sorted) {
+                EXPECT_EQ(result.titles[static_cast<std::size_t>(column)].find("↑"), std::string::npos);
+            }
+        }
         EXPECT_EQ(app.host.lastStatus(1), "当前共有：3 个客户");
     }
 }

@@ -221,6 +221,8 @@ TEST(RepeatBuyers, laterFillsAndSortsShowWhatTheFirstFillShowed)
         EXPECT_EQ(app.host.lastStatus(0), status) << column;
         EXPECT_EQ(app.host.lastStatus(1), "当前共有：3 个客户") << column;
     }
+    // A sort stays through the views: "编号" ends it.
+    ASSERT_TRUE(sortByColumn(app.state, app.host, kListOrderColumn));
     const ListFillResult again = fillRepeatBuyers(app);
 
     EXPECT_EQ(accounts(app, first), accounts({"bob", "dave", "alice"}));
