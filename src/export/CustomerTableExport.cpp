@@ -16,7 +16,8 @@ namespace kelvane {
 namespace {
 
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
-constexpr std::size_t kProgressStep = 1024;
+// The customers read with one statement.
+constexpr std::size_t kPageRows = 1000;
 constexpr const char *kDatabaseReadFailure = "数据库读取失败";
 
 // The reason of a failed export, or nothing when the file was written.
@@ -27,30 +28,24 @@ std::string writeLines(CustomerDatabase &db, Host &host, const std::vector<std::
     if (!out.ok())
         return out.failure();
     ProgressReport progress(host, ids.size());
-    CustomerWithNewestOrder customers(db);
-    CustomerRow customer;
-    std::string orderFields;
+    std::vector<CustomerWithNewestOrder> page;
     std::string text = std::string(kCustomerTableHeader) + "\r\n";
     std::size_t written = 0;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        switch (customers.read(ids[i], customer, orderFields)) {
-        case CustomerWithNewestOrder::Read::Failed:
+    for (std::size_t first = 0; first < ids.size(); first += kPageRows) {
+        const std::size_t count = std::min(kPageRows, ids.size() - first);
+        if (!readCustomersWithNewestOrder(db, std::span(ids.data() + first, count), page))
             return kDatabaseReadFailure;
-        case CustomerWithNewestOrder::Read::Missing:
-            break;
-        case CustomerWithNewestOrder::Read::Found:
-            appendCustomerFields(text, customer, ++written);
-            text += orderFields;
+        for (const CustomerWithNewestOrder &found : page) {
+            appendCustomerFields(text, found.customer, ++written);
+            text += found.orderFields;
             text += "\r\n";
-            break;
         }
         if (text.size() >= kWriteChunk) {
             if (!out.write(utf8ToGbk(text)))
                 return out.failure();
             text.clear();
         }
-        if ((i + 1) % kProgressStep == 0)
-            progress.done(i + 1);
+        progress.done(first + count);
     }
     out.write(utf8ToGbk(text));
     out.commit();

@@ -1,19 +1,27 @@
 #include "export/NewestOrders.h"
 
 #include "export/CustomerTableFormat.h"
+#include "store/CustomerDatabase.h"
+#include "store/SqlDialect.h"
+#include "store/Statement.h"
 
 namespace kelvane {
 
 namespace {
 
 // The account's index holds the trade time beside the account, so the newest order is the last entry of
-// the account's range: one look-up per customer, in the order SQLite itself gives to the trade times.
-constexpr const char *kCustomerWithNewestOrder =
-    "SELECT c.id, c.qq, c.ww, c.zfb, c.tel, c.xm, c.wx, c.yn, c.bs, o.id, o.dm, o.ddh, o.dz, o.cz, o.qqqq, "
-    "o.addtime, o.spsx, o.wl, o.kddh FROM main_vexa c LEFT JOIN vexa_com o ON o.id = (SELECT id FROM vexa_com "
-    "WHERE ww = c.ww ORDER BY addtime DESC, id DESC LIMIT 1) WHERE c.id = ?";
+// the account's range: one look-up per customer, in the order the database itself gives to the trade times.
+std::string customersWithNewestOrder(const SqlDialect &dialect)
+{
+    return "SELECT " + customerRowColumnsOf("c") +
+           ", o.id, o.dm, o.ddh, o.dz, o.cz, o.qqqq, o.addtime, o.spsx, o.wl, o.kddh FROM " +
+           dialect.idListTable("page") +
+           " JOIN main_vexa c ON c.id = page.listed_id LEFT JOIN vexa_com o ON o.id = (SELECT id FROM vexa_com "
+           "WHERE ww = c.ww ORDER BY addtime DESC, id DESC LIMIT 1) ORDER BY page.listed_position";
+}
 
-constexpr int kFirstOrderColumn = 9;
+// The order's columns follow the customer's.
+constexpr int kFirstOrderColumn = kCustomerRowColumnCount;
 
 TableOrder readOrder(const Statement &query)
 {
@@ -34,34 +42,28 @@ TableOrder readOrder(const Statement &query)
 
 } // namespace
 
-CustomerWithNewestOrder::CustomerWithNewestOrder(CustomerDatabase &db) : query_(db, kCustomerWithNewestOrder) {}
-
-CustomerWithNewestOrder::Read CustomerWithNewestOrder::read(std::int64_t id, CustomerRow &customer,
-                                                            std::string &orderFields)
+bool readCustomersWithNewestOrder(CustomerDatabase &db, std::span<const std::int64_t> ids,
+                                  std::vector<CustomerWithNewestOrder> &read)
 {
-    if (!query_.bind({id}))
-        return Read::Failed;
-    Read result = Read::Failed;
-    switch (query_.step()) {
-    case Statement::Step::Row: {
-        readCustomerRow(query_, customer);
-        if (query_.isNull(kFirstOrderColumn)) {
-            orderFields = exportOrderFields(nullptr);
+    read.clear();
+    if (ids.empty())
+        return true;
+    Statement query(db, customersWithNewestOrder(db.dialect()));
+    if (!query.ok() || !query.bind({db.dialect().idListValue(ids)}))
+        return false;
+    read.reserve(ids.size());
+    Statement::Step step = query.step();
+    for (; step == Statement::Step::Row; step = query.step()) {
+        CustomerWithNewestOrder &found = read.emplace_back();
+        readCustomerRow(query, found.customer);
+        if (query.isNull(kFirstOrderColumn)) {
+            found.orderFields = exportOrderFields(nullptr);
         } else {
-            const TableOrder order = readOrder(query_);
-            orderFields = exportOrderFields(&order);
+            const TableOrder order = readOrder(query);
+            found.orderFields = exportOrderFields(&order);
         }
-        result = Read::Found;
-        break;
     }
-    case Statement::Step::Done:
-        result = Read::Missing;
-        break;
-    case Statement::Step::Error:
-        break;
-    }
-    query_.reset();
-    return result;
+    return step == Statement::Step::Done;
 }
 
 } // namespace kelvane

@@ -3,27 +3,25 @@
 #pragma once
 
 #include "list/CustomerRow.h"
-#include "store/Statement.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace kelvane {
 
 class CustomerDatabase;
 
-class CustomerWithNewestOrder {
-public:
-    explicit CustomerWithNewestOrder(CustomerDatabase &db);
-
-    enum class Read { Found, Missing, Failed };
-
-    // The customer with this id, and the fields of its newest order each after its comma (empty fields
-    // for a customer without orders). Missing when no customer has the id any more.
-    Read read(std::int64_t id, CustomerRow &customer, std::string &orderFields);
-
-private:
-    Statement query_;
+struct CustomerWithNewestOrder {
+    CustomerRow customer;
+    // The fields of its newest order, each after its comma; empty fields for a customer without orders.
+    std::string orderFields;
 };
+
+// The customers with these ids that are still stored, in the order of the ids, into `read` (replacing what
+// it held), with one statement for them all. False when the database could not be read.
+bool readCustomersWithNewestOrder(CustomerDatabase &db, std::span<const std::int64_t> ids,
+                                  std::vector<CustomerWithNewestOrder> &read);
 
 } // namespace kelvane

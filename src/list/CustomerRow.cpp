@@ -1,7 +1,10 @@
 #include "list/CustomerRow.h"
 
 #include "store/CustomerDatabase.h"
+#include "store/SqlDialect.h"
 #include "store/Statement.h"
+
+#include <algorithm>
 
 namespace kelvane {
 
@@ -46,29 +49,37 @@ void readCustomerRow(const Statement &query, CustomerRow &row)
     row.bs = query.text(8);
 }
 
+std::string customerRowColumnsOf(std::string_view alias)
+{
+    const std::string_view columns = kCustomerRowColumns;
+    std::string qualified;
+    std::size_t start = 0;
+    while (start < columns.size()) {
+        const std::size_t comma = std::min(columns.find(", ", start), columns.size());
+        qualified += (qualified.empty() ? "" : ", ") + std::string(alias) + "." +
+                     std::string(columns.substr(start, comma - start));
+        start = comma + 2;
+    }
+    return qualified;
+}
+
 bool readCustomersById(CustomerDatabase &db, std::span<const std::int64_t> ids, std::vector<CustomerRow> &rows)
 {
     rows.clear();
-    const ReadTransaction reading(db);
-    // A look-up of the row id per customer: a page costs the same at the end of a long list as at its top.
-    Statement byId(db, std::string("SELECT ") + kCustomerRowColumns + " FROM main_vexa WHERE id=?");
-    if (!byId.ok())
+    if (ids.empty())
+        return true;
+    // One statement for the whole page, in the order of the ids: on a server each statement is a trip there
+    // and back, which a page of a thousand customers makes once instead of a thousand times.
+    const SqlDialect &dialect = db.dialect();
+    Statement page(db, std::string("SELECT ") + kCustomerRowColumns + " FROM " + dialect.idListTable("page") +
+                           " JOIN main_vexa ON main_vexa.id = page.listed_id ORDER BY page.listed_position");
+    if (!page.ok() || !page.bind({dialect.idListValue(ids)}))
         return false;
-    for (const std::int64_t id : ids) {
-        if (!byId.bind({id}))
-            return false;
-        switch (byId.step()) {
-        case Statement::Step::Row:
-            readCustomerRow(byId, rows.emplace_back());
-            break;
-        case Statement::Step::Done:
-            break;
-        case Statement::Step::Error:
-            return false;
-        }
-    }
-    byId.reset();
-    return true;
+    rows.reserve(ids.size());
+    Statement::Step step = page.step();
+    for (; step == Statement::Step::Row; step = page.step())
+        readCustomerRow(page, rows.emplace_back());
+    return step == Statement::Step::Done;
 }
 
 } // namespace kelvane

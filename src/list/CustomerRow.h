@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvane {
@@ -35,10 +36,20 @@ void readCustomerRow(const Statement &query, CustomerRow &row);
 
 // The list's columns of a customer, as readCustomerRow reads them.
 inline constexpr const char *kCustomerRowColumns = "id, qq, ww, zfb, tel, xm, wx, yn, bs";
+// How many columns that is: the columns a query selects after them follow from here.
+inline constexpr int kCustomerRowColumnCount = [] {
+    int count = 1;
+    for (const char *c = kCustomerRowColumns; *c; ++c)
+        count += *c == ',' ? 1 : 0;
+    return count;
+}();
 
-// Reads the customers with these ids, in the order of the ids, into `rows` (replacing what it held): the
-// rows of one page of a list, whose fill gave the ids. A customer deleted since is left out. False when
-// the database could not be read.
+// The same columns of the customers' table named `alias` in a statement that reads other tables beside it.
+std::string customerRowColumnsOf(std::string_view alias);
+
+// Reads the customers with these ids, in the order of the ids, into `rows` (replacing what it held), with
+// one statement: the rows of one page of a list, whose fill gave the ids. A customer deleted since is left
+// out. False when the database could not be read.
 bool readCustomersById(CustomerDatabase &db, std::span<const std::int64_t> ids, std::vector<CustomerRow> &rows);
 
 } // namespace kelvane

@@ -2,6 +2,8 @@
 // statement with these parts and gets the same rows from either database.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,12 @@ public:
 
     // One term of an ORDER BY: NULL comes before every value, as in SQLite.
     std::string orderTerm(std::string_view column, bool ascending) const;
+
+    // A table of the ids that one bound value holds (idListValue), named `alias`: each id as `listed_id`
+    // and its place in the list as `listed_position`, so that one statement reads the rows of many ids in
+    // the order given.
+    std::string idListTable(std::string_view alias) const;
+    std::string idListValue(std::span<const std::int64_t> ids) const;
 
     // Whether a statement the database refuses gives up the whole transaction under way, as on the server,
     // rather than only itself, as on the file.

@@ -14,9 +14,9 @@ namespace kelvane::test {
 
 namespace {
 
-// Runs one statement on a database of the test server (its maintenance database unless told); throws when
-// it fails, which fails the test.
-void runOnServer(const std::string &sql, const std::string &address = testServer())
+// Runs one statement on a database of the test server (its maintenance database unless told) and gives the
+// first value of its result; throws when it fails, which fails the test.
+std::string runOnServer(const std::string &sql, const std::string &address = testServer())
 {
     PGconn *conn = PQconnectdb(address.c_str());
     PQsetNoticeProcessor(
@@ -31,10 +31,13 @@ void runOnServer(const std::string &sql, const std::string &address = testServer
     PGresult *result = PQexec(conn, sql.c_str());
     const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
     const std::string reason = ok ? "" : PQresultErrorMessage(result);
+    const std::string value =
+        ok && PQntuples(result) > 0 && PQnfields(result) > 0 ? PQgetvalue(result, 0, 0) : std::string();
     PQclear(result);
     PQfinish(conn);
     if (!ok)
         throw std::runtime_error(sql + ": " + reason);
+    return value;
 }
 
 std::mutex homesMutex;
@@ -85,6 +88,18 @@ void TestServerDatabase::refuseConnections(bool refuse) const
 void TestServerDatabase::run(const std::string &sql) const
 {
     runOnServer(sql, address_);
+}
+
+long long TestServerDatabase::statementsExecuted() const
+{
+    return std::stoll(runOnServer("SELECT coalesce(sum(calls), 0) FROM pg_stat_statements WHERE dbid = (SELECT oid "
+                                  "FROM pg_database WHERE datname = '" +
+                                  name_ + "')"));
+}
+
+void TestServerDatabase::forgetStatements() const
+{
+    runOnServer("SELECT pg_stat_statements_reset(0, (SELECT oid FROM pg_database WHERE datname = '" + name_ + "'), 0)");
 }
 
 void rememberServerHome(const std::filesystem::path &home, const std::string &address)

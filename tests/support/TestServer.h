@@ -41,6 +41,11 @@ public:
     // Runs one statement on the database as the test server's superuser; throws when it fails.
     void run(const std::string &sql) const;
 
+    // The statements the server has executed on the database since forgetStatements() (each statement of
+    // the programs' sessions, as the server counts them in pg_stat_statements), and forgetting them.
+    long long statementsExecuted() const;
+    void forgetStatements() const;
+
 private:
     std::string name_;
     std::string address_;
