@@ -5,6 +5,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace kelvane {
@@ -72,10 +73,33 @@ std::vector<std::pair<std::string, std::string>> serviceSettings(const std::stri
     return settings;
 }
 
+// True for an IPv4 address of 127.0.0.0/8 written as four decimal numbers ("127.0.0.1").
+bool isLoopbackNumbers(const std::string &host)
+{
+    int parts = 0;
+    std::size_t start = 0;
+    while (start <= host.size()) {
+        const std::size_t dot = std::min(host.find('.', start), host.size());
+        const std::string part = host.substr(start, dot - start);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(part) > 255 || (parts == 0 && part != "127"))
+            return false;
+        ++parts;
+        start = dot + 1;
+    }
+    return parts == 4;
+}
+
+// A Unix socket, or this machine's loopback: the name "localhost", or 127.0.0.0/8 or ::1 written as numbers.
+// A name that merely starts like one ("127.example.com") is looked up as any other host's.
 bool isLocalHost(const std::string &host)
 {
-    return host.empty() || host.front() == '/' || host.front() == '@' || host == "localhost" || host == "::1" ||
-           host.starts_with("127.");
+    if (host.empty() || host.front() == '/' || host.front() == '@')
+        return true;
+    std::string lower = host;
+    for (char &c : lower)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower == "localhost" || host == "::1" || isLoopbackNumbers(host);
 }
 
 std::vector<std::string> split(const std::string &list)

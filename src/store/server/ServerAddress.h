@@ -26,7 +26,8 @@ public:
     // checked (sslmode=verify-full) unless the text, PGSSLMODE or the service sets sslmode itself.
     std::vector<std::pair<std::string, std::string>> connectOptions() const;
 
-    // True when some host the connection may go to is another machine (not a Unix socket or loopback).
+    // True when some host the connection may go to is another machine (not a Unix socket, nor a loopback
+    // address written as numbers, nor "localhost").
     bool reachesOtherMachine() const;
 
 private:
