@@ -1,5 +1,6 @@
 // kelvane-cli: the core without a window, for scripted imports, exports, listings and statistics.
 #include "cli/CliCommand.h"
+#include "cli/CommandLinePassword.h"
 #include "cli/ProgramEntry.h"
 #include "state/DatabaseChoice.h"
 #include "store/disk/FileIo.h"
@@ -8,6 +9,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <string_view>
 
 using namespace kelvane;
 
@@ -49,12 +51,27 @@ const std::map<std::string, Command> &commands()
     return table;
 }
 
+// Blanks out a password given in a connection string on the command line (after --database, or as the
+// argument of copy-to-server), once the arguments are copied, and warns of it.
+void hideCommandLinePasswords(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option != "--database" && option != "copy-to-server")
+            continue;
+        const std::string warning = hidePasswordArgument(argv[i + 1]);
+        if (!warning.empty())
+            std::cerr << warning << '\n';
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     prepareStandardStreams();
     std::vector<std::string> args = programArguments(argc, argv);
+    hideCommandLinePasswords(argc, argv);
     std::optional<std::filesystem::path> home;
     std::string database;
     while (args.size() >= 2 && (args[0] == "--home" || args[0] == "--database")) {

@@ -163,6 +163,11 @@ std::string ServerAddress::setting(const std::string &keyword) const
     return {};
 }
 
+std::string ServerAddress::password() const
+{
+    return setting("password");
+}
+
 std::string ServerAddress::shown() const
 {
     if (!valid_)

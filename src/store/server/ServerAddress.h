@@ -18,6 +18,9 @@ public:
     bool valid() const { return valid_; }
     const std::string &error() const { return error_; }
 
+    // The password the text itself gives (empty when none): one that belongs in libpq's password file.
+    std::string password() const;
+
     // The address as the user may see it: its settings with the password, if any, as "********".
     std::string shown() const;
 
