@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CustomerListModel.h"
+#include "app/DayBox.h"
 #include "app/QtHost.h"
 #include "app/StatusLabel.h"
 #include "app/ToolbarMenuButton.h"
@@ -258,10 +259,8 @@ QWidget *MainWindow::buildSearchBar()
         return widget;
     };
     auto dateBox = [bar](const char *name, QDate date, QRect place) {
-        auto *widget = new QDateEdit(date, bar);
+        auto *widget = new DayBox(date, bar);
         widget->setObjectName(qs(name));
-        widget->setCalendarPopup(true);
-        widget->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         widget->setGeometry(place);
         return widget;
     };

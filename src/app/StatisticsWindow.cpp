@@ -2,6 +2,7 @@
 
 #include "app/AnalysisChartView.h"
 #include "app/AnalysisResultModel.h"
+#include "app/DayBox.h"
 #include "app/WindowPlacement.h"
 #include "state/AppState.h"
 #include "state/Host.h"
@@ -102,9 +103,7 @@ void StatisticsWindow::buildPanel()
     auto *fromCaption = new QLabel(qs("从"), on);
     fromCaption->setGeometry(27, 535, 24, 16);
     auto dateBox = [on](QDate date, QRect place) {
-        auto *box = new QDateEdit(date, on);
-        box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        box->setCalendarPopup(true);
+        auto *box = new DayBox(date, on);
         box->setGeometry(place);
         // A whole date and the calendar button fit the designed 90 pixels only in a compact font.
         QFont compact = box->font();
