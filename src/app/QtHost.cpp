@@ -517,7 +517,7 @@ void QtHost::showList(std::uint64_t fill, const kelvane::ListFillResult &result)
         return;
     // After the first rows of this fill, and for a refill, the seller keeps the place and the selection.
     std::optional<ListPlace> place;
-    if (view_.list && (!result.newQuery || fillShown_ == fill))
+    if (view_.list && (!result.fromTop || fillShown_ == fill))
         place = ListPlace::capture(*view_.list, *model);
     model->setList(result.ids, result.firstRows);
     if (result.ok)

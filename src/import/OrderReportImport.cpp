@@ -391,7 +391,8 @@ ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesyst
     reportDatabaseFault(host, fault, outcome);
     if (!writeFailedCustomers(host, state.paths.programFolder, rows.failedCustomers()))
         outcome.anyFailed = true;
-    requestRefillKeepingStatus(state, host);
+    // The newest customers are at the top of the list, where the seller looks for what was imported.
+    requestRefillKeepingStatus(state, host, RefillPlace::Top);
     return outcome;
 }
 

@@ -184,7 +184,8 @@ ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::p
     outcome.finalTexts = {FormatImportResult(kQqSubject, rows.counts(), false)};
     outcome.anyFailed = rows.counts().failed > 0;
     reportDatabaseFault(host, fault, outcome);
-    requestRefillKeepingStatus(state, host);
+    // After an import the list shows its top with nothing selected, as after every import.
+    requestRefillKeepingStatus(state, host, RefillPlace::Top);
     return outcome;
 }
 

@@ -143,6 +143,7 @@ ListFillResult ListFill(AppState &state, Host &host, const ListFillSteps &steps)
     result.titles = columnTitles(query);
     const bool firstFill = !state.listFill.lastQuery;
     result.newQuery = firstFill || !sameListQuery(*state.listFill.lastQuery, query);
+    result.fromTop = state.listFill.fromTopOnNextFill.exchange(false) || result.newQuery;
     state.listFill.lastQuery = query;
     const bool keepStatus = state.listFill.keepStatusOnNextRefill.exchange(false) && !result.newQuery;
 
@@ -228,9 +229,17 @@ std::string listCountText(std::size_t customers)
     return "当前共有：" + std::to_string(customers) + " 个客户";
 }
 
-void requestRefillKeepingStatus(AppState &state, Host &host)
+void requestRefillKeepingStatus(AppState &state, Host &host, RefillPlace place)
 {
     state.listFill.keepStatusOnNextRefill = true;
+    if (place == RefillPlace::Top)
+        state.listFill.fromTopOnNextFill = true;
+    host.requestListFill();
+}
+
+void requestFillFromTop(AppState &state, Host &host)
+{
+    state.listFill.fromTopOnNextFill = true;
     host.requestListFill();
 }
 

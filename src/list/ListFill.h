@@ -31,9 +31,12 @@ struct ListFillResult {
     // The rows of the first ids (at most kFirstRowCount): what the list shows before any page is read.
     std::vector<CustomerRow> firstRows;
     std::array<std::string, kCustomerListColumnCount> titles; // the sorted column carries its arrow
-    // The fill ran another query than the fill before it (a search, a sort, a view): the list starts at
-    // its top. Otherwise it refilled the same query after a change of the data and keeps its place.
+    // The fill ran another query than the fill before it (a search, a sort, a view).
     bool newQuery = true;
+    // The list starts at its top with nothing selected: after a new query, an import, or a view chosen again.
+    // Otherwise (another program's commit, an edit, a bulk command) the refill keeps the current customer,
+    // the selection and the place.
+    bool fromTop = true;
     // After an advanced search: its lines that found no customer (also kept in the shared state).
     std::vector<std::string> unmatched;
 
@@ -59,9 +62,18 @@ std::string listCountText(std::size_t customers);
 // waits for the other.
 ListFillResult ListFill(AppState &state, Host &host, const ListFillSteps &steps = {});
 
+// Where the list stands after a refill of the same query.
+enum class RefillPlace {
+    Kept, // the current customer, the selection and the place stay
+    Top,  // the top of the list, nothing selected: where an import's new customers are
+};
+
 // Asks for a refill after work that has just shown its own result text: the refill keeps the status bar
 // as it is (a new query asked for meanwhile still shows its own texts).
-void requestRefillKeepingStatus(AppState &state, Host &host);
+void requestRefillKeepingStatus(AppState &state, Host &host, RefillPlace place = RefillPlace::Kept);
+
+// Asks for a fill that shows the top of the list, whatever query it runs.
+void requestFillFromTop(AppState &state, Host &host);
 
 // True when the two states select the same customers in the same order.
 bool sameListQuery(const ListQueryState &a, const ListQueryState &b);

@@ -1,5 +1,6 @@
 #include "list/ListSearch.h"
 
+#include "list/ListFill.h"
 #include "list/ListQuery.h"
 #include "state/AppState.h"
 #include "state/Host.h"
@@ -41,7 +42,8 @@ void chooseListView(AppState &state, Host &host, ListView view)
         state.listQuery.searchMode = rule.searchMode;
     }
     host.setStatusText(0, rule.status);
-    host.requestListFill();
+    // Chosen again, a view shows its top as when first chosen.
+    requestFillFromTop(state, host);
 }
 
 std::optional<std::string> viewStatusText(std::string_view searchMode)

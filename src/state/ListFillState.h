@@ -25,6 +25,9 @@ struct ListFillState {
     // Set by work that ends with a result text of its own (an import, a bulk remark): the refill that
     // follows leaves the status bar to that text instead of writing its count over it.
     std::atomic<bool> keepStatusOnNextRefill{false};
+    // Set by what the seller would look for at the top of the list (an import's new customers, a view chosen
+    // again): the next fill shows the top with nothing selected, even when it runs the same query.
+    std::atomic<bool> fromTopOnNextFill{false};
     // The lines of the last advanced search that found no customer. Guarded by AppState::sharedMutex.
     std::vector<std::string> unmatchedValues;
 };

@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 #include "ListModelSupport.h"
 
+#include "../import/ImportTestSupport.h"
 #include "WindowTestHost.h"
 #include "app/BatchRemarkWindow.h"
 #include "app/Commands.h"
@@ -115,6 +116,44 @@ TEST_F(ListPlaceTest, aNewSearchSortOrViewStartsAtTheTop)
         EXPECT_EQ(scroll(), 0);
         EXPECT_EQ(topRow(), 0);
     }
+}
+
+// After an import the list kept the old current customer in view with every old row still selected, the new
+// customers above the rows in sight: a seller clicked what they took for row 1 and edited the wrong customer.
+TEST_F(ListPlaceTest, anImportOrAViewChosenAgainShowsTheTopWithNothingSelected)
+{
+    struct Case {
+        const char *name;
+        std::function<void(MainWindow &)> run;
+    };
+    const Case cases[] = {
+        {"order report",
+         [this](MainWindow &w) {
+             host.chooseNext(importFixture("orders.csv"));
+             w.menuAction(q("导入订单报表"))->trigger();
+         }},
+        {"the view in force", [](MainWindow &w) { w.menuAction(q("所有客户"))->trigger(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        list().selectAll();
+        list().selectionModel()->setCurrentIndex(window->customerListModel()->index(60, 1),
+                                                 QItemSelectionModel::NoUpdate);
+        scrollDown();
+        ASSERT_GT(scroll(), 0);
+        const int before = filled;
+        c.run(*window);
+        ASSERT_TRUE(waitUntil([&] {
+            return filled > before && window->qtHost().isListFillIdle() && !app.state.importRunning.isRunning();
+        }));
+        EXPECT_EQ(scroll(), 0);
+        EXPECT_EQ(topRow(), 0);
+        EXPECT_FALSE(list().selectionModel()->hasSelection());
+        EXPECT_TRUE(window->selectedIds().empty());
+        EXPECT_FALSE(list().currentIndex().isValid() && list().currentIndex().row() > 0);
+    }
+    // The import's new customers are the first rows, its result still in the status bar.
+    EXPECT_NE(accountAt(0).rfind("buyer", 0), 0u);
 }
 
 TEST_F(ListPlaceTest, aRefillAfterABulkCommandKeepsTheCurrentCustomerSelectionAndPlace)

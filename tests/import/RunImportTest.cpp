@@ -1,7 +1,9 @@
 // Work that stores rows is refused, the same way everywhere, while another import holds the running state.
 #include "import/RunImport.h"
 
+#include "ImportTestSupport.h"
 #include "customers/UndoHistory.h"
+#include "list/ListFill.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,35 @@ TEST(RunImport, nothingIsRefusedOnceTheImportHasEnded)
     ImportRunningState::Hold mine(app.state.importRunning);
     EXPECT_FALSE(refuseWhileImporting(mine, app.host));
     EXPECT_TRUE(app.host.messageTexts().empty());
+}
+
+// After an import the list showed the old current customer, the newest customers above the rows in view: the
+// refill of every import that changes customers starts at the top, with the import's texts left in place.
+TEST(RunImport, theListShowsItsTopAfterEveryImportThatRefillsIt)
+{
+    const std::pair<ImportKind, const char *> imports[] = {
+        {ImportKind::OrderReport, "orders.csv"},
+        {ImportKind::QqList, "qq.txt"},
+        {ImportKind::CustomerTable, "customer-table.csv"},
+    };
+    for (const auto &[kind, file] : imports) {
+        SCOPED_TRACE(file);
+        TestApp app;
+        app.addCustomer("buyer", "", "13800000000");
+        ASSERT_TRUE(ListFill(app.state, app.host).ok);
+        ASSERT_FALSE(ListFill(app.state, app.host).fromTop); // a refill keeps the seller's place
+
+        app.host.chooseNext(importFixture(file));
+        ASSERT_EQ(runImport(app.state, app.host, kind).result, ImportOutcome::Result::Finished);
+        const std::string shown = app.host.lastStatus(1);
+
+        const ListFillResult refill = ListFill(app.state, app.host);
+        EXPECT_TRUE(refill.fromTop);
+        EXPECT_FALSE(refill.newQuery);
+        EXPECT_EQ(app.host.lastStatus(1), shown);
+        // Later refills (a colleague's commit, an edit) keep the place again.
+        EXPECT_FALSE(ListFill(app.state, app.host).fromTop);
+    }
 }
 
 } // namespace

@@ -144,6 +144,23 @@ TEST(ListSearch, aSortStaysThroughEveryViewUntilTheSellerChangesIt)
     EXPECT_EQ(accounts(app, ListFill(app.state, app.host)), accounts({"carol", "erin", "alice", "dave", "bob"}));
 }
 
+// A view chosen again shows its top like a view first chosen; a refill of the same view keeps the place.
+TEST(ListSearch, aViewChosenShowsTheTopOfTheListEvenWhenItIsInForce)
+{
+    TestApp app;
+    addCustomers(app);
+    for (std::size_t i = 0; i < kListViewItems.size(); ++i) {
+        const auto view = static_cast<ListView>(i);
+        chooseListView(app.state, app.host, view);
+        EXPECT_TRUE(ListFill(app.state, app.host).fromTop) << kListViewItems[i];
+        EXPECT_FALSE(ListFill(app.state, app.host).fromTop) << kListViewItems[i];
+        chooseListView(app.state, app.host, view);
+        const ListFillResult again = ListFill(app.state, app.host);
+        EXPECT_TRUE(again.fromTop) << kListViewItems[i];
+        EXPECT_FALSE(again.newQuery) << kListViewItems[i];
+    }
+}
+
 TEST(ListSearch, repeatBuyersOfAnEmptyRegisterAreNone)
 {
     TestApp app;
