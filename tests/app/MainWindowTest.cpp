@@ -5,6 +5,8 @@
 #include "app/MainWindow.h"
 #include "app/QtHost.h"
 #include "app/StatusLabel.h"
+#include "import/CustomerTableImport.h"
+#include "import/ImportCounts.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -345,7 +347,10 @@ TEST_F(MainWindowTest, longStatusTextsEndInAnEllipsisWithTheWholeTextAsTooltip)
     const QString shown = part0->shownText();
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
     EXPECT_TRUE(q(longText.c_str()).startsWith(shown.chopped(1)));
-    EXPECT_LE(part0->fontMetrics().horizontalAdvance(shown), part0->contentsRect().width());
+    // Too long even for its two lines, each of which fits the part.
+    ASSERT_EQ(part0->shownLines().size(), StatusLabel::kMaxLines);
+    for (const QString &line : part0->shownLines())
+        EXPECT_LE(part0->fontMetrics().horizontalAdvance(line), part0->contentsRect().width());
     EXPECT_EQ(s(window.statusText(0)), longText);
 
     window.qtHost().setStatusText(0, "所有的客户");
@@ -421,6 +426,62 @@ TEST(MainWindowListCount, staysInSightWhileAResultTakesItsPlace)
     window.qtHost().requestListFill();
     ASSERT_TRUE(waitUntil([&] { return s(window.statusText(1)) == "当前共有：4 个客户"; }));
     EXPECT_FALSE(count->isVisible());
+}
+
+// The final texts of a large import were cut ("跳过重复的：28…", "导入完成！" missing) at the designed size: every
+// count and "导入完成！" of the longest texts show, over two lines where one is too short, the count of the
+// list beside them.
+TEST(MainWindowStatusTexts, theLongestFinalTextsShowWholeBesideTheListCount)
+{
+    TestApp app;
+    for (const char *account : {"alice", "bob", "carol"})
+        app.addCustomer(account);
+    MainWindow window(app.state);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return s(window.statusText(1)) == "当前共有：3 个客户"; }));
+    const ImportCounts most{99999999, 99999999, 99999999};
+    const TableImportCounts tableMost{99999999, 99999999, 99999999, 99999999};
+    const std::pair<std::string, std::string> texts[] = {
+        {FormatImportResult(kCustomerSubject, most, true), FormatImportResult(kOrderSubject, most, true)},
+        {FormatImportResult(kItemSubject, most, true), ""},
+        {FormatImportResult(kQqSubject, most, true), ""},
+        {formatTableImportText(kTableCustomerSubject, tableMost), formatTableImportText(kTableOrderSubject, tableMost)},
+    };
+    auto parts = window.statusBar()->findChildren<StatusLabel *>();
+    ASSERT_EQ(parts.size(), 2);
+    // The designed outer size, and a narrower window.
+    for (const int width : {1036, 900}) {
+        window.resize(width - (window.frameGeometry().width() - window.width()), window.height());
+        for (const auto &[left, right] : texts) {
+            SCOPED_TRACE(left);
+            window.qtHost().setStatusText(0, left);
+            window.qtHost().setStatusText(1, right);
+            EXPECT_TRUE(waitUntil([&] {
+                return s(parts[0]->shownText()) == left && s(parts[1]->shownText()) == right &&
+                       parts[0]->toolTip().isEmpty() && parts[1]->toolTip().isEmpty();
+            })) << width
+                << " " << s(parts[0]->shownText()) << " | " << s(parts[1]->shownText());
+            settle(20);
+            EXPECT_TRUE(window.listCountPart()->isVisible() || right.empty());
+            const QRect bar(QPoint(0, 0), window.statusBar()->size());
+            for (StatusLabel *part : parts) {
+                // Every line drawn lies inside the part, and the part inside the bar, on the window.
+                const int lines = static_cast<int>(part->shownLines().size());
+                EXPECT_LE(lines * part->fontMetrics().lineSpacing(), part->contentsRect().height()) << width;
+                EXPECT_TRUE(bar.contains(QRect(part->mapTo(window.statusBar(), QPoint(0, 0)), part->size())));
+            }
+            const QRect count(window.listCountPart()->mapTo(window.statusBar(), QPoint(0, 0)),
+                              window.listCountPart()->size());
+            EXPECT_FALSE(count.intersects(QRect(parts[1]->mapTo(window.statusBar(), QPoint(0, 0)), parts[1]->size())));
+            EXPECT_LE(window.statusBar()->mapTo(&window, QPoint(0, window.statusBar()->height())).y(), window.height());
+        }
+    }
+    // A short text takes one line again, and the bar its one-line height.
+    window.qtHost().setStatusText(0, "所有的客户");
+    window.qtHost().setStatusText(1, "当前共有：3 个客户");
+    EXPECT_TRUE(waitUntil([&] { return parts[0]->shownLines().size() == 1 && parts[1]->shownLines().size() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return window.statusBar()->height() < 2 * parts[0]->fontMetrics().lineSpacing(); }))
+        << window.statusBar()->height();
 }
 
 TEST_F(MainWindowTest, everyToolbarButtonTellsWhatItDoes)
