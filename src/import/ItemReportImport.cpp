@@ -181,6 +181,12 @@ ImportOutcome importItemReport(AppState &state, Host &host, const std::filesyste
     ImportOutcome outcome;
     outcome.result = ImportOutcome::Result::Refused;
     host.setStatusText(kItemHintPart, kItemImportHint);
+    // The hint is about this file: it goes when the import ends, however it ends, rather than stand beside
+    // the next command's result.
+    struct HintShown {
+        Host &host;
+        ~HintShown() { host.setStatusText(kItemHintPart, ""); }
+    } hint{host};
     const auto table = loadReport(host, file, ImportKind::ItemReport, {kOrderNumberColumn, kAttributesColumn});
     if (!table)
         return outcome;

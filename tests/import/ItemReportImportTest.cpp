@@ -51,7 +51,8 @@ TEST(ItemReportImport, joinsTheCleanedAttributesOfEachOrdersItems)
     EXPECT_EQ(statuses.front().text, "温馨提示：必须先导入订单报表，才能再导入宝贝报表的。");
     EXPECT_EQ(statuses[1].text, "正在读入文件中，请稍等……");
     EXPECT_EQ(app.host.lastStatus(0), outcome.finalTexts[0]);
-    EXPECT_EQ(app.host.lastStatus(1), "温馨提示：必须先导入订单报表，才能再导入宝贝报表的。");
+    // The hint stood beside the next command's result: it goes with the import.
+    EXPECT_EQ(app.host.lastStatus(1), "");
     EXPECT_EQ(app.count("main_vexa"), 0);
     EXPECT_EQ(app.count("vexa_com"), 4);
 }
@@ -145,6 +146,7 @@ TEST(ItemReportImport, otherFilesAreRefused)
         importItems(app, importFixture(fixture));
         EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{message}) << fixture;
         EXPECT_EQ(storedRows(app.db(), kAttributes), std::vector<std::string>{"1001000000000001|"}) << fixture;
+        EXPECT_EQ(app.host.lastStatus(1), "") << fixture; // the hint goes with the refused file
     }
     TestApp app;
     importItems(app, writeGbkFile(app.folder.path(), "i.csv", "\"订单编号\",\"商品属性\"\r\n"));
