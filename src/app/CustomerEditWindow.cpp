@@ -63,7 +63,7 @@ CustomerEditWindow::CustomerEditWindow(kelvane::AppState &state, kelvane::Host &
 void CustomerEditWindow::lookForOthersChange()
 {
     // Without waiting: nothing while a worker holds the connection, and the next tick looks again.
-    const std::optional<std::int64_t> mark = kelvane::othersCommitsMark(state_.database);
+    const std::optional<kelvane::OthersCommitsMark> mark = kelvane::othersCommitsMark(state_.database);
     if (!mark)
         return;
     const bool othersCommitted = othersMark_ && *othersMark_ != *mark;

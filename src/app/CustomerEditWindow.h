@@ -2,6 +2,7 @@
 #pragma once
 
 #include "customers/CustomerEditor.h"
+#include "store/OthersCommits.h"
 
 #include <QDialog>
 
@@ -66,6 +67,6 @@ private:
     QLabel *accountNote_ = nullptr;
     QLabel *changedNote_ = nullptr;
     QTimer *othersWatch_ = nullptr;
-    std::optional<std::int64_t> othersMark_;
+    std::optional<kelvane::OthersCommitsMark> othersMark_;
     QPushButton *saveButton_ = nullptr;
 };

@@ -621,7 +621,7 @@ void MainWindow::startUp()
 void MainWindow::refreshAfterOthersCommits()
 {
     // The mark reads without waiting: nothing while a worker holds the connection, and the next tick looks again.
-    const std::optional<std::int64_t> mark = kelvane::othersCommitsMark(state_.database);
+    const std::optional<kelvane::OthersCommitsMark> mark = kelvane::othersCommitsMark(state_.database);
     if (mark) {
         if (othersMark_ && *othersMark_ != *mark)
             othersChanged_ = true;

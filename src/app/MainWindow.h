@@ -25,6 +25,7 @@
 
 #include "app/ListSelection.h"
 #include "list/CustomerRow.h"
+#include "store/OthersCommits.h"
 
 #include <QMainWindow>
 #include <QRect>
@@ -147,7 +148,7 @@ private:
     kelvane::AppState &state_;
     kelvane::Host *externalHost_;
     QtHost *qtHost_ = nullptr;
-    std::optional<std::int64_t> othersMark_;
+    std::optional<kelvane::OthersCommitsMark> othersMark_;
     // Others committed since the list was last filled for them.
     bool othersChanged_ = false;
     bool started_ = false;

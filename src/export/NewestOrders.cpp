@@ -2,7 +2,6 @@
 
 #include "export/CustomerTableFormat.h"
 #include "store/CustomerDatabase.h"
-#include "store/SqlDialect.h"
 #include "store/Statement.h"
 
 namespace kelvane {
@@ -11,11 +10,10 @@ namespace {
 
 // The account's index holds the trade time beside the account, so the newest order is the last entry of
 // the account's range: one look-up per customer, in the order the database itself gives to the trade times.
-std::string customersWithNewestOrder(const SqlDialect &dialect)
+std::string customersWithNewestOrder(const CustomerDatabase &db)
 {
     return "SELECT " + customerRowColumnsOf("c") +
-           ", o.id, o.dm, o.ddh, o.dz, o.cz, o.qqqq, o.addtime, o.spsx, o.wl, o.kddh FROM " +
-           dialect.idListTable("page") +
+           ", o.id, o.dm, o.ddh, o.dz, o.cz, o.qqqq, o.addtime, o.spsx, o.wl, o.kddh FROM " + db.idListTable("page") +
            " JOIN main_vexa c ON c.id = page.listed_id LEFT JOIN vexa_com o ON o.id = (SELECT id FROM vexa_com "
            "WHERE ww = c.ww ORDER BY addtime DESC, id DESC LIMIT 1) ORDER BY page.listed_position";
 }
@@ -48,8 +46,8 @@ bool readCustomersWithNewestOrder(CustomerDatabase &db, std::span<const std::int
     read.clear();
     if (ids.empty())
         return true;
-    Statement query(db, customersWithNewestOrder(db.dialect()));
-    if (!query.ok() || !query.bind({db.dialect().idListValue(ids)}))
+    Statement query(db, customersWithNewestOrder(db));
+    if (!query.ok() || !query.bind({db.idListValue(ids)}))
         return false;
     read.reserve(ids.size());
     Statement::Step step = query.step();

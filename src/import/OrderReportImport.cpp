@@ -12,7 +12,6 @@
 #include "store/BatchInsert.h"
 #include "store/CustomerDatabase.h"
 #include "store/ImportLock.h"
-#include "store/SqlDialect.h"
 #include "store/Statement.h"
 #include "store/StoredKeys.h"
 #include "text/CityFromAddress.h"
@@ -85,7 +84,7 @@ public:
     void beginBatch(std::size_t first, std::size_t last) override
     {
         // On the file a statement per row costs no trip, while a chunk's savepoint copies every page it changes.
-        batched_ = db_.dialect().statementsTravel();
+        batched_ = db_.has(Capability::StatementsTravel);
         batchEnd_ = last;
         chunkEnd_ = first;
         chunk_ = {first, first};

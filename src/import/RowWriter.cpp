@@ -4,7 +4,6 @@
 #include "state/ProgressReport.h"
 #include "store/CustomerDatabase.h"
 #include "store/ImportLock.h"
-#include "store/SqlDialect.h"
 #include "store/Statement.h"
 
 #include <algorithm>
@@ -71,7 +70,7 @@ bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress,
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + limits.time;
     const auto unwaitedDeadline =
-        db.dialect().sharedWhileWriting() ? deadline : start + std::max(limits.time, limits.timeUnwaited);
+        db.has(Capability::SharedWhileWriting) ? deadline : start + std::max(limits.time, limits.timeUnwaited);
     const std::size_t last = std::min(store.rowCount(), first + std::max<std::size_t>(limits.rows, 1));
     // The write lock before the first read: two programs importing at once wait for each other's batches
     // instead of each holding a read lock the other's commit waits for.
@@ -177,7 +176,7 @@ RowWrite failureOf(CustomerDatabase &db)
 RowWrite writeAlone(CustomerDatabase &db, const std::function<bool()> &write)
 {
     // The file's statement already fails alone; a savepoint there would only copy the pages it changes.
-    if (!db.dialect().failedStatementEndsTransaction())
+    if (!db.has(Capability::FailedStatementEndsTransaction))
         return write() ? RowWrite::Done : failureOf(db);
     const std::string savepoint = "kelvane_record";
     if (!db.execute("SAVEPOINT " + savepoint))

@@ -1,7 +1,6 @@
 #include "list/CustomerRow.h"
 
 #include "store/CustomerDatabase.h"
-#include "store/SqlDialect.h"
 #include "store/Statement.h"
 
 #include <algorithm>
@@ -70,10 +69,9 @@ bool readCustomersById(CustomerDatabase &db, std::span<const std::int64_t> ids, 
         return true;
     // One statement for the whole page, in the order of the ids: on a server each statement is a trip there
     // and back, which a page of a thousand customers makes once instead of a thousand times.
-    const SqlDialect &dialect = db.dialect();
-    Statement page(db, std::string("SELECT ") + kCustomerRowColumns + " FROM " + dialect.idListTable("page") +
+    Statement page(db, std::string("SELECT ") + kCustomerRowColumns + " FROM " + db.idListTable("page") +
                            " JOIN main_vexa ON main_vexa.id = page.listed_id ORDER BY page.listed_position");
-    if (!page.ok() || !page.bind({dialect.idListValue(ids)}))
+    if (!page.ok() || !page.bind({db.idListValue(ids)}))
         return false;
     rows.reserve(ids.size());
     Statement::Step step = page.step();

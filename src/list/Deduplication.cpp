@@ -121,7 +121,7 @@ bool sameMark(const DeduplicationMark &a, const DeduplicationMark &b)
 bool wholeCheckDue(CustomerDatabase &db, const DeduplicationMark &mark)
 {
     const auto guard = db.lock();
-    if (!mark.valid || !db.isOpen() || mark.connection != db.connectionNumber())
+    if (!mark.valid || !db.has(Capability::OthersCommitsKnownAtOnce) || mark.connection != db.connectionNumber())
         return true;
     const auto version = dataVersion(db);
     return !version || *version != mark.dataVersion;
@@ -144,10 +144,11 @@ bool removeDuplicateRows(CustomerDatabase &db, DeduplicationMark &mark, const st
     {
         // Keys written from here on are recorded for the next check, whatever this one reads of them.
         const auto guard = db.lock();
-        const auto version = db.isOpen() ? dataVersion(db) : std::nullopt;
-        // Without a data version (a server, where other agents' rows arrive at any moment and nothing says
-        // so) no check can rely on the keys written: the mark stays cleared and each check reads the whole
-        // tables.
+        // Where other programs' commits are not known at once (a server, where other agents' rows arrive at
+        // any moment and nothing says so) no check can rely on the keys written: the mark stays cleared and
+        // each check reads the whole tables.
+        const auto version =
+            db.has(Capability::OthersCommitsKnownAtOnce) ? dataVersion(db) : std::optional<std::int64_t>();
         if (version) {
             if (!recordWrittenKeys(db) || !forgetWrittenKeys(db)) {
                 mark = {};

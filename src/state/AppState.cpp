@@ -2,10 +2,8 @@
 
 #include "state/Host.h"
 #include "store/Indexes.h"
-#include "store/ServerSchema.h"
 #include "store/TemplateDatabase.h"
 #include "store/UndoLog.h"
-#include "store/server/ServerAddress.h"
 
 #include <filesystem>
 
@@ -17,10 +15,10 @@ bool openServerDatabase(AppState &state, Host &host)
 {
     if (!state.database.openServer(state.databaseServer)) {
         host.notice("无法连接数据库服务器：" + state.database.connectError() + "\n（连接：" +
-                    ServerAddress(state.databaseServer).shown() + "）");
+                    shownServerAddress(state.databaseServer) + "）");
         return false;
     }
-    if (const std::string refused = prepareServerSchema(state.database); !refused.empty()) {
+    if (const std::string refused = state.database.prepareLayout(); !refused.empty()) {
         state.database.close();
         host.notice(refused);
         return false;

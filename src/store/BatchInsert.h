@@ -13,7 +13,6 @@
 namespace kelvane {
 
 class CustomerDatabase;
-class Statement;
 
 class BatchInsert {
 public:
@@ -34,9 +33,6 @@ public:
     bool write();
 
 private:
-    bool writeToFile();
-    bool writeToServer();
-
     CustomerDatabase &db_;
     std::string table_;
     std::string columns_;

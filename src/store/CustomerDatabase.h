@@ -1,9 +1,12 @@
 // The one connection to the customer database, every call on it serialised: the SQLite file data.vorn, or
-// the shared register on a PostgreSQL server (ServerConnection). Callers cannot tell which: statements,
-// record sets and transactions behave the same on both, and where the SQL of the two differs, the store
-// gives the text for the database in use (SqlDialect).
+// the shared register on a PostgreSQL server. Which one is chosen once, when it opens: open() makes the
+// file's backend (store/sqlite), openServer() the server's (store/server), and everything runs through it
+// (see DatabaseBackend). Callers cannot tell which: statements, record sets and transactions behave the
+// same on both, every statement is written in SQLite's SQL (the server's backend says it in the server's
+// words, see ServerDialect), and what the two do differently is a capability asked with has().
 #pragma once
 
+#include "store/backend/DatabaseBackend.h"
 #include "store/backend/DatabaseFault.h"
 #include "store/backend/SqlValue.h"
 
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,8 +26,7 @@ namespace kelvane {
 
 class ChangeRecord;
 class RecordSet;
-class ServerConnection;
-class SqlDialect;
+class Statement;
 
 // The connection's recursive mutex, which also knows the thread that holds it: a thread that holds a
 // connection must not wait for another thread (a dialog on the UI thread), which may be waiting for it.
@@ -62,15 +65,24 @@ public:
     bool openServer(const std::string &address);
     const std::string &connectError() const { return connectError_; }
     bool isOpen() const;
-    // The SQL of the database in use, where the two differ.
-    const SqlDialect &dialect() const;
-    // True unless the database reports itself busy; closing a closed object gives true.
+    // Whether the database in use does something its own way (false while none is open).
+    bool has(Capability capability) const;
+    // The register's layout: set up in an empty server database, or checked (the file's comes with its
+    // template); empty when the database can be used, else the message for the user.
+    std::string prepareLayout();
+    // True unless the database reports itself busy (a statement on it is still there); closing a closed
+    // object gives true.
     bool close();
 
     // Runs one statement with bound values; true when it ran to the end without error.
     bool execute(std::string_view sql, const SqlParams &params = {});
     // A record set over a query, or nullptr when the text cannot be prepared.
     std::unique_ptr<RecordSet> openRecordSet(std::string_view sql, const SqlParams &params = {});
+    // A table of the ids that one bound value holds (idListValue), named `alias`: each id as `listed_id`
+    // and its place in the list as `listed_position`, so that one statement reads the rows of many ids in
+    // the order given.
+    std::string idListTable(std::string_view alias) const;
+    std::string idListValue(std::span<const std::int64_t> ids) const;
 
     // Holds the connection for this thread alone, e.g. around a transaction or a file copy.
     Lock lock() const { return Lock(mutex_); }
@@ -98,34 +110,33 @@ public:
     bool heldByThisThread() const { return mutex_.heldByThisThread(); }
     // True while another thread of this program waits for the connection that one thread holds.
     bool othersWaiting() const { return mutex_.othersWaiting(); }
+    // The file the register is, which a backup copies as it is; empty on a server.
     std::filesystem::path path() const;
 
-    // For the store only; callers hold lock() while they use the handle. One of the two is set while open.
-    sqlite3 *handle() const { return db_; }
-    // The server session ready for a statement: a lost connection is made again first, unless a
-    // transaction was open on it (its statements must fail until it ends). nullptr when there is none.
-    ServerConnection *server();
+    // The SQLite connection of the file, for the tests that count the work of SQLite's statements alone;
+    // nullptr on a server.
+    sqlite3 *sqliteHandleForTests() const;
+
+    // The backend of the open database, for the store's own units that run on it (statements, transactions,
+    // undo records, an import's bulk work); nullptr while none is open. Callers hold lock() while they use it.
+    DatabaseBackend *backend() const { return backend_.get(); }
 
 private:
-    friend class Transaction;
-
     mutable ConnectionMutex mutex_;
-    sqlite3 *db_ = nullptr;
-    std::unique_ptr<ServerConnection> server_;
-    bool serverTransaction_ = false; // a Transaction is open on the server session
+    std::unique_ptr<DatabaseBackend> backend_;
     std::string connectError_;
     std::uint64_t connectionNumber_ = 0;
-    std::filesystem::path path_;
 };
+
+// The address as the user may see it: its settings with the password, if any, as "********".
+std::string shownServerAddress(const std::string &address);
 
 // Keeps a transaction open while it lives and rolls it back unless commit() succeeded.
 // It holds the connection, so no other thread's statement can land inside the transaction.
 // Given a ChangeRecord, it records what it changes and writes that to the undo log in its own commit.
 class Transaction {
 public:
-    // Deferred takes the write lock at the first write; Immediate takes it at once, waiting for another
-    // program's writer as every statement does.
-    enum class Start { Deferred, Immediate };
+    using Start = TransactionStart;
 
     explicit Transaction(CustomerDatabase &db, ChangeRecord *record = nullptr, Start start = Start::Deferred);
     ~Transaction();

@@ -5,6 +5,8 @@
 // is always free: SQLite's own write lock keeps each transaction whole there.
 #pragma once
 
+#include "store/backend/DatabaseBackend.h"
+
 #include <cstdint>
 #include <string>
 
@@ -14,7 +16,7 @@ class CustomerDatabase;
 
 class ImportLock {
 public:
-    enum class Take { Taken, HeldByOther, Failed };
+    using Take = ImportLockTake;
 
     explicit ImportLock(CustomerDatabase &db) : db_(db) {}
     ~ImportLock() { release(); }

@@ -1,13 +1,9 @@
 #include "store/RegisterCopy.h"
 
 #include "store/CustomerDatabase.h"
-#include "store/ServerSchema.h"
 #include "store/Statement.h"
 #include "store/TemplateDatabase.h"
 #include "store/disk/FileIo.h"
-#include "store/server/ServerAddress.h"
-#include "store/server/ServerConnection.h"
-#include "store/server/ServerCopy.h"
 
 #include <atomic>
 #include <limits>
@@ -106,36 +102,24 @@ std::optional<std::int64_t> countRows(CustomerDatabase &db, const char *table)
     return count.integer(0);
 }
 
-// Sends every row of one table of the file to the server with COPY.
-bool copyTableToServer(CustomerDatabase &local, ServerConnection &server, const CopiedTable &table)
+// Sends every row of one table of the file to the server, ids included.
+bool copyTableToServer(CustomerDatabase &local, CustomerDatabase &target, const CopiedTable &table)
 {
     Statement rows(local, std::string("SELECT ") + table.columns + " FROM " + table.table + " ORDER BY id");
     if (!rows.ok())
         return false;
-    bool readFailed = false;
-    const bool copied = server.copyIn(std::string("COPY ") + table.table + " (" + table.columns + ") FROM STDIN",
-                                      [&](std::string &chunk, bool &failed) {
-                                          constexpr std::size_t kChunkBytes = 1u << 20;
-                                          while (chunk.size() < kChunkBytes) {
-                                              const Statement::Step step = rows.step();
-                                              if (step == Statement::Step::Done)
-                                                  return false;
-                                              if (step == Statement::Step::Error) {
-                                                  failed = readFailed = true;
-                                                  return false;
-                                              }
-                                              for (int column = 0; column < table.count; ++column) {
-                                                  const SqlValue value = valueOf(rows, table, column);
-                                                  if (!appendCopyValue(chunk, refOf(value), column == 0)) {
-                                                      failed = true;
-                                                      return false;
-                                                  }
-                                              }
-                                              endCopyRow(chunk);
-                                          }
-                                          return true;
-                                      });
-    return copied && !readFailed;
+    const auto guard = target.lock();
+    DatabaseBackend *backend = target.backend();
+    return backend && backend->loadRows(table.table, table.columns, [&](SqlParams &row, bool &failed) {
+        const Statement::Step step = rows.step();
+        if (step == Statement::Step::Error)
+            failed = true;
+        if (step != Statement::Step::Row)
+            return false;
+        for (int column = 0; column < table.count; ++column)
+            row.push_back(valueOf(rows, table, column));
+        return true;
+    });
 }
 
 } // namespace
@@ -143,7 +127,8 @@ bool copyTableToServer(CustomerDatabase &local, ServerConnection &server, const 
 RegisterFile::RegisterFile(CustomerDatabase &db, const std::filesystem::path &dataFile,
                            const std::filesystem::path &scratch)
 {
-    if (db.server()) {
+    // A register that is no file of this machine is written to one.
+    if (db.isOpen() && db.path().empty()) {
         writeFromServer(db, scratch);
         return;
     }
@@ -158,8 +143,8 @@ RegisterFile::RegisterFile(CustomerDatabase &db, const std::filesystem::path &da
     // The transaction holds the connection (no statement of this program runs) and, once it has read,
     // SQLite's shared lock on the file (no other program can write it). It cannot begin while this thread
     // is inside a transaction whose changes may be half in the file.
-    reading_ = std::make_unique<Transaction>(db);
-    if (!reading_->active() || !db.execute("SELECT count(*) FROM sqlite_master"))
+    reading_ = std::make_unique<Transaction>(db, nullptr, Transaction::Start::Snapshot);
+    if (!reading_->active())
         error_ = "数据库正忙，请稍后再试。";
 }
 
@@ -191,10 +176,10 @@ void RegisterFile::writeFromServer(CustomerDatabase &db, const std::filesystem::
         return;
     }
     // One snapshot for both tables: what other programs commit meanwhile is in neither.
-    Transaction snapshot(db);
+    Transaction snapshot(db, nullptr, Transaction::Start::Snapshot);
     Transaction writing(out);
-    const bool read = snapshot.active() && db.execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY") &&
-                      writing.active() && copyTableToFile(db, out, kTables[0]) && copyTableToFile(db, out, kTables[1]);
+    const bool read = snapshot.active() && writing.active() && copyTableToFile(db, out, kTables[0]) &&
+                      copyTableToFile(db, out, kTables[1]);
     if (!read) {
         const DatabaseFault fault = db.fault() != DatabaseFault::None ? db.fault() : out.fault();
         error_ = faultMessage(faultOrOther(fault));
@@ -213,10 +198,10 @@ ServerCopyResult copyRegisterToServer(CustomerDatabase &local, const std::string
     CustomerDatabase target;
     if (!target.openServer(address)) {
         result.message =
-            "无法连接数据库服务器：" + target.connectError() + "\n（连接：" + ServerAddress(address).shown() + "）";
+            "无法连接数据库服务器：" + target.connectError() + "\n（连接：" + shownServerAddress(address) + "）";
         return result;
     }
-    if (const std::string refused = prepareServerSchema(target); !refused.empty()) {
+    if (const std::string refused = target.prepareLayout(); !refused.empty()) {
         result.message = refused;
         return result;
     }
@@ -238,9 +223,8 @@ ServerCopyResult copyRegisterToServer(CustomerDatabase &local, const std::string
                          " 个订单：只能复制到没有数据的数据库，什么都没有复制。请另建一个空的数据库。";
         return result;
     }
-    ServerConnection *server = target.server();
     for (const CopiedTable &table : kTables) {
-        if (!server || !copyTableToServer(local, *server, table)) {
+        if (!copyTableToServer(local, target, table)) {
             result.message = "复制到数据库服务器失败，服务器上什么都没有保存：" +
                              (target.lastError().empty() ? std::string("本机的数据中有服务器不能保存的文字（NUL 字符）")
                                                          : target.lastError());
@@ -258,7 +242,7 @@ ServerCopyResult copyRegisterToServer(CustomerDatabase &local, const std::string
     result.customers = *customers;
     result.orders = *orders;
     result.message = "已把本机的 " + std::to_string(*customers) + " 个客户、" + std::to_string(*orders) +
-                     " 个订单复制到数据库服务器（" + ServerAddress(address).shown() + "）。";
+                     " 个订单复制到数据库服务器（" + shownServerAddress(address) + "）。";
     return result;
 }
 

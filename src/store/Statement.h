@@ -1,7 +1,9 @@
-// A prepared statement for loops: prepare once, then bind, step and reset per row.
+// A prepared statement for loops: prepare once, then bind, step and reset per row. Its text is one statement
+// in SQLite's SQL; a text holding more than one is refused on either database (ok() is false).
 #pragma once
 
 #include "store/backend/SqlValue.h"
+#include "store/backend/StatementBackend.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -10,16 +12,13 @@
 #include <string>
 #include <string_view>
 
-struct sqlite3_stmt;
-
 namespace kelvane {
 
 class CustomerDatabase;
-class ServerStatement;
 
 class Statement {
 public:
-    enum class Step { Row, Done, Error };
+    using Step = StepResult;
 
     Statement(CustomerDatabase &db, std::string_view sql);
     ~Statement();
@@ -42,11 +41,6 @@ public:
     bool runRefs(std::initializer_list<SqlRef> values) { return runRefs(std::span(values.begin(), values.size())); }
     // Reset, bind and step once; true when the query gives at least one row. The texts are not copied.
     bool hasRow(const SqlParams &params);
-    // Binds bytes as a BLOB at the 1-based position `index`, after bind(); they are not copied, so they
-    // must stay unchanged until the statement has run.
-    bool bindBlob(int index, std::string_view bytes);
-    // Steps a bound statement to its end and resets it; true when it finished without error.
-    bool runBound();
 
     int columnCount() const;
     std::string columnName(int index) const;
@@ -56,17 +50,10 @@ public:
     std::string_view textView(int index) const;
     std::int64_t integer(int index) const;
     double real(int index) const;
-    // The bytes of a BLOB column without a copy; valid until the next step, reset or read of the column.
-    std::string_view blobView(int index) const;
 
 private:
-    // Steps a bound statement to its end and resets it; call with the connection locked.
-    bool stepToEnd();
-    template <typename Values> bool bindValues(const Values &values, bool copyTexts);
-
     CustomerDatabase &db_;
-    sqlite3_stmt *stmt_ = nullptr;
-    std::unique_ptr<ServerStatement> server_; // instead of stmt_ on a server
+    std::unique_ptr<StatementBackend> statement_; // nullptr while no database is open
 };
 
 } // namespace kelvane

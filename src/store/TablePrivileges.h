@@ -3,16 +3,11 @@
 // greyed) instead of meeting the server's refusal halfway.
 #pragma once
 
+#include "store/backend/DatabaseBackend.h"
+
 namespace kelvane {
 
 class CustomerDatabase;
-
-struct TablePrivileges {
-    bool add = true;     // INSERT on both tables
-    bool change = true;  // UPDATE on both tables
-    bool remove = true;  // DELETE on both tables
-    bool undoOwn = true; // the undo records tell whose each change is, so the login's own can be taken back
-};
 
 // Everything allowed when the server cannot be asked: its own refusal then says why.
 TablePrivileges tablePrivileges(CustomerDatabase &db);

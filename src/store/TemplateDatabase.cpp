@@ -1,6 +1,7 @@
 #include "store/TemplateDatabase.h"
 
 #include "store/CustomerDatabase.h"
+#include "store/sqlite/FileSchema.h"
 
 #include <system_error>
 
@@ -13,8 +14,10 @@ bool buildTemplate(const std::filesystem::path &path)
     CustomerDatabase db;
     if (!db.open(path, true))
         return false;
-    const bool built = db.execute("PRAGMA page_size=1024") && db.execute("PRAGMA encoding='UTF-8'") &&
-                       db.execute(kOrdersTable) && db.execute(kCustomersTable);
+    bool built = true;
+    for (const char *setting : FileSchema::kTemplateSettings)
+        built = built && db.execute(setting);
+    built = built && db.execute(FileSchema::kOrdersTable) && db.execute(FileSchema::kCustomersTable);
     return db.close() && built;
 }
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <optional>
 
 using namespace kelvane;
 using namespace kelvane::test;
@@ -481,4 +484,33 @@ TEST(CustomerEditor, aSaveWithoutColleaguesChangesAsksNothingAndASecondSaveOnThe
     EXPECT_NE(colleague.host.messageTexts()[0].find("ＱＱ号：您的「3」，现在的「2」"), std::string::npos);
     EXPECT_EQ(customers(app)[0].qq, "2");
     EXPECT_EQ(storedAddress(app, "D1"), "旧地址");
+}
+
+// On a server a colleague's change that is not committed yet holds the row: the save waits for it, and once
+// it is committed finds the customer changed since the editor showed it, and stores nothing over it.
+TEST(CustomerEditor, aSaveThatWaitsForAColleaguesOpenChangeReportsTheConflictOnceItIsCommitted)
+{
+    SKIP_WITHOUT_SERVER();
+    TestApp app, colleague;
+    const auto id = app.addCustomer("buyer", "1", "138", "false", "旧备注");
+    const EditorStart start = openModify(app, id);
+    EditorForm mine = start.form;
+    mine.bs = "我的备注";
+    colleague.openDatabaseOf(app);
+    std::optional<Transaction> theirs;
+    theirs.emplace(colleague.db());
+    ASSERT_TRUE(colleague.db().execute("UPDATE main_vexa SET bs='同事的备注' WHERE id=?", {id}));
+    app.host.answerNext(MessageResult::Cancel);
+
+    std::future<bool> saved =
+        std::async(std::launch::async, [&] { return saveCustomer(app.db(), app.host, start.session, mine); });
+    EXPECT_EQ(saved.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    ASSERT_TRUE(theirs->commit());
+    theirs.reset();
+
+    EXPECT_FALSE(saved.get());
+    ASSERT_EQ(app.host.messages().size(), 1u);
+    EXPECT_EQ(app.host.messageTexts()[0].rfind("该客户的资料已被其他人修改，请核对后再保存。\r\n", 0), 0u)
+        << app.host.messageTexts()[0];
+    EXPECT_EQ(customers(app)[0].bs, "同事的备注");
 }

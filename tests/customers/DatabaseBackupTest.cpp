@@ -1,8 +1,8 @@
 #include "customers/DatabaseBackup.h"
 #include "store/RecordSet.h"
 #include "store/Statement.h"
-#include "store/TemplateDatabase.h"
 #include "store/disk/FileIo.h"
+#include "store/sqlite/FileSchema.h"
 #include "support/FileMode.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestDatabase.h"
@@ -49,7 +49,7 @@ std::string registerContent(TestApp &app)
 {
     if (!app.server)
         return bytesOf(app.state.paths.databaseFile());
-    return std::string("1024|") + TemplateDatabase::kOrdersTable + "|" + TemplateDatabase::kCustomersTable + "\n" +
+    return std::string("1024|") + FileSchema::kOrdersTable + "|" + FileSchema::kCustomersTable + "\n" +
            rowsOf(app.db());
 }
 

@@ -472,6 +472,73 @@ TEST(CustomerTableImport, secondImportOverwritesOnlyWhatChanged)
     EXPECT_EQ(storedRows(app.db(), "SELECT count(*) FROM written"), std::vector<std::string>{"2"});
 }
 
+// The import writes a line unless the stored rows already hold every one of its values: a line that differs
+// from them in one column alone, whichever, is written.
+TEST(CustomerTableImport, aReimportedLineThatDiffersInOneColumnAloneIsWritten)
+{
+    const std::vector<std::string> base = {
+        "1",  "111",          "甲",   "a@x.com", "13900000001",         "张三", "wx1",  "-",  "好客户", "店一",
+        "D1", "浙江省杭州市", "杭州", "58.5",    "2024-03-05 10:00:00", "红色", "顺丰", "SF1"};
+    const std::vector<std::string> storedCustomer = {"111",  "甲",  "a@x.com", "13900000001",
+                                                     "张三", "wx1", "false",   "好客户"};
+    const std::vector<std::string> storedOrder = {"店一", "D1",   "浙江省杭州市", "杭州", "58.5", "2024-03-05 10:00:00",
+                                                  "红色", "顺丰", "SF1",          "甲"};
+    struct Change {
+        std::size_t field;  // in the file's line
+        const char *value;  // written there
+        bool customer;      // whether it is stored in the customer's row, else in the order's
+        std::size_t column; // in that row
+        const char *stored; // as it is stored
+    };
+    const Change changes[] = {
+        {1, "222", true, 0, "222"},
+        {3, "b@x.com", true, 2, "b@x.com"},
+        {4, "13900000002", true, 3, "13900000002"},
+        {5, "李四", true, 4, "李四"},
+        {6, "wx2", true, 5, "wx2"},
+        {7, "是", true, 6, "true"},
+        {8, "老客户", true, 7, "老客户"},
+        {9, "店二", false, 0, "店二"},
+        {11, "浙江省宁波市", false, 2, "浙江省宁波市"},
+        {12, "宁波", false, 3, "宁波"},
+        {13, "59.5", false, 4, "59.5"},
+        {14, "2024-03-06 11:00:00", false, 5, "2024-03-06 11:00:00"},
+        {15, "蓝色", false, 6, "蓝色"},
+        {16, "圆通", false, 7, "圆通"},
+        {17, "SF2", false, 8, "SF2"},
+    };
+    const auto line = [](const std::vector<std::string> &fields) {
+        std::string text;
+        for (const std::string &field : fields)
+            text += (text.empty() ? "" : ",") + field;
+        return text + "\r\n";
+    };
+    const auto joined = [](const std::vector<std::string> &values) {
+        std::string text;
+        for (const std::string &value : values)
+            text += (text.empty() ? "" : "|") + value;
+        return text;
+    };
+    TestApp app;
+    for (const Change &change : changes) {
+        SCOPED_TRACE(base[change.field] + " -> " + change.value);
+        importText(app, line(base));
+        ASSERT_EQ(storedRows(app.db(), kCustomers), std::vector<std::string>{joined(storedCustomer)});
+        ASSERT_EQ(storedRows(app.db(), kOrders), std::vector<std::string>{joined(storedOrder)});
+
+        std::vector<std::string> changed = base;
+        changed[change.field] = change.value;
+        const ImportOutcome outcome = importText(app, line(changed));
+
+        std::vector<std::string> customer = storedCustomer, order = storedOrder;
+        (change.customer ? customer : order)[change.column] = change.stored;
+        EXPECT_EQ(storedRows(app.db(), kCustomers), std::vector<std::string>{joined(customer)});
+        EXPECT_EQ(storedRows(app.db(), kOrders), std::vector<std::string>{joined(order)});
+        EXPECT_EQ(outcome.finalTexts, texts("添加成功：0个，失败：0个。更新成功：1个，失败：0个。",
+                                            "添加成功：0个，失败：0个。更新成功：1个，失败：0个。"));
+    }
+}
+
 // A rolled back first batch into an empty folder leaves the lookup indexes, and a later import into the
 // still empty folder stores everything.
 TEST(CustomerTableImport, failedFirstBatchLeavesTheIndexes)

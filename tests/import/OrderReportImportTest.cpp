@@ -693,8 +693,9 @@ TEST(OrderReportImport, serverOutOfRoomStopsWithItsMessageAndALaterImportComplet
     for (int i = 0; i < 3000; ++i)
         report += orderRow(std::to_string(500000 + i), "顾客" + std::to_string(i));
     const auto file = writeGbkFile(app.folder.path(), "big.csv", report);
-    ASSERT_TRUE(app.db().execute("CREATE FUNCTION no_room() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE "
-                                 "EXCEPTION 'could not extend file' USING ERRCODE = '53100'; END $$"));
+    ASSERT_TRUE(app.db().execute("CREATE FUNCTION no_room() RETURNS trigger LANGUAGE plpgsql AS " +
+                                 sqlLiteral("BEGIN RAISE EXCEPTION 'could not extend file' USING ERRCODE = '53100'; "
+                                            "END")));
     ASSERT_TRUE(app.db().execute("CREATE TRIGGER no_room BEFORE INSERT ON vexa_com FOR EACH ROW WHEN "
                                  "(new.ddh >= '502000') EXECUTE FUNCTION no_room()"));
 

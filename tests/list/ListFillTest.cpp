@@ -580,7 +580,7 @@ TEST(ListFill, aRefillOfUnchangedDataSkipsTheDuplicateCheck)
         EXPECT_TRUE(fillWith(app, mode, keyword).ok) << mode;
         return work.thousands();
     };
-    const int limit = sqlite3_limit(app.db().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    const int limit = app.db().maxParameters();
 
     const std::int64_t first = workOfFill("");
     const std::int64_t again = workOfFill("");

@@ -37,9 +37,12 @@ TEST(CustomerDatabase, firstStartCreatesFolderAndEmptyTemplate)
     EXPECT_EQ(firstText(state.database, "PRAGMA encoding"), "UTF-8");
     EXPECT_EQ(firstText(state.database, "PRAGMA journal_mode"), "delete");
     EXPECT_EQ(firstText(state.database, "SELECT sql FROM sqlite_master WHERE name='main_vexa'"),
-              TemplateDatabase::kCustomersTable);
+              "CREATE TABLE main_vexa (id INTEGER PRIMARY KEY UNIQUE, qq VARCHAR (25), ww VARCHAR (50), zfb VARCHAR "
+              "(35), tel VARCHAR (20), xm VARCHAR (20), yn VARCHAR (5), bs TEXT, wx VARCHAR (20))");
     EXPECT_EQ(firstText(state.database, "SELECT sql FROM sqlite_master WHERE name='vexa_com'"),
-              TemplateDatabase::kOrdersTable);
+              "CREATE TABLE vexa_com (id INTEGER PRIMARY KEY UNIQUE, dm VARCHAR (50), ddh VARCHAR (45), dz TEXT, cz "
+              "VARCHAR (15), qqqq DOUBLE, addtime DATETIME, spsx TEXT, wl VARCHAR (30), kddh VARCHAR (35), ww VARCHAR "
+              "(50))");
     EXPECT_EQ(firstText(state.database, "SELECT count(*) FROM main_vexa"), "0");
     EXPECT_EQ(firstText(state.database, "SELECT count(*) FROM vexa_com"), "0");
     EXPECT_TRUE(host.messages().empty());
@@ -257,4 +260,20 @@ TEST(CustomerDatabase, openingAnotherFileWhileAStatementIsLeftKeepsTheConnection
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "second.vorn"));
     EXPECT_TRUE(db.open(folder.path() / "second.vorn", true));
     EXPECT_TRUE(db.close());
+}
+
+// A text holding two statements is refused whole on either database: neither statement runs. One statement
+// may end with a semicolon and a comment.
+TEST(CustomerDatabase, aTextHoldingMoreThanOneStatementIsRefusedAndNothingOfItRuns)
+{
+    TestApp app;
+    const std::string two = "INSERT INTO main_vexa (ww) VALUES ('a'); INSERT INTO main_vexa (ww) VALUES ('b')";
+    EXPECT_FALSE(Statement(app.db(), two).ok());
+    EXPECT_FALSE(app.db().execute(two));
+    EXPECT_FALSE(app.db().execute("DELETE FROM main_vexa;DELETE FROM vexa_com"));
+    EXPECT_EQ(app.db().openRecordSet("SELECT 1; SELECT 2"), nullptr);
+    EXPECT_EQ(app.count("main_vexa"), 0);
+
+    EXPECT_TRUE(app.db().execute("INSERT INTO main_vexa (ww) VALUES ('c');  -- the last one"));
+    EXPECT_EQ(app.count("main_vexa"), 1);
 }

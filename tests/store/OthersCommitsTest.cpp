@@ -14,7 +14,7 @@ using namespace kelvane::test;
 namespace {
 
 // The mark once it differs from `before`, waiting at most 2 s; `before` when it never does.
-std::optional<std::int64_t> markAfter(CustomerDatabase &db, std::optional<std::int64_t> before)
+std::optional<OthersCommitsMark> markAfter(CustomerDatabase &db, std::optional<OthersCommitsMark> before)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     for (;;) {
@@ -67,4 +67,30 @@ TEST(OthersCommits, aConnectionHeldByAnotherThreadGivesNoMarkWithoutWaiting)
     done.set_value();
     holder.join();
     EXPECT_TRUE(othersCommitsMark(app.db()).has_value());
+}
+
+// After a lost connection is made again, a colleague's commit still changes the mark: what the new session
+// counts never meets what the old one had counted.
+TEST(OthersCommits, aColleaguesCommitChangesTheMarkAfterTheConnectionWasMadeAgain)
+{
+    SKIP_WITHOUT_SERVER();
+    TestApp app;
+    OtherProgram other(app);
+    ASSERT_TRUE(other.opened());
+    const auto start = othersCommitsMark(app.db());
+    ASSERT_TRUE(other.db().execute("INSERT INTO main_vexa (ww) VALUES ('before')"));
+    const auto seen = markAfter(app.db(), start);
+    ASSERT_NE(seen, start);
+
+    app.server->endSessions();
+    // The next statement of either program connects again.
+    app.addCustomer("ours");
+    ASSERT_TRUE(other.db().execute("INSERT INTO main_vexa (ww) VALUES ('after')"));
+
+    const auto after = markAfter(app.db(), seen);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NE(after, seen);
+    // And the new session's count goes on telling each commit.
+    ASSERT_TRUE(other.db().execute("INSERT INTO main_vexa (ww) VALUES ('later')"));
+    EXPECT_NE(markAfter(app.db(), after), after);
 }

@@ -1,7 +1,6 @@
 // What the store hides of the two databases: values, matches, order and ids come out of the server as out
 // of the file; and what only a server has: its address, its layout's version, its connection.
 #include "state/DatabaseChoice.h"
-#include "store/SqlDialect.h"
 #include "store/Statement.h"
 #include "store/disk/FileIo.h"
 #include "store/disk/IniFile.h"
@@ -201,7 +200,7 @@ TEST(ServerDatabase, likeMatchesAsTheFileMatches)
         {"%张%", {"张三"}},
         {"%", {"Apple", "apple pie", "ÉCOLE", "école", "50%off", "a_b", "axb", "back\\slash", "张三"}},
     };
-    const std::string sql = "SELECT ww FROM main_vexa WHERE " + app.db().dialect().like("ww") + " ORDER BY id";
+    const std::string sql = "SELECT ww FROM main_vexa WHERE ww LIKE ? ORDER BY id";
     for (const Case &c : cases)
         EXPECT_EQ(column(app.db(), sql, {std::string(c.pattern)}), c.found) << c.pattern;
 }
@@ -212,10 +211,9 @@ TEST(ServerDatabase, nullComesFirstAndTextsCompareByTheirBytes)
     for (const char *bs : {"b", "", "B", "张", "a", "Z"})
         app.addCustomer(std::string("w") + bs, {}, {}, {}, bs);
     ASSERT_TRUE(app.db().execute("INSERT INTO main_vexa (ww, bs) VALUES ('null', NULL)"));
-    const SqlDialect &dialect = app.db().dialect();
-    EXPECT_EQ(column(app.db(), "SELECT ww FROM main_vexa ORDER BY " + dialect.orderTerm("bs", true) + ", id DESC"),
+    EXPECT_EQ(column(app.db(), "SELECT ww FROM main_vexa ORDER BY bs asc, id DESC"),
               (std::vector<std::string>{"null", "w", "wB", "wZ", "wa", "wb", "w张"}));
-    EXPECT_EQ(column(app.db(), "SELECT ww FROM main_vexa ORDER BY " + dialect.orderTerm("bs", false) + ", id DESC"),
+    EXPECT_EQ(column(app.db(), "SELECT ww FROM main_vexa ORDER BY bs desc, id DESC"),
               (std::vector<std::string>{"w张", "wb", "wa", "wZ", "wB", "w", "null"}));
 }
 
@@ -306,6 +304,34 @@ TEST(ServerDatabase, aConnectionLostInsideATransactionFailsItsCommitAndStoresNot
         EXPECT_FALSE(app.db().execute("INSERT INTO main_vexa (ww) VALUES ('after')"));
         EXPECT_FALSE(transaction.commit());
         EXPECT_EQ(transaction.fault(), DatabaseFault::ConnectionLost);
+    }
+    EXPECT_EQ(app.count("main_vexa"), 0);
+    app.addCustomer("later");
+    EXPECT_EQ(app.count("main_vexa"), 1);
+}
+
+// The server gives up a transaction at its first failed statement and answers the COMMIT after it as if it
+// had worked, having rolled everything back: the commit fails, with the fault of the statement that failed.
+TEST(ServerDatabase, aStatementThatFailsInsideATransactionFailsItsCommitWithItsFault)
+{
+    SKIP_WITHOUT_SERVER();
+    TestApp app;
+    app.server->run("CREATE FUNCTION no_room() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
+                    "'could not extend file' USING ERRCODE = '53100'; END $$");
+    app.server->run("CREATE TRIGGER no_room BEFORE INSERT ON main_vexa FOR EACH ROW WHEN (NEW.ww = 'full') "
+                    "EXECUTE FUNCTION no_room()");
+    {
+        Transaction transaction(app.db());
+        ASSERT_TRUE(transaction.active());
+        app.addCustomer("first");
+        EXPECT_FALSE(app.db().execute("INSERT INTO main_vexa (ww) VALUES ('full')"));
+        EXPECT_EQ(app.db().fault(), DatabaseFault::ServerFull);
+        // The statements after it fail for that alone.
+        EXPECT_FALSE(app.db().execute("INSERT INTO main_vexa (ww) VALUES ('after')"));
+        EXPECT_FALSE(app.db().inTransaction());
+
+        EXPECT_FALSE(transaction.commit());
+        EXPECT_EQ(transaction.fault(), DatabaseFault::ServerFull);
     }
     EXPECT_EQ(app.count("main_vexa"), 0);
     app.addCustomer("later");

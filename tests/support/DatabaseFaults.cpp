@@ -10,9 +10,8 @@ bool refuseChanges(CustomerDatabase &db, const std::string &name, const std::str
     if (testServer().empty())
         return db.execute("CREATE TEMP TRIGGER " + name + " BEFORE " + event + " ON " + table +
                           (when.empty() ? "" : " WHEN " + when) + " BEGIN SELECT RAISE(" + raise + ", 'refused'); END");
-    return db.execute("CREATE FUNCTION " + name +
-                      "_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE "
-                      "EXCEPTION 'refused'; END $$") &&
+    return db.execute("CREATE FUNCTION " + name + "_refuse() RETURNS trigger LANGUAGE plpgsql AS " +
+                      sqlLiteral("BEGIN RAISE EXCEPTION 'refused'; END")) &&
            db.execute("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table + " FOR EACH ROW" +
                       (when.empty() ? "" : " WHEN (" + when + ")") + " EXECUTE FUNCTION " + name + "_refuse()");
 }
@@ -35,14 +34,14 @@ bool readyToRefuseWrites(CustomerDatabase &db)
         return true; // the file's query_only outlasts a rollback
     return db.execute("CREATE SCHEMA IF NOT EXISTS test_faults") &&
            db.execute("CREATE SEQUENCE IF NOT EXISTS test_faults.writes_refused MINVALUE 0 START 0") &&
-           db.execute("CREATE OR REPLACE FUNCTION test_faults.refuse_write() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                      "BEGIN IF (SELECT last_value FROM test_faults.writes_refused) = 1 THEN RAISE EXCEPTION "
-                      "'cannot execute % in a read-only transaction', TG_OP USING ERRCODE = '25006'; END IF; "
-                      "RETURN NULL; END $$") &&
-           db.execute("DO $$ DECLARE t text; BEGIN FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = "
-                      "'public' LOOP EXECUTE format('CREATE OR REPLACE TRIGGER refuse_write BEFORE INSERT OR UPDATE "
-                      "OR DELETE OR TRUNCATE ON %I FOR EACH STATEMENT EXECUTE FUNCTION test_faults.refuse_write()', "
-                      "t); END LOOP; END $$");
+           db.execute("CREATE OR REPLACE FUNCTION test_faults.refuse_write() RETURNS trigger LANGUAGE plpgsql AS " +
+                      sqlLiteral("BEGIN IF (SELECT last_value FROM test_faults.writes_refused) = 1 THEN RAISE "
+                                 "EXCEPTION 'cannot execute % in a read-only transaction', TG_OP USING ERRCODE = "
+                                 "'25006'; END IF; RETURN NULL; END")) &&
+           db.execute("DO " + sqlLiteral("DECLARE t text; BEGIN FOR t IN SELECT tablename FROM pg_tables WHERE "
+                                         "schemaname = 'public' LOOP EXECUTE format('CREATE OR REPLACE TRIGGER "
+                                         "refuse_write BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON %I FOR EACH "
+                                         "STATEMENT EXECUTE FUNCTION test_faults.refuse_write()', t); END LOOP; END"));
 }
 
 bool refuseWrites(CustomerDatabase &db, bool refuse)
@@ -66,6 +65,17 @@ bool refuseWrites(CustomerDatabase &db, bool refuse)
 DatabaseFault refusedWritesFault()
 {
     return testServer().empty() ? DatabaseFault::ReadOnly : DatabaseFault::NoPermission;
+}
+
+std::string sqlLiteral(const std::string &text)
+{
+    std::string literal = "'";
+    for (const char c : text) {
+        literal += c;
+        if (c == '\'')
+            literal += c;
+    }
+    return literal + "'";
 }
 
 bool dropTable(CustomerDatabase &db, const std::string &table)

@@ -26,6 +26,10 @@ bool readyToRefuseWrites(CustomerDatabase &db);
 // What the database then says.
 DatabaseFault refusedWritesFault();
 
+// The text as an SQL string literal, for the body of a server function the program's connection creates:
+// the program's SQL has no dollar quoting.
+std::string sqlLiteral(const std::string &text);
+
 // Removes a table, and on the server whatever depends on it.
 bool dropTable(CustomerDatabase &db, const std::string &table);
 

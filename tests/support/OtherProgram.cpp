@@ -2,9 +2,9 @@
 
 namespace kelvane::test {
 
-OtherProgram::OtherProgram(TestApp &app)
+OtherProgram::OtherProgram(TestApp &app) : onServer_(app.server != nullptr)
 {
-    if (app.server)
+    if (onServer_)
         db_.openServer(app.server->address());
     else
         db_.open(app.state.paths.databaseFile());
@@ -12,7 +12,7 @@ OtherProgram::OtherProgram(TestApp &app)
 
 bool OtherProgram::begin(const char *fileStatement, const char *serverMode)
 {
-    if (!db_.server())
+    if (!onServer_)
         return db_.execute(fileStatement);
     return db_.execute("BEGIN") && db_.execute(std::string("LOCK TABLE main_vexa, vexa_com IN ") + serverMode);
 }

@@ -27,6 +27,7 @@ private:
     bool begin(const char *fileStatement, const char *serverMode);
 
     CustomerDatabase db_;
+    bool onServer_ = false;
 };
 
 } // namespace kelvane::test

@@ -14,9 +14,9 @@ class StatementWork {
 public:
     explicit StatementWork(CustomerDatabase &db) : db_(db)
     {
-        sqlite3_progress_handler(db_.handle(), kStepsPerCall, &StatementWork::count, this);
+        sqlite3_progress_handler(db_.sqliteHandleForTests(), kStepsPerCall, &StatementWork::count, this);
     }
-    ~StatementWork() { sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr); }
+    ~StatementWork() { sqlite3_progress_handler(db_.sqliteHandleForTests(), 0, nullptr, nullptr); }
     StatementWork(const StatementWork &) = delete;
     StatementWork &operator=(const StatementWork &) = delete;
 

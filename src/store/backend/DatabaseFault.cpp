@@ -1,55 +1,6 @@
 #include "store/backend/DatabaseFault.h"
 
-#include <sqlite3.h>
-
-#include <string_view>
-
 namespace kelvane {
-
-DatabaseFault faultOfCode(int extendedCode)
-{
-    switch (extendedCode & 0xFF) {
-    case SQLITE_OK:
-    case SQLITE_ROW:
-    case SQLITE_DONE:
-        return DatabaseFault::None;
-    case SQLITE_FULL:
-        return DatabaseFault::DiskFull;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return DatabaseFault::ReadOnly;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return DatabaseFault::Busy;
-    case SQLITE_IOERR:
-        return DatabaseFault::InputOutput;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return DatabaseFault::Damaged;
-    default:
-        return DatabaseFault::Other;
-    }
-}
-
-DatabaseFault faultOfServerState(const std::string &state)
-{
-    if (state.empty())
-        return DatabaseFault::ConnectionLost;
-    const std::string_view kind = std::string_view(state).substr(0, 2);
-    if (kind == "08" || kind == "57")
-        return DatabaseFault::ConnectionLost; // connection exceptions; the server shutting down
-    if (state == "42501" || state == "25006")
-        return DatabaseFault::NoPermission; // no privilege; a read-only transaction or server
-    if (state == "53100")
-        return DatabaseFault::ServerFull;
-    if (state == "55P03" || state == "40P01" || state == "40001")
-        return DatabaseFault::Busy; // a lock not granted in time; a deadlock; a serialisation failure
-    if (state == "58030")
-        return DatabaseFault::InputOutput;
-    if (state == "XX001" || state == "XX002")
-        return DatabaseFault::Damaged;
-    return DatabaseFault::Other;
-}
 
 std::string faultMessage(DatabaseFault fault)
 {

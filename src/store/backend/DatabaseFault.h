@@ -19,12 +19,6 @@ enum class DatabaseFault {
     Other,
 };
 
-// The fault an SQLite result code stands for.
-DatabaseFault faultOfCode(int extendedCode);
-
-// The fault a PostgreSQL server's SQLSTATE code stands for (empty: the connection failed).
-DatabaseFault faultOfServerState(const std::string &state);
-
 // The fault of a call known to have failed: Other when nothing told its cause.
 inline DatabaseFault faultOrOther(DatabaseFault fault)
 {

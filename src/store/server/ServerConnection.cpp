@@ -1,6 +1,7 @@
 #include "store/server/ServerConnection.h"
 
 #include "store/server/ServerAddress.h"
+#include "store/server/ServerFault.h"
 
 #include <libpq-fe.h>
 
@@ -143,20 +144,40 @@ bool ServerConnection::transactionFailed() const
 void ServerConnection::clearFault()
 {
     error_.clear();
-    state_.clear();
     fault_ = DatabaseFault::None;
 }
 
 void ServerConnection::failed(const std::string &message, const std::string &state)
 {
     error_ = message;
-    state_ = state;
     // A statement that failed because the connection went has no SQLSTATE of the server.
     fault_ = connected() || !state.empty() ? faultOfServerState(state.empty() ? "XX000" : state)
                                            : DatabaseFault::ConnectionLost;
 }
 
+void ServerConnection::recallTransactionFault()
+{
+    if (transactionFault_ == DatabaseFault::None)
+        return;
+    error_ = transactionError_;
+    fault_ = transactionFault_;
+}
+
 bool ServerConnection::takeResult(pg_result *result)
+{
+    const bool taken = readResult(result);
+    // The first failure inside a transaction gives it up; the statements after it fail for that alone.
+    if (!transactionFailed()) {
+        transactionError_.clear();
+        transactionFault_ = DatabaseFault::None;
+    } else if (!taken && transactionFault_ == DatabaseFault::None) {
+        transactionError_ = error_;
+        transactionFault_ = fault_;
+    }
+    return taken;
+}
+
+bool ServerConnection::readResult(pg_result *result)
 {
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {

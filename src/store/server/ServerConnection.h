@@ -74,16 +74,21 @@ public:
     std::int64_t changes() const { return changes_; }
     std::int64_t totalChanges() const { return totalChanges_; }
 
-    // The last failure: the server's message, its SQLSTATE code and what it means to the user.
+    // The last failure: the server's message and what it means to the user.
     const std::string &lastError() const { return error_; }
-    const std::string &lastState() const { return state_; }
     DatabaseFault fault() const { return fault_; }
     // Records a value refused before it was sent (a text holding a NUL character, which the server's texts
     // cannot hold) as the server records a value it refuses: the statement fails for its values alone.
     void refuseValue(const std::string &message) { failed(message, "22021"); }
+    // Records a text refused before it was sent (see ServerDialect) as the server records one it cannot read.
+    void refuseStatement(const std::string &message) { failed(message, "42601"); }
     void clearFault();
+    // Makes the failure of the statement that gave up the open transaction the last failure again: what
+    // ended it, rather than the refusals of the statements after it.
+    void recallTransactionFault();
 
-    // Other sessions' commits that changed the tables since the session began (their notifications).
+    // Other sessions' commits that changed the tables, as their notifications told this connection: counted
+    // from the first session on, across new ones (see session()).
     std::int64_t othersCommits();
 
     pg_conn *handle() const { return conn_; }
@@ -93,6 +98,7 @@ private:
     bool setUpSession();
     // Records the result of a statement; false when it failed.
     bool takeResult(pg_result *result);
+    bool readResult(pg_result *result);
     void failed(const std::string &message, const std::string &state);
     void countNotifications();
 
@@ -105,8 +111,10 @@ private:
     std::int64_t totalChanges_ = 0;
     std::int64_t othersCommits_ = 0;
     std::string error_;
-    std::string state_;
     DatabaseFault fault_ = DatabaseFault::None;
+    // The failure that gave up the open transaction, while it stays given up.
+    std::string transactionError_;
+    DatabaseFault transactionFault_ = DatabaseFault::None;
 };
 
 } // namespace kelvane

@@ -1,4 +1,5 @@
 #include "store/backend/DatabaseFault.h"
+#include "store/sqlite/FileFault.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
-// The customer database on a server: the two tables with the columns of TemplateDatabase, the lookup
-// indexes, the undo records and a row with the version of this layout. An empty database is set up the
-// first time the program connects to it; one set up by a newer or an older program is refused with a
-// message that says so, instead of failing on the first query.
+// The layout of the register on a server, in one place: the two tables with the columns of the file's
+// template (see RegisterTables), the functions and triggers that make them behave as the file does, the
+// tables and triggers of the undo records (read and written by ServerUndoRecord) and a row with the version
+// of this layout. The lookup indexes are added as on the file, when the register opens (kLookupIndexes).
+// An empty database is set up the first time the program connects to it; one set up by a newer or an
+// older program is refused with a message that says so, instead of failing on the first query.
 //
 // What the server keeps beside the tables, so that it behaves as the file does:
 // - Texts compare byte by byte (collation "C"), as SQLite compares them: the same order of rows, and
@@ -11,21 +13,21 @@
 // - Every statement that changes a table notifies the other sessions when it commits (LISTEN/NOTIFY),
 //   which is how another program's write is noticed, as SQLite's data_version tells.
 // - While a transaction records a change for the undo (kelvane.undo_target set), triggers copy each
-//   changed row as it was and as it is into the undo tables, in the same transaction (see ServerUndo).
+//   changed row as it was and as it is into the undo tables, in the same transaction (see ServerUndoRecord).
 #pragma once
 
 #include <string>
 
 namespace kelvane {
 
-class CustomerDatabase;
+class ServerConnection;
 
 // The layout this program writes and reads.
 inline constexpr int kServerSchemaVersion = 1;
 
 // Sets up an empty database, or checks the version of one set up before. Empty when the database can be
 // used; else the message for the user.
-std::string prepareServerSchema(CustomerDatabase &db);
+std::string prepareServerSchema(ServerConnection &server);
 
 // The keys of the program's advisory locks (with kAdvisoryLockClass): the ids of each table, taken to
 // the end of a transaction that adds rows.

@@ -1,7 +1,5 @@
-#include "store/ServerSchema.h"
+#include "store/server/ServerSchema.h"
 
-#include "store/CustomerDatabase.h"
-#include "store/Statement.h"
 #include "store/server/ServerConnection.h"
 
 #include <libpq-fe.h>
@@ -232,19 +230,15 @@ std::string checkOrCreate(ServerConnection &server)
 
 } // namespace
 
-std::string prepareServerSchema(CustomerDatabase &db)
+std::string prepareServerSchema(ServerConnection &server)
 {
-    const auto guard = db.lock();
-    ServerConnection *server = db.server();
-    if (!server)
-        return "没有连接数据库服务器。";
-    if (!server->run("BEGIN; SELECT pg_advisory_xact_lock(" + lockArguments(kSchemaLock) + ")"))
-        return refusal("无法读取数据库服务器上的表：", *server);
-    std::string message = checkOrCreate(*server);
-    if (message.empty() && !server->run("COMMIT"))
-        message = refusal("无法在数据库服务器上建立客户数据库：", *server);
+    if (!server.run("BEGIN; SELECT pg_advisory_xact_lock(" + lockArguments(kSchemaLock) + ")"))
+        return refusal("无法读取数据库服务器上的表：", server);
+    std::string message = checkOrCreate(server);
+    if (message.empty() && !server.run("COMMIT"))
+        message = refusal("无法在数据库服务器上建立客户数据库：", server);
     if (!message.empty())
-        server->run("ROLLBACK");
+        server.run("ROLLBACK");
     return message;
 }
 

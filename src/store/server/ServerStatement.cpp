@@ -1,6 +1,7 @@
-#include "store/ServerStatement.h"
+#include "store/server/ServerStatement.h"
 
-#include "store/CustomerDatabase.h"
+#include "store/server/ServerDatabase.h"
+#include "store/server/ServerDialect.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -22,17 +23,6 @@ constexpr unsigned kFloat8Type = 701;
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-bool isPragma(std::string_view sql)
-{
-    const std::size_t start = sql.find_first_not_of(" \t\r\n");
-    if (start == std::string_view::npos || sql.size() - start < 6)
-        return false;
-    std::string word(sql.substr(start, 6));
-    for (char &c : word)
-        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return word == "PRAGMA";
 }
 
 // An integer as SQLite reads one from a text: leading blanks, a sign and the digits that follow, the
@@ -129,172 +119,40 @@ struct ValueText {
     }
 };
 
-bool isWordCharacter(char c)
-{
-    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-std::size_t skipBlanks(std::string_view sql, std::size_t at)
-{
-    while (at < sql.size() && (sql[at] == ' ' || sql[at] == '\n' || sql[at] == '\t' || sql[at] == '\r'))
-        ++at;
-    return at;
-}
-
-// True when the word `word` (any letter case) stands alone at `at`.
-bool isWordAt(std::string_view sql, std::size_t at, std::string_view word)
-{
-    if (at + word.size() > sql.size() || (at > 0 && isWordCharacter(sql[at - 1])))
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if ((sql[at + i] & ~0x20) != word[i])
-            return false;
-    }
-    return at + word.size() == sql.size() || !isWordCharacter(sql[at + word.size()]);
-}
-
-// True for the word IS (or IS NOT) followed by a placeholder.
-bool isNullSafeComparison(std::string_view sql, std::size_t at)
-{
-    if (!isWordAt(sql, at, "IS"))
-        return false;
-    std::size_t next = skipBlanks(sql, at + 2);
-    if (isWordAt(sql, next, "NOT"))
-        next = skipBlanks(sql, next + 3);
-    return next < sql.size() && sql[next] == '?';
-}
-
-// True for the word LIKE followed by a placeholder.
-bool isPatternMatch(std::string_view sql, std::size_t at)
-{
-    if (!isWordAt(sql, at, "LIKE"))
-        return false;
-    const std::size_t next = skipBlanks(sql, at + 4);
-    return next < sql.size() && sql[next] == '?';
-}
-
-// True for the word ASC or DESC (of an ORDER BY) that says nothing of where NULL goes.
-bool isSortDirection(std::string_view sql, std::size_t at, std::size_t &length)
-{
-    if (isWordAt(sql, at, "ASC"))
-        length = 3;
-    else if (isWordAt(sql, at, "DESC"))
-        length = 4;
-    else
-        return false;
-    return !isWordAt(sql, skipBlanks(sql, at + length), "NULLS");
-}
-
 } // namespace
 
-std::string serverPlaceholders(std::string_view sql, int &parameters)
+ServerStatement::ServerStatement(ServerDatabase &db, std::string_view sql) : db_(db)
 {
-    std::string out;
-    out.reserve(sql.size() + 16);
-    parameters = 0;
-    std::size_t at = 0;
-    auto copyUntil = [&](std::size_t end) {
-        out.append(sql.substr(at, end - at));
-        at = end;
-    };
-    while (at < sql.size()) {
-        const char c = sql[at];
-        if (c == '\'' || c == '"') {
-            // A quoted text or name, a doubled quote inside it standing for the quote.
-            std::size_t end = at + 1;
-            while (end < sql.size()) {
-                if (sql[end] == c) {
-                    if (end + 1 < sql.size() && sql[end + 1] == c) {
-                        end += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++end;
-            }
-            copyUntil(std::min(end + 1, sql.size()));
-        } else if (c == '-' && at + 1 < sql.size() && sql[at + 1] == '-') {
-            const std::size_t end = sql.find('\n', at);
-            copyUntil(end == std::string_view::npos ? sql.size() : end);
-        } else if (c == '/' && at + 1 < sql.size() && sql[at + 1] == '*') {
-            const std::size_t end = sql.find("*/", at + 2);
-            copyUntil(end == std::string_view::npos ? sql.size() : end + 2);
-        } else if ((c == 'I' || c == 'i') && isNullSafeComparison(sql, at)) {
-            // SQLite's "a IS b" between values; the server writes it "a IS NOT DISTINCT FROM b" (and
-            // "IS NOT" as "IS DISTINCT FROM"). Only before a placeholder: "IS NULL" stays as it is.
-            const bool negated = isWordAt(sql, skipBlanks(sql, at + 2), "NOT");
-            out += negated ? "IS DISTINCT FROM" : "IS NOT DISTINCT FROM";
-            at = negated ? skipBlanks(sql, at + 2) + 3 : at + 2;
-        } else if ((c == 'L' || c == 'l') && isPatternMatch(sql, at)) {
-            // SQLite's LIKE: "%" and "_" are wildcards, no character escapes another, and ASCII letters
-            // alone match without regard to case, as ILIKE does in the columns' "C" collation (see
-            // ServerSchema). The pattern is the placeholder that follows.
-            const std::size_t placeholder = skipBlanks(sql, at + 4);
-            std::size_t end = placeholder + 1;
-            while (end < sql.size() && isDigit(sql[end]))
-                ++end;
-            const int number = end > placeholder + 1
-                                   ? std::atoi(std::string(sql.substr(placeholder + 1, end - placeholder - 1)).c_str())
-                                   : parameters + 1;
-            parameters = std::max(parameters, number);
-            out += "ILIKE $" + std::to_string(number) + " ESCAPE ''";
-            at = end;
-        } else if (std::size_t length = 0;
-                   (c == 'A' || c == 'a' || c == 'D' || c == 'd') && isSortDirection(sql, at, length)) {
-            // SQLite sorts NULL before every value; the server, after them unless told.
-            out += length == 3 ? "ASC NULLS FIRST" : "DESC NULLS LAST";
-            at += length;
-        } else if ((c == 'I' || c == 'i') && isWordAt(sql, at, "INSERT") &&
-                   isWordAt(sql, skipBlanks(sql, at + 6), "OR") &&
-                   isWordAt(sql, skipBlanks(sql, skipBlanks(sql, at + 6) + 2), "FAIL")) {
-            // SQLite's "INSERT OR FAIL" keeps what the statement wrote before a refused row; the server
-            // has no such clause, and its one-row inserts have nothing written before.
-            out += "INSERT";
-            at = skipBlanks(sql, skipBlanks(sql, at + 6) + 2) + 4;
-        } else if ((c == 'N' || c == 'n') && isWordAt(sql, at, "NOT") &&
-                   isWordAt(sql, skipBlanks(sql, at + 3), "INDEXED")) {
-            // SQLite's "NOT INDEXED" tells its planner to read the whole table; the server's planner
-            // chooses for itself.
-            at = skipBlanks(sql, at + 3) + 7;
-        } else if (c == '?') {
-            std::size_t end = at + 1;
-            while (end < sql.size() && isDigit(sql[end]))
-                ++end;
-            // "?" takes the number after the highest so far, as in SQLite; "?N" its own.
-            const int number =
-                end > at + 1 ? std::atoi(std::string(sql.substr(at + 1, end - at - 1)).c_str()) : parameters + 1;
-            parameters = std::max(parameters, number);
-            out += '$';
-            out += std::to_string(number);
-            at = end;
-        } else {
-            out += c;
-            ++at;
-        }
-    }
-    return out;
-}
-
-ServerStatement::ServerStatement(CustomerDatabase &db, std::string_view sql) : db_(db)
-{
-    // A PRAGMA tunes SQLite's own workings (its page cache, its data version), which the server has not:
-    // it is answered here, runs and gives no row, and never reaches the server, where its error would end
-    // the transaction under way.
-    if (isPragma(sql)) {
-        pragma_ = true;
+    db_.statementMade();
+    const ServerSql translated = translateForServer(sql);
+    switch (translated.kind) {
+    case ServerSql::Kind::AnsweredHere:
+        answeredHere_ = true;
         ok_ = true;
         return;
+    case ServerSql::Kind::Refused:
+        refusal_ = translated.text;
+        db_.connection().refuseStatement(refusal_);
+        return;
+    case ServerSql::Kind::Statement:
+        break;
     }
-    sql_ = serverPlaceholders(sql, parameters_);
+    sql_ = translated.text;
+    parameters_ = translated.parameters;
     values_.texts.resize(static_cast<std::size_t>(parameters_));
     values_.null.assign(static_cast<std::size_t>(parameters_), true);
     ServerConnection *connection = nullptr;
     ok_ = ready(connection);
 }
 
+ServerStatement::~ServerStatement()
+{
+    db_.statementGone();
+}
+
 bool ServerStatement::ready(ServerConnection *&connection)
 {
-    connection = db_.server();
+    connection = db_.session();
     if (!connection)
         return false;
     if (!name_.empty() && epoch_ == connection->epoch())
@@ -326,29 +184,57 @@ bool ServerStatement::bind(int index, const SqlRef &value)
     values_.null[at] = false;
     if (std::visit(ValueText{values_, at}, value))
         return true;
-    if (ServerConnection *connection = db_.server())
-        connection->refuseValue("invalid byte sequence for encoding \"UTF8\": 0x00");
+    db_.connection().refuseValue("invalid byte sequence for encoding \"UTF8\": 0x00");
     return false;
 }
 
-ServerStatement::Step ServerStatement::step()
+template <typename Values> bool ServerStatement::bindAll(const Values &values)
+{
+    clearBindings();
+    if (!ok_ || static_cast<int>(values.size()) > parameters_)
+        return false;
+    int index = 1;
+    for (const auto &value : values) {
+        SqlRef ref;
+        if constexpr (std::is_same_v<typename Values::value_type, SqlValue>)
+            ref = refOf(value);
+        else
+            ref = value;
+        if (!bind(index++, ref))
+            return false;
+    }
+    return true;
+}
+
+bool ServerStatement::bindValues(const SqlParams &values, bool)
+{
+    // The values are sent as texts of their own: nothing is read where it is.
+    return bindAll(values);
+}
+
+bool ServerStatement::bindRefs(std::span<const SqlRef> values)
+{
+    return bindAll(values);
+}
+
+StepResult ServerStatement::step()
 {
     if (!ok_)
-        return Step::Error;
-    if (pragma_)
-        return Step::Done;
+        return StepResult::Error;
+    if (answeredHere_)
+        return StepResult::Done;
     if (row_ < 0) {
         ServerConnection *connection = nullptr;
         if (!ready(connection))
-            return Step::Error;
+            return StepResult::Error;
         result_ = connection->runPrepared(name_, values_);
         if (!result_)
-            return Step::Error;
+            return StepResult::Error;
         row_ = 0;
     } else if (row_ < PQntuples(result_.get())) {
         ++row_;
     }
-    return row_ < PQntuples(result_.get()) ? Step::Row : Step::Done;
+    return row_ < PQntuples(result_.get()) ? StepResult::Row : StepResult::Done;
 }
 
 void ServerStatement::reset()

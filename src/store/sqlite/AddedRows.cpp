@@ -1,16 +1,14 @@
-#include "store/AddedRows.h"
+#include "store/sqlite/AddedRows.h"
 
-#include "store/CustomerDatabase.h"
-#include "store/Statement.h"
-#include "store/backend/RegisterTables.h"
+#include "store/sqlite/FileDatabase.h"
+#include "store/sqlite/FileSchema.h"
+#include "store/sqlite/FileStatement.h"
 
 #include <string>
 
 namespace kelvane::AddedRows {
 
 namespace {
-
-constexpr RecordedTable kTables[] = {{kCustomerTable, "undo_added_customer"}, {kOrderTable, "undo_added_order"}};
 
 template <typename Each> std::string joined(const RecordedTable &recorded, const char *separator, Each each)
 {
@@ -33,10 +31,10 @@ std::int64_t lastIdOf(const RecordedTable &recorded, const Start &start)
     return &recorded.table == &kCustomerTable ? start.lastCustomer : start.lastOrder;
 }
 
-bool count(CustomerDatabase &db, const std::string &sql, const SqlParams &params, std::int64_t &result)
+bool count(FileDatabase &db, const std::string &sql, const SqlParams &params, std::int64_t &result)
 {
-    Statement query(db, sql);
-    if (!query.bind(params) || query.step() != Statement::Step::Row)
+    FileStatement query(db.handle(), sql);
+    if (!query.bindValues(params, true) || query.step() != StepResult::Row)
         return false;
     result = query.integer(0);
     return true;
@@ -44,7 +42,7 @@ bool count(CustomerDatabase &db, const std::string &sql, const SqlParams &params
 
 // Runs `sql`, which changes the table's rows of the point where it can (the point is its one parameter), and
 // counts each recorded row it left in `conflicts`.
-bool changeEachRow(CustomerDatabase &db, const std::string &record, std::int64_t point, const std::string &sql,
+bool changeEachRow(FileDatabase &db, const std::string &record, std::int64_t point, const std::string &sql,
                    std::int64_t &conflicts)
 {
     std::int64_t expected = 0;
@@ -55,7 +53,7 @@ bool changeEachRow(CustomerDatabase &db, const std::string &record, std::int64_t
 }
 
 // Takes away the rows of the point that are still exactly as it added them.
-bool remove(CustomerDatabase &db, const RecordedTable &recorded, std::int64_t point, std::int64_t &conflicts)
+bool remove(FileDatabase &db, const RecordedTable &recorded, std::int64_t point, std::int64_t &conflicts)
 {
     const std::string table = std::string("main.") + recorded.table.name,
                       record = std::string("undo.") + recorded.record;
@@ -68,7 +66,7 @@ bool remove(CustomerDatabase &db, const RecordedTable &recorded, std::int64_t po
 }
 
 // Adds the rows of the point back where their ids are free.
-bool restore(CustomerDatabase &db, const RecordedTable &recorded, std::int64_t point, std::int64_t &conflicts)
+bool restore(FileDatabase &db, const RecordedTable &recorded, std::int64_t point, std::int64_t &conflicts)
 {
     const std::string table = std::string("main.") + recorded.table.name,
                       record = std::string("undo.") + recorded.record;
@@ -82,43 +80,29 @@ bool restore(CustomerDatabase &db, const RecordedTable &recorded, std::int64_t p
 
 } // namespace
 
-bool createTables(CustomerDatabase &db)
+bool readStart(FileDatabase &db, Start &start)
 {
-    for (const RecordedTable &recorded : kTables) {
-        const std::string record = recorded.record;
-        // The columns take no affinity: each value is kept as the table held it.
-        if (!db.execute("CREATE TABLE IF NOT EXISTS undo." + record +
-                        " (point INTEGER NOT NULL, batch INTEGER NOT NULL, id INTEGER NOT NULL, " +
-                        columnList(recorded) + ")") ||
-            !db.execute("CREATE INDEX IF NOT EXISTS undo." + record + "_point ON " + record + " (point)"))
-            return false;
-    }
-    return true;
-}
-
-bool readStart(CustomerDatabase &db, Start &start)
-{
-    Statement last(db, "SELECT (SELECT coalesce(max(id), 0) FROM main.main_vexa), "
-                       "(SELECT coalesce(max(id), 0) FROM main.vexa_com)");
-    if (last.step() != Statement::Step::Row)
+    FileStatement last(db.handle(), "SELECT (SELECT coalesce(max(id), 0) FROM main.main_vexa), "
+                                    "(SELECT coalesce(max(id), 0) FROM main.vexa_com)");
+    if (last.step() != StepResult::Row)
         return false;
     start = {last.integer(0), last.integer(1)};
     return true;
 }
 
-bool anyAdded(CustomerDatabase &db, const Start &start, bool &added)
+bool anyAdded(FileDatabase &db, const Start &start, bool &added)
 {
-    Statement after(db, "SELECT EXISTS (SELECT 1 FROM main.main_vexa WHERE id > ?) OR "
-                        "EXISTS (SELECT 1 FROM main.vexa_com WHERE id > ?)");
-    if (!after.bind({start.lastCustomer, start.lastOrder}) || after.step() != Statement::Step::Row)
+    FileStatement after(db.handle(), "SELECT EXISTS (SELECT 1 FROM main.main_vexa WHERE id > ?) OR "
+                                     "EXISTS (SELECT 1 FROM main.vexa_com WHERE id > ?)");
+    if (!after.bindValues({start.lastCustomer, start.lastOrder}, true) || after.step() != StepResult::Row)
         return false;
     added = after.integer(0) != 0;
     return true;
 }
 
-bool copy(CustomerDatabase &db, const Start &start, std::int64_t point, std::int64_t batch)
+bool copy(FileDatabase &db, const Start &start, std::int64_t point, std::int64_t batch)
 {
-    for (const RecordedTable &recorded : kTables) {
+    for (const RecordedTable &recorded : FileSchema::kAddedRowTables) {
         if (!db.execute(std::string("INSERT INTO undo.") + recorded.record + " (point, batch, id, " +
                             columnList(recorded) + ") SELECT ?, ?, id, " + columnList(recorded) + " FROM main." +
                             recorded.table.name + " WHERE id > ? ORDER BY id",
@@ -128,9 +112,9 @@ bool copy(CustomerDatabase &db, const Start &start, std::int64_t point, std::int
     return true;
 }
 
-bool prune(CustomerDatabase &db, int kept)
+bool prune(FileDatabase &db, int kept)
 {
-    for (const RecordedTable &recorded : kTables) {
+    for (const RecordedTable &recorded : FileSchema::kAddedRowTables) {
         if (!db.execute(std::string("DELETE FROM undo.") + recorded.record +
                             " WHERE point IN (SELECT id FROM undo.undo_point ORDER BY id DESC LIMIT -1 OFFSET ?)",
                         {std::int64_t{kept}}))
@@ -139,9 +123,9 @@ bool prune(CustomerDatabase &db, int kept)
     return true;
 }
 
-bool apply(CustomerDatabase &db, std::int64_t point, bool redo, std::int64_t &conflicts)
+bool apply(FileDatabase &db, std::int64_t point, bool redo, std::int64_t &conflicts)
 {
-    for (const RecordedTable &recorded : kTables) {
+    for (const RecordedTable &recorded : FileSchema::kAddedRowTables) {
         if (!(redo ? restore(db, recorded, point, conflicts) : remove(db, recorded, point, conflicts)))
             return false;
     }

@@ -1,5 +1,5 @@
-// The undo record of a change that only adds rows to the two tables (the order report import): a copy of
-// the rows it added, in undo.vorn's tables undo_added_customer and undo_added_order, written by SQL in the
+// The undo record on the file of a change that only adds rows to the two tables (the order report import): a
+// copy of the rows it added, in undo.vorn's tables undo_added_customer and undo_added_order, written by SQL in the
 // same transaction as the rows themselves. It takes a fraction of the work of a changeset, which SQLite's
 // session extension writes by reading every added row back one by one.
 //
@@ -12,7 +12,7 @@
 
 namespace kelvane {
 
-class CustomerDatabase;
+class FileDatabase;
 
 namespace AddedRows {
 
@@ -22,24 +22,21 @@ struct Start {
     std::int64_t lastOrder = 0;
 };
 
-// Makes the record's tables in the attached undo log unless they are there; call inside a transaction.
-bool createTables(CustomerDatabase &db);
-
 // The last ids now (zero for an empty table); nothing when they cannot be read.
-bool readStart(CustomerDatabase &db, Start &start);
+bool readStart(FileDatabase &db, Start &start);
 
 // Whether the transaction added any row after `start`.
-bool anyAdded(CustomerDatabase &db, const Start &start, bool &added);
+bool anyAdded(FileDatabase &db, const Start &start, bool &added);
 
 // Copies the rows after `start` into the record of `point` as its `batch`.
-bool copy(CustomerDatabase &db, const Start &start, std::int64_t point, std::int64_t batch);
+bool copy(FileDatabase &db, const Start &start, std::int64_t point, std::int64_t batch);
 
 // Removes the rows of the points before the newest `kept`.
-bool prune(CustomerDatabase &db, int kept);
+bool prune(FileDatabase &db, int kept);
 
 // Takes the rows of `point` away again (`redo` false) or adds them back (`redo` true), leaving every row
 // that is not as the change left it and counting it in `conflicts`. False when a statement failed.
-bool apply(CustomerDatabase &db, std::int64_t point, bool redo, std::int64_t &conflicts);
+bool apply(FileDatabase &db, std::int64_t point, bool redo, std::int64_t &conflicts);
 
 } // namespace AddedRows
 

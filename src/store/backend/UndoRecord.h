@@ -1,0 +1,92 @@
+// The undo records behind "撤销上次导入": what the last changes changed, kept by the database itself so that
+// a change can be taken back, also after a restart. Each command that changes rows (an import, "黑白名单",
+// "删除客户", "批量备注") records them under an undo point, in the same transaction as the rows themselves:
+// a committed change always has its record and a change rolled back leaves none.
+//
+// One implementation per database, behind this interface:
+// - the file (store/sqlite/FileUndoRecord): data/undo.vorn beside data.vorn, an SQLite file of its own
+//   attached to the connection, holding changesets of SQLite's session extension, or for a command that
+//   only adds rows (the order report import) a copy of the rows it added (store/sqlite/AddedRows);
+// - the server (store/server/ServerUndoRecord): the tables kelvane_undo_point, kelvane_undo_customer and
+//   kelvane_undo_order, written by triggers on the two tables (their SQL in store/server/ServerSchema),
+//   the points of each login apart.
+// Either way an undo takes a row back only while it is as the change left it: otherwise it changes nothing
+// and says how many rows stand in the way.
+#pragma once
+
+#include "store/backend/DatabaseFault.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelvane {
+
+// How many undo points are kept (on a server, per login): a new one removes the oldest beyond this.
+inline constexpr int kUndoPointsKept = 3;
+
+struct UndoPoint {
+    std::int64_t id = 0;
+    std::string label;      // the command: "导入订单报表", "删除客户" ...
+    std::string time;       // when it ran: "2026-12-16 06:34:15"
+    std::string undoneTime; // when it was undone; empty while its change is in place
+};
+
+struct UndoResult {
+    enum class Outcome {
+        Done,
+        Changed,   // the newest point is no longer the one asked for (another program changed it)
+        Conflicts, // rows the point changed were changed again since
+        Damaged,   // the record is not as it was written
+        Failed,    // the database refused (see fault)
+    };
+    Outcome outcome = Outcome::Failed;
+    DatabaseFault fault = DatabaseFault::None;
+    std::int64_t conflicts = 0; // rows changed since, for Conflicts
+};
+
+// What a command's transactions do to the two tables. A command that only ever adds rows (the order report
+// import: it inserts, never changes or removes a row) may be recorded more cheaply than one that changes rows.
+enum class RecordedChange { Any, AddsRowsOnly };
+
+// Records the transactions of one command under its undo point; the point is made by the first transaction
+// that changes a row, so a command that changes nothing leaves none.
+class ChangeRecorder {
+public:
+    virtual ~ChangeRecorder() = default;
+    // Right after BEGIN: starts recording the transaction's changes. False when it cannot.
+    virtual bool begin() = 0;
+    // Just before COMMIT: writes what the transaction changed to the record. False when that failed (the
+    // transaction must then be rolled back).
+    virtual bool save() = 0;
+    // After the commit or the rollback: stops recording.
+    virtual void end() = 0;
+};
+
+class UndoRecord {
+public:
+    virtual ~UndoRecord() = default;
+
+    // Makes the record ready for use (on the file: attaches undo.vorn, creating it when missing). None when
+    // it can be used; else why not. Call it outside any transaction.
+    virtual DatabaseFault open() = 0;
+    // The file that holds the record, for the user's messages; empty where the database keeps it itself.
+    virtual std::filesystem::path file() const = 0;
+    // The undo points, oldest first; empty when there are none or they cannot be read. On a server, those
+    // of the connection's login alone: each agent takes back its own changes, never a colleague's.
+    virtual std::vector<UndoPoint> points() = 0;
+    // Whether the record can tell whose each change is: always on the file, which has one user; on a server
+    // once its owner has connected with this program (a register set up by an earlier one is upgraded then).
+    virtual bool knowsWhoseChanges() = 0;
+    // Inside a transaction the caller began with the write lock and commits when this gives Done: takes
+    // back the change of the newest point (of the login), which must be `pointId`, or does it again when it
+    // was undone, and marks the point as undone at `time` (or as in place again). Writes nothing the caller
+    // may keep unless it gives Done.
+    virtual UndoResult revertNewest(std::int64_t pointId, const std::string &time) = 0;
+    // The recorder of one command's transactions ("导入订单报表", "2026-12-16 06:34:15").
+    virtual std::unique_ptr<ChangeRecorder> recorder(std::string label, std::string time, RecordedChange change) = 0;
+};
+
+} // namespace kelvane

@@ -1,0 +1,46 @@
+// The layout of the register on the SQLite file, in one place: the two tables of the template data.vorn is
+// made from (TemplateDatabase), the lookup indexes the program adds when it opens it, and the tables of the
+// undo records in undo.vorn (FileUndoRecord). The file holds no trigger of the program: any SQLite program
+// reads and writes it as it is.
+#pragma once
+
+#include "store/backend/RegisterTables.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct sqlite3;
+
+namespace kelvane {
+
+class FileDatabase;
+
+namespace FileSchema {
+
+// The template's two tables, exactly as the register has always had them.
+inline constexpr const char *kOrdersTable =
+    "CREATE TABLE vexa_com (id INTEGER PRIMARY KEY UNIQUE, dm VARCHAR (50), ddh VARCHAR (45), dz TEXT, "
+    "cz VARCHAR (15), qqqq DOUBLE, addtime DATETIME, spsx TEXT, wl VARCHAR (30), kddh VARCHAR (35), ww VARCHAR (50))";
+inline constexpr const char *kCustomersTable =
+    "CREATE TABLE main_vexa (id INTEGER PRIMARY KEY UNIQUE, qq VARCHAR (25), ww VARCHAR (50), zfb VARCHAR (35), "
+    "tel VARCHAR (20), xm VARCHAR (20), yn VARCHAR (5), bs TEXT, wx VARCHAR (20))";
+// The template's settings, before its tables.
+inline constexpr const char *kTemplateSettings[] = {"PRAGMA page_size=1024", "PRAGMA encoding='UTF-8'"};
+
+// The undo log's tables (in the database attached as "undo"): the points, the changesets cut into chunks,
+// and the rows an order report import added.
+inline constexpr RecordedTable kAddedRowTables[] = {{kCustomerTable, "undo_added_customer"},
+                                                    {kOrderTable, "undo_added_order"}};
+// Makes them unless they are there; call inside a transaction.
+bool createUndoTables(FileDatabase &db);
+
+// Lookup indexes: whether one is there, the steps of SQLite's program for building it per row of its table,
+// and the build, telling `onSteps` the steps taken as it goes.
+bool indexExists(FileDatabase &db, const std::string &name);
+std::int64_t indexStepsPerRow(FileDatabase &db, const std::string &createSql);
+bool buildIndex(FileDatabase &db, const std::string &createSql, const std::function<void(std::int64_t steps)> &onSteps);
+
+} // namespace FileSchema
+
+} // namespace kelvane

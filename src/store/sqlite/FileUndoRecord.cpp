@@ -1,0 +1,398 @@
+#include "store/sqlite/FileUndoRecord.h"
+
+#include "store/disk/FileIo.h"
+#include "store/disk/Platform.h"
+#include "store/sqlite/AddedRows.h"
+#include "store/sqlite/FileDatabase.h"
+#include "store/sqlite/FileFault.h"
+#include "store/sqlite/FileSchema.h"
+#include "store/sqlite/FileStatement.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace kelvane {
+
+namespace {
+
+constexpr const char *kUndoLogName = "undo.vorn";
+
+// A transaction's changeset goes to the undo log in pieces of about this size, so that neither writing
+// nor undoing a large change needs all of it in memory at once.
+constexpr std::size_t kChunkBytes = 1u << 20;
+
+DatabaseFault faultOrOther(FileDatabase &db)
+{
+    return kelvane::faultOrOther(db.fault());
+}
+
+// None when the tables are there; else why they could not be made, read before the rollback clears it.
+DatabaseFault createSchema(FileDatabase &db)
+{
+    if (!db.begin(TransactionStart::Deferred))
+        return faultOrOther(db);
+    if (!FileSchema::createUndoTables(db) || !db.commit()) {
+        const DatabaseFault fault = faultOrOther(db);
+        db.rollback();
+        return fault;
+    }
+    return DatabaseFault::None;
+}
+
+UndoPoint pointOfRow(const FileStatement &row)
+{
+    return UndoPoint{row.integer(0), row.text(1), row.text(2), row.text(3)};
+}
+
+constexpr const char *kPointColumns = "SELECT id, label, time, undone_time FROM undo.undo_point";
+
+std::optional<UndoPoint> newestPoint(FileDatabase &db)
+{
+    FileStatement query(db.handle(), std::string(kPointColumns) + " ORDER BY id DESC LIMIT 1");
+    if (query.step() != StepResult::Row)
+        return std::nullopt;
+    return pointOfRow(query);
+}
+
+// The batches of a point in the order they are to be applied; nothing when they cannot be read.
+std::optional<std::vector<std::int64_t>> batchesOf(FileDatabase &db, std::int64_t point, bool lastFirst)
+{
+    FileStatement query(db.handle(), "SELECT DISTINCT batch FROM undo.undo_chunk WHERE point=? ORDER BY batch");
+    if (!query.bindValues({point}, true))
+        return std::nullopt;
+    std::vector<std::int64_t> batches;
+    StepResult step = query.step();
+    for (; step == StepResult::Row; step = query.step())
+        batches.push_back(query.integer(0));
+    if (step != StepResult::Done)
+        return std::nullopt;
+    if (lastFirst)
+        std::reverse(batches.begin(), batches.end());
+    return batches;
+}
+
+// Hands one batch's chunks, in order, to the session extension's streaming functions.
+class ChunkReader {
+public:
+    ChunkReader(FileDatabase &db, std::int64_t point, std::int64_t batch)
+        : db_(db),
+          query_(db.handle(), "SELECT bytes, checksum FROM undo.undo_chunk WHERE point=? AND batch=? ORDER BY id")
+    {
+        if (!query_.bindValues({point, batch}, true))
+            error_ = SQLITE_ERROR;
+    }
+
+    static int input(void *reader, void *data, int *size)
+    {
+        return static_cast<ChunkReader *>(reader)->read(static_cast<char *>(data), size);
+    }
+
+    // The error that stopped the reading, SQLITE_OK when none did.
+    int error() const { return error_; }
+    // True when a piece was not as it was written.
+    bool damaged() const { return damaged_; }
+
+private:
+    int read(char *data, int *size)
+    {
+        int copied = 0;
+        while (error_ == SQLITE_OK && copied < *size && !(finished_ && offset_ == chunk_.size())) {
+            if (offset_ == chunk_.size()) {
+                nextChunk();
+                continue;
+            }
+            const std::size_t count = std::min(chunk_.size() - offset_, static_cast<std::size_t>(*size - copied));
+            std::memcpy(data + copied, chunk_.data() + offset_, count);
+            offset_ += count;
+            copied += static_cast<int>(count);
+        }
+        *size = copied;
+        return error_;
+    }
+
+    void nextChunk()
+    {
+        chunk_ = {};
+        offset_ = 0;
+        switch (query_.step()) {
+        case StepResult::Row:
+            chunk_ = query_.blobView(0);
+            if (chunkChecksum(chunk_) != query_.integer(1)) {
+                chunk_ = {};
+                error_ = SQLITE_CORRUPT;
+                damaged_ = true;
+            }
+            break;
+        case StepResult::Done:
+            finished_ = true;
+            break;
+        case StepResult::Error: {
+            const int code = sqlite3_extended_errcode(db_.handle());
+            error_ = code == SQLITE_OK ? SQLITE_ERROR : code;
+            break;
+        }
+        }
+    }
+
+    FileDatabase &db_;
+    FileStatement query_;
+    std::string_view chunk_;
+    std::size_t offset_ = 0;
+    bool finished_ = false;
+    bool damaged_ = false;
+    int error_ = SQLITE_OK;
+};
+
+// Only the two tables are ever recorded; a record naming any other is not applied to it.
+int onlyCustomerTables(void *, const char *table)
+{
+    return std::strcmp(table, "main_vexa") == 0 || std::strcmp(table, "vexa_com") == 0;
+}
+
+// A row that is not as the point left it: counted, and the whole undo is rolled back afterwards.
+int countConflict(void *conflicts, int, sqlite3_changeset_iter *)
+{
+    ++*static_cast<std::int64_t *>(conflicts);
+    return SQLITE_CHANGESET_OMIT;
+}
+
+// Applies one batch, inverted to undo it or as recorded to do it again.
+UndoResult applyBatch(FileDatabase &db, std::int64_t point, std::int64_t batch, bool invert, std::int64_t &conflicts)
+{
+    ChunkReader reader(db, point, batch);
+    const int result =
+        sqlite3changeset_apply_v2_strm(db.handle(), &ChunkReader::input, &reader, onlyCustomerTables, countConflict,
+                                       &conflicts, nullptr, nullptr, invert ? SQLITE_CHANGESETAPPLY_INVERT : 0);
+    if (reader.damaged())
+        return {UndoResult::Outcome::Damaged, DatabaseFault::Damaged, 0};
+    if (reader.error() != SQLITE_OK)
+        return {UndoResult::Outcome::Failed, faultOfCode(reader.error()), 0};
+    if (result == SQLITE_OK)
+        return {UndoResult::Outcome::Done, DatabaseFault::None, 0};
+    const DatabaseFault fault = faultOfCode(result);
+    return {UndoResult::Outcome::Failed, kelvane::faultOrOther(fault), 0};
+}
+
+// The error of the statement that just failed on the connection, for the session extension to pass on.
+int lastErrorOf(FileDatabase &db)
+{
+    const int code = sqlite3_extended_errcode(db.handle());
+    return code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE ? SQLITE_ERROR : code;
+}
+
+struct SessionDeleter {
+    void operator()(sqlite3_session *session) const { sqlite3session_delete(session); }
+};
+
+// Each transaction of the command records its changes with SQLite's session extension and writes them to the
+// undo log just before its own commit, in the same transaction. A command that only adds rows is recorded
+// instead as a copy of the rows each transaction added (AddedRows).
+class FileChangeRecorder : public ChangeRecorder {
+public:
+    FileChangeRecorder(FileDatabase &db, std::string label, std::string time, RecordedChange change)
+        : db_(db), change_(change), label_(std::move(label)), time_(std::move(time))
+    {
+    }
+
+    bool begin() override
+    {
+        if (change_ == RecordedChange::AddsRowsOnly)
+            return AddedRows::readStart(db_, start_);
+        sqlite3_session *session = nullptr;
+        if (sqlite3session_create(db_.handle(), "main", &session) != SQLITE_OK)
+            return false;
+        session_.reset(session);
+        for (const char *table : {"main_vexa", "vexa_com"}) {
+            if (sqlite3session_attach(session, table) != SQLITE_OK) {
+                session_.reset();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool save() override
+    {
+        if (change_ == RecordedChange::AddsRowsOnly)
+            return saveAddedRows();
+        if (!session_)
+            return false;
+        Output output{*this, {}, false};
+        int result = sqlite3session_changeset_strm(session_.get(), &FileChangeRecorder::write, &output);
+        // An empty changeset (nothing stored, or every row put back as it was) leaves no trace.
+        if (result == SQLITE_OK && !output.pending.empty())
+            result = writeChunk(output);
+        return result == SQLITE_OK;
+    }
+
+    void end() override { session_.reset(); }
+
+private:
+    // What save() has collected of the changeset and not yet written.
+    struct Output {
+        FileChangeRecorder &recorder;
+        std::string pending;
+        bool batchStarted = false;
+    };
+
+    bool saveAddedRows()
+    {
+        bool added = false;
+        if (!AddedRows::anyAdded(db_, start_, added))
+            return false;
+        // A transaction that stored nothing leaves no trace.
+        return !added || (startBatch() == SQLITE_OK && AddedRows::copy(db_, start_, point_, batches_));
+    }
+
+    static int write(void *context, const void *data, int size)
+    {
+        auto &output = *static_cast<Output *>(context);
+        output.pending.append(static_cast<const char *>(data), static_cast<std::size_t>(size));
+        return output.pending.size() < kChunkBytes ? SQLITE_OK : output.recorder.writeChunk(output);
+    }
+
+    int writeChunk(Output &output)
+    {
+        if (!output.batchStarted) {
+            if (const int result = startBatch(); result != SQLITE_OK)
+                return result;
+            output.batchStarted = true;
+        }
+        FileStatement insert(db_.handle(),
+                             "INSERT INTO undo.undo_chunk (point, batch, checksum, bytes) VALUES (?, ?, ?, ?)");
+        if (!insert.bindValues({point_, batches_, chunkChecksum(output.pending)}, true) ||
+            !insert.bindBlob(4, output.pending) || !insert.stepToEnd())
+            return lastErrorOf(db_);
+        output.pending.clear();
+        return SQLITE_OK;
+    }
+
+    // The first chunk of a transaction: its batch number, under the command's point. The point is made now
+    // unless it is there and still in place: a command's first change, or one whose point another program
+    // undid or pushed out meanwhile, starts a point of its own.
+    int startBatch()
+    {
+        FileStatement inPlace(db_.handle(), "SELECT 1 FROM undo.undo_point WHERE id=? AND undone_time IS NULL");
+        if (point_ != 0 && inPlace.hasRow({point_})) {
+            ++batches_;
+            return SQLITE_OK;
+        }
+        FileStatement addPoint(db_.handle(), "INSERT INTO undo.undo_point (label, time) VALUES (?, ?)");
+        if (!addPoint.run({label_, time_}))
+            return lastErrorOf(db_);
+        point_ = db_.lastInsertRowId();
+        batches_ = 1;
+        // Only the newest points stay; the records of older ones go with them.
+        const SqlParams kept = {std::int64_t{kUndoPointsKept}};
+        if (!db_.execute("DELETE FROM undo.undo_chunk WHERE point IN "
+                         "(SELECT id FROM undo.undo_point ORDER BY id DESC LIMIT -1 OFFSET ?)",
+                         kept) ||
+            !AddedRows::prune(db_, kUndoPointsKept) ||
+            !db_.execute("DELETE FROM undo.undo_point WHERE id IN "
+                         "(SELECT id FROM undo.undo_point ORDER BY id DESC LIMIT -1 OFFSET ?)",
+                         kept))
+            return lastErrorOf(db_);
+        return SQLITE_OK;
+    }
+
+    FileDatabase &db_;
+    RecordedChange change_;
+    std::string label_;
+    std::string time_;
+    std::int64_t point_ = 0;   // the undo point, once made
+    std::int64_t batches_ = 0; // the transactions recorded under it
+    std::unique_ptr<sqlite3_session, SessionDeleter> session_;
+    AddedRows::Start start_; // the file's last ids before the open transaction, for AddsRowsOnly
+};
+
+} // namespace
+
+std::int64_t chunkChecksum(std::string_view bytes)
+{
+    std::uint64_t hash = 14695981039346656037u;
+    for (const char byte : bytes) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 1099511628211u;
+    }
+    return static_cast<std::int64_t>(hash);
+}
+
+bool FileUndoRecord::attached() const
+{
+    return sqlite3_db_filename(db_.handle(), "undo") != nullptr;
+}
+
+std::filesystem::path FileUndoRecord::file() const
+{
+    const std::filesystem::path database = db_.registerFile();
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(database, error);
+    return (error ? database : absolute).parent_path() / kUndoLogName;
+}
+
+DatabaseFault FileUndoRecord::open()
+{
+    if (!db_.handle())
+        return DatabaseFault::Other;
+    if (attached())
+        return DatabaseFault::None;
+    // An empty file is an empty SQLite database. Made here, not by SQLite, so that it is the owner's alone
+    // from the start: the records hold the customers' data.
+    const std::filesystem::path log = file();
+    if (!platform::createPrivateFile(log))
+        return DatabaseFault::ReadOnly;
+    if (!db_.execute("ATTACH DATABASE ? AS undo", {FileIo::pathToUtf8(log)}))
+        return faultOrOther(db_);
+    const DatabaseFault fault = createSchema(db_);
+    if (fault != DatabaseFault::None)
+        db_.execute("DETACH DATABASE undo");
+    return fault;
+}
+
+std::vector<UndoPoint> FileUndoRecord::points()
+{
+    std::vector<UndoPoint> points;
+    if (!db_.handle() || !attached())
+        return points;
+    FileStatement query(db_.handle(), std::string(kPointColumns) + " ORDER BY id");
+    while (query.step() == StepResult::Row)
+        points.push_back(pointOfRow(query));
+    return points;
+}
+
+UndoResult FileUndoRecord::revertNewest(std::int64_t pointId, const std::string &time)
+{
+    const std::optional<UndoPoint> newest = newestPoint(db_);
+    if (!newest || newest->id != pointId)
+        return {UndoResult::Outcome::Changed, DatabaseFault::None, 0};
+    // Undone last batch first; done again first batch first.
+    const bool redo = !newest->undoneTime.empty();
+    const auto batches = batchesOf(db_, pointId, !redo);
+    if (!batches)
+        return {UndoResult::Outcome::Failed, faultOrOther(db_), 0};
+    std::int64_t conflicts = 0;
+    for (const std::int64_t batch : *batches) {
+        const UndoResult applied = applyBatch(db_, pointId, batch, !redo, conflicts);
+        if (applied.outcome != UndoResult::Outcome::Done)
+            return applied;
+    }
+    // A point of a command that only added rows holds them instead of changesets.
+    if (!AddedRows::apply(db_, pointId, redo, conflicts))
+        return {UndoResult::Outcome::Failed, faultOrOther(db_), 0};
+    if (conflicts > 0)
+        return {UndoResult::Outcome::Conflicts, DatabaseFault::None, conflicts};
+    const SqlValue undoneTime = redo ? SqlValue(nullptr) : SqlValue(time);
+    if (!db_.execute("UPDATE undo.undo_point SET undone_time=? WHERE id=?", {undoneTime, pointId}))
+        return {UndoResult::Outcome::Failed, faultOrOther(db_), 0};
+    return {UndoResult::Outcome::Done, DatabaseFault::None, 0};
+}
+
+std::unique_ptr<ChangeRecorder> FileUndoRecord::recorder(std::string label, std::string time, RecordedChange change)
+{
+    return std::make_unique<FileChangeRecorder>(db_, std::move(label), std::move(time), change);
+}
+
+} // namespace kelvane
