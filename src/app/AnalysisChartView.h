@@ -26,7 +26,6 @@ public:
     QBarSeries *series() const { return series_; }
     // The plotted bars, or nullptr before the first result.
     QBarSet *barSet() const;
-    QBarCategoryAxis *categoryAxis() const { return categories_; }
     QValueAxis *valueAxis() const { return values_; }
     // What the chart says under its bars when rows are left out; empty otherwise.
     QString note() const;

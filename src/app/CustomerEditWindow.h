@@ -32,10 +32,7 @@ public:
 
     QLineEdit *qqBox() const { return qqBox_; }
     QLineEdit *accountBox() const { return accountBox_; }
-    QLineEdit *alipayBox() const { return alipayBox_; }
     QLineEdit *phoneBox() const { return phoneBox_; }
-    QLineEdit *nameBox() const { return nameBox_; }
-    QLineEdit *wechatBox() const { return wechatBox_; }
     QLineEdit *addressBox() const { return addressBox_; }
     QPlainTextEdit *remarkBox() const { return remarkBox_; }
     QCheckBox *blacklistBox() const { return blacklistBox_; }

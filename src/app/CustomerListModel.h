@@ -48,8 +48,7 @@ public:
     // Titles as a fill gives them: the sorted column carries its arrow.
     void setTitles(const std::array<std::string, kelvane::kCustomerListColumnCount> &titles);
 
-    // The list shown: its number, which changes with every setList, and its ids.
-    std::uint64_t listNumber() const { return list_; }
+    // The list shown: its ids.
     const std::shared_ptr<const Ids> &ids() const { return ids_; }
     std::int64_t idAt(int row) const { return (*ids_)[static_cast<std::size_t>(row)]; }
     // The row as read with its page; nullptr while the page is not in memory or the customer is gone.
