@@ -39,3 +39,10 @@ QVariant FileListTexts::data(const QModelIndex &index, int role) const
         return QIdentityProxyModel::data(index, role);
     return fileSizeText(files->size(source));
 }
+
+QVariant FileListTexts::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == kSizeColumn)
+        return QString::fromUtf8("大小");
+    return QIdentityProxyModel::headerData(section, orientation, role);
+}

@@ -278,7 +278,7 @@ TEST_F(QtHostTest, fileDialogsListSizesAndTimesInChineseWithRoomForLongNames)
     std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() -
                                                std::chrono::seconds(modified.secsTo(QDateTime::currentDateTime())));
 
-    QStringList cells;
+    QStringList cells, titles;
     QSize size;
     const auto answering = onNextModal<QFileDialog>([&](QFileDialog *dialog) {
         size = dialog->size();
@@ -289,6 +289,8 @@ TEST_F(QtHostTest, fileDialogsListSizesAndTimesInChineseWithRoomForLongNames)
         }
         for (int column = 0; column < 4; ++column)
             cells.append(list->model()->index(0, column, list->rootIndex()).data().toString());
+        for (int column = 0; column < 4; ++column)
+            titles.append(list->model()->headerData(column, Qt::Horizontal).toString());
         // The whole name fits its column.
         if (list->fontMetrics().horizontalAdvance(cells[0]) + 40 > list->columnWidth(0))
             cells.append(QStringLiteral("name cut"));
@@ -304,6 +306,10 @@ TEST_F(QtHostTest, fileDialogsListSizesAndTimesInChineseWithRoomForLongNames)
     EXPECT_EQ(s(cells[0]), name);
     EXPECT_EQ(s(cells[1]), "368 KB");
     EXPECT_EQ(s(cells[3]), "2025/3/4 12:34");
+    // Qt's own translation titles the size column "体积".
+    ASSERT_EQ(titles.size(), 4);
+    EXPECT_EQ(s(titles[0]), "名称");
+    EXPECT_EQ(s(titles[1]), "大小");
     const QSize screen = window.screen()->availableGeometry().size();
     EXPECT_GE(size.width(), std::min(880, screen.width() - 40));
 }
