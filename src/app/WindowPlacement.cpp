@@ -30,6 +30,10 @@ void place(QWidget &window, const QWidget *parent, bool shrink)
     const QPoint centre = parent ? parent->frameGeometry().center() : free.center();
     QRect outer(QPoint(0, 0), size + frame);
     outer.moveCenter(centre);
+    // A window wider than its parent starts at the parent's left edge instead of hanging off it: it lies over
+    // the parent the way the seller reads, from the left.
+    if (parent && outer.width() > parent->frameGeometry().width())
+        outer.moveLeft(parent->frameGeometry().left());
     // A window larger than the screen keeps its caption on it.
     outer.moveLeft(std::max(free.left(), std::min(outer.left(), free.right() + 1 - outer.width())));
     outer.moveTop(std::max(free.top(), std::min(outer.top(), free.bottom() + 1 - outer.height())));

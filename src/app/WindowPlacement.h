@@ -4,7 +4,8 @@
 class QWidget;
 
 // Shrinks the window to the screen's free area when it is larger and moves it over the centre of its
-// parent (of the screen, without a parent), inside that area.
+// parent (of the screen, without a parent), inside that area; a window wider than its parent starts at the
+// parent's left edge.
 void placeOverParent(QWidget &window);
 
 // The same over another window, for a window that has no parent of its own.
