@@ -48,8 +48,8 @@ std::string dayText(const QDate &date)
 
 void runKeywordSearch(MainWindow &window)
 {
-    kelvane::startKeywordSearch(window.state(), window.host(), window.fieldSelector()->currentText().toStdString(),
-                                window.keywordBox()->text().toStdString());
+    kelvane::searchFromSearchBar(window.state(), window.host(), window.fieldSelector()->currentText().toStdString(),
+                                 window.keywordBox()->text().toStdString());
     showViewMarks(window);
 }
 

@@ -75,6 +75,14 @@ bool startKeywordSearch(AppState &state, Host &host, std::string_view field, std
     return true;
 }
 
+void searchFromSearchBar(AppState &state, Host &host, std::string_view field, std::string_view keyword)
+{
+    if (isSearchField(field) && trimView(keyword, kAsciiWhiteSpace).empty())
+        chooseListView(state, host, ListView::All);
+    else
+        startKeywordSearch(state, host, field, keyword);
+}
+
 bool startTradeTimeSearch(AppState &state, Host &host, std::string_view firstDay, std::string_view lastDay)
 {
     if (!isDayText(firstDay) || !isDayText(lastDay))

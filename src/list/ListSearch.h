@@ -35,6 +35,10 @@ std::optional<ListView> checkedListView(const AppState &state);
 // Does nothing and gives false when the field or the keyword is empty.
 bool startKeywordSearch(AppState &state, Host &host, std::string_view field, std::string_view keyword);
 
+// "搜索" of the search bar: the keyword search, or with an empty keyword the end of the search: the list
+// shows every customer, as "所有客户" does, instead of the old result staying without a word.
+void searchFromSearchBar(AppState &state, Host &host, std::string_view field, std::string_view keyword);
+
 // Customers with an order traded on a day from `firstDay` to `lastDay` ("YYYY-MM-DD"), both included.
 // Gives false and does nothing when a day is not a real day in that form.
 bool startTradeTimeSearch(AppState &state, Host &host, std::string_view firstDay, std::string_view lastDay);

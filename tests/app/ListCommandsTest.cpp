@@ -114,11 +114,14 @@ TEST_F(ListCommandsTest, searchBarSearchesTheChosenFieldForTheTrimmedKeyword)
     EXPECT_EQ(query.searchKeyword, "138");
     EXPECT_EQ(app.host.listFillRequests(), fills + 2);
 
-    // An empty keyword does nothing.
+    // An empty keyword kept the old result without a word: it ends the search, every customer listed and
+    // "所有客户" marked.
     window.keywordBox()->setText(q("   "));
     QTest::mouseClick(window.searchButton(), Qt::LeftButton);
-    EXPECT_EQ(queryOf(app.state).searchKeyword, "138");
-    EXPECT_EQ(app.host.listFillRequests(), fills + 2);
+    EXPECT_EQ(queryOf(app.state).searchMode, "");
+    EXPECT_EQ(app.host.listFillRequests(), fills + 3);
+    EXPECT_EQ(app.host.lastStatus(0), "所有的客户");
+    EXPECT_EQ(viewMarks(), (std::vector<bool>{true, false, false, false}));
     EXPECT_TRUE(app.host.messages().empty());
 }
 

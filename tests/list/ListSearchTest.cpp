@@ -211,6 +211,29 @@ TEST(ListSearch, keywordSearchWithoutFieldOrKeywordDoesNothing)
     }
 }
 
+// "搜索" with an empty keyword silently kept the old result: it ends the search and shows every customer.
+TEST(ListSearch, theSearchBarWithAnEmptyKeywordShowsEveryCustomer)
+{
+    for (const char *keyword : {"", "  \t "}) {
+        TestApp app;
+        addCustomers(app);
+        searchFromSearchBar(app.state, app.host, "姓名", "张");
+        EXPECT_EQ(accounts(app, ListFill(app.state, app.host)), accounts({"alice"}));
+
+        searchFromSearchBar(app.state, app.host, "姓名", keyword);
+
+        EXPECT_EQ(app.host.listFillRequests(), 2);
+        EXPECT_EQ(checkedListView(app.state), ListView::All);
+        EXPECT_EQ(app.host.lastStatus(0), "所有的客户");
+        EXPECT_EQ(accounts(app, ListFill(app.state, app.host)), accounts({"carol", "bob", "alice"}));
+        EXPECT_TRUE(app.host.messages().empty());
+    }
+    // Without a field nothing happens.
+    TestApp app;
+    searchFromSearchBar(app.state, app.host, "", "");
+    EXPECT_EQ(app.host.listFillRequests(), 0);
+}
+
 TEST(ListSearch, tradeTimeSearchKeepsItsDaysForLaterFills)
 {
     TestApp app;
