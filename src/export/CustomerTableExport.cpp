@@ -1,5 +1,7 @@
 #include "export/CustomerTableExport.h"
 
+#include "text/LocalTime.h"
+
 #include "export/CustomerTableFormat.h"
 #include "export/NewestOrders.h"
 #include "state/AppState.h"
@@ -10,6 +12,7 @@
 #include "store/disk/FileIo.h"
 #include "store/disk/ReplacingFile.h"
 #include "text/GbkCodec.h"
+#include "text/LocalTime.h"
 
 namespace kelvane {
 
@@ -61,6 +64,8 @@ std::optional<std::filesystem::path> chooseExportFile(const AppPaths &paths, Hos
     request.filter = "*.csv|*.csv";
     request.defaultExtension = ".csv";
     request.initialFolder = rememberedFolder(paths);
+    // A name to take or change, as the backup's dialog offers one: the table's with the day it was written.
+    request.initialName = kTableExportName + localTimeText(std::chrono::system_clock::now()).substr(0, 10);
     auto chosen = host.saveFileDialog(request);
     if (!chosen || chosen->empty())
         return std::nullopt;

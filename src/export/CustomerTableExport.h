@@ -18,12 +18,14 @@ class CustomerDatabase;
 class Host;
 
 inline constexpr const char *kTableExportDialogTitle = "选择导出的文件名";
+// The name the save dialog offers, followed by the day ("客户表_2026-12-03"); the dialog adds ".csv".
+inline constexpr const char *kTableExportName = "客户表_";
 inline constexpr const char *kTableExportDoneMessage = "导出文档成功！";
 inline constexpr const char *kExportDoneCaption = "恭喜：";
 inline constexpr const char *kExportFailedMessage = "导出文档失败：";
 
-// The save dialog in the remembered folder; the chosen file is remembered as an import's is, since the
-// seller usually brings it back from there. Nothing when cancelled.
+// The save dialog in the remembered folder, offering the name "客户表_<today>"; the chosen file is remembered
+// as an import's is, since the seller usually brings it back from there. Nothing when cancelled.
 std::optional<std::filesystem::path> chooseExportFile(const AppPaths &paths, Host &host);
 
 // Writes the header and one line per customer of `ids`, in their order, read from the database with its

@@ -1,5 +1,6 @@
 #include "export/CustomerTableExport.h"
 #include "ExportTestSupport.h"
+#include "list/ListQuery.h"
 #include "list/ListSearch.h"
 #include "store/Statement.h"
 #include "store/disk/IniFile.h"
@@ -77,6 +78,11 @@ TEST(CustomerTableExport, saveDialogStartsInTheRememberedFolderAndRemembersTheFi
     EXPECT_EQ(request.filter, "*.csv|*.csv");
     EXPECT_EQ(request.defaultExtension, ".csv");
     EXPECT_EQ(request.initialFolder, folder);
+    // The dialog offered no name (the backup's does): "客户表_" and the day.
+    ASSERT_EQ(request.initialName.size(), std::string("客户表_").size() + 10);
+    EXPECT_TRUE(request.initialName.starts_with("客户表_"));
+    EXPECT_TRUE(isDayText(std::string_view(request.initialName).substr(std::string("客户表_").size())))
+        << request.initialName;
     EXPECT_EQ(IniFile::read(app.state.paths.settingsFile(), "客户管理", "最后导入"), FileIo::pathToUtf8(file));
 }
 
