@@ -43,10 +43,12 @@ void reportFailures(Host &host, const std::vector<std::int64_t> &selected, const
 }
 
 // runPerCustomer with the progress bar moving customer by customer: over a whole large register a command
-// takes minutes, and the window would otherwise show nothing until the end.
+// takes minutes, and the window would otherwise show nothing until the end. Beside the bar the status bar says
+// what runs, `running` (the command's result or the list's count takes its place when it ends).
 PerCustomerResults runShowingProgress(AppState &state, Host &host, ChangeRecord &record, std::size_t count,
-                                      const std::function<bool(std::size_t)> &unit)
+                                      const std::string &running, const std::function<bool(std::size_t)> &unit)
 {
+    host.setStatusText(1, running);
     ProgressReport progress(host, count);
     return runPerCustomer(state.database, record, count, [&](std::size_t i) {
         const bool ok = unit(i);
@@ -58,10 +60,10 @@ PerCustomerResults runShowingProgress(AppState &state, Host &host, ChangeRecord 
 // Runs `change(i)` per customer as runPerCustomer does, and counts the customers whose row it changed: one that
 // another program deleted since the selection is counted apart.
 BulkCounts runCounted(AppState &state, Host &host, ChangeRecord &record, std::size_t count, PerCustomerResults &results,
-                      const std::function<bool(std::size_t)> &change)
+                      const std::string &running, const std::function<bool(std::size_t)> &change)
 {
     std::vector<bool> changedRow(count, false);
-    results = runShowingProgress(state, host, record, count, [&](std::size_t i) {
+    results = runShowingProgress(state, host, record, count, running, [&](std::size_t i) {
         const bool ok = change(i);
         changedRow[i] = ok && state.database.changes() > 0;
         return ok;
@@ -91,6 +93,12 @@ std::string resultText(const std::string &done, const BulkCounts &counts)
 std::string countText(const std::vector<std::int64_t> &selected)
 {
     return std::to_string(selected.size());
+}
+
+// What the status bar says while a command works through the selected customers.
+std::string runningText(const char *before, const std::vector<std::int64_t> &selected, const char *after)
+{
+    return before + countText(selected) + after + "，请稍候……";
 }
 
 // A question about the selected customers. Over kLargeSelection of them the number is in bold: a select-all
@@ -124,9 +132,10 @@ bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t
     Statement setFlag(state.database, "UPDATE main_vexa SET yn=CASE WHEN yn=? THEN ? ELSE ? END WHERE id=?");
     const std::string blacklisted = "true", cleared = "false";
     PerCustomerResults results;
-    const BulkCounts counts = runCounted(state, host, *record, selected.size(), results, [&](std::size_t i) {
-        return setFlag.run({blacklisted, cleared, blacklisted, selected[i]});
-    });
+    const BulkCounts counts = runCounted(state, host, *record, selected.size(), results,
+                                         runningText("正在修改 ", selected, " 个客户的黑白名单"), [&](std::size_t i) {
+                                             return setFlag.run({blacklisted, cleared, blacklisted, selected[i]});
+                                         });
     reportFailures(host, selected, results, "黑白名单",
                    [&](std::int64_t id) { return "设置" + accountOf(state.database, id) + "失败，请稍候再重试！"; });
     // The question named how many would change; the status bar tells when fewer did because others deleted
@@ -158,9 +167,9 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<std::int64_t
     Statement deleteOrders(state.database, "DELETE FROM vexa_com WHERE ww=(SELECT ww FROM main_vexa WHERE id=?)");
     Statement deleteCustomer(state.database, "DELETE FROM main_vexa WHERE id=?");
     // A customer and its orders go together or not at all, so no order is left without its customer.
-    const auto results = runShowingProgress(state, host, *record, selected.size(), [&](std::size_t i) {
-        return deleteOrders.run({selected[i]}) && deleteCustomer.run({selected[i]});
-    });
+    const auto results = runShowingProgress(
+        state, host, *record, selected.size(), runningText("正在删除 ", selected, " 个客户及其订单"),
+        [&](std::size_t i) { return deleteOrders.run({selected[i]}) && deleteCustomer.run({selected[i]}); });
     reportFailures(host, selected, results, "删除客户", [](std::int64_t) { return "操作失败！"; });
     host.requestListFill();
     return true;
@@ -187,9 +196,10 @@ void writeBatchRemark(AppState &state, Host &host, const std::vector<std::int64_
         return;
     Statement setRemark(state.database, "UPDATE main_vexa SET bs=? WHERE id=?");
     PerCustomerResults results;
-    const BulkCounts counts = runCounted(state, host, *record, selected.size(), results, [&](std::size_t i) {
-        return setRemark.run({stored, selected[i]});
-    });
+    const BulkCounts counts = runCounted(state, host, *record, selected.size(), results,
+                                         runningText("正在给 ", selected, " 个客户写入备注"), [&](std::size_t i) {
+                                             return setRemark.run({stored, selected[i]});
+                                         });
     reportFailures(host, selected, results, "批量备注", [&](std::int64_t id) {
         return "修改 " + accountOf(state.database, id) + " 的备注失败！请稍后再重试。";
     });

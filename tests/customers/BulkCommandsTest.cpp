@@ -284,14 +284,22 @@ TEST(BulkCommands, aDatabaseThatRefusesEveryWriteStopsEachCommandWithOneMessage)
 
 TEST(BulkCommands, eachCommandMovesTheProgressBarCustomerByCustomerAndHidesItAtTheEnd)
 {
-    // Over a whole large register a command takes minutes: the bar shows it is under way.
-    const std::vector<std::pair<const char *, std::function<void(TestApp &, const std::vector<std::int64_t> &)>>>
-        commands = {
-            {"黑白名单", [](TestApp &app, const auto &ids) { invertBlacklist(app.state, app.host, ids); }},
-            {"批量备注", [](TestApp &app, const auto &ids) { writeBatchRemark(app.state, app.host, ids, "x"); }},
-            {"删除客户", [](TestApp &app, const auto &ids) { deleteCustomers(app.state, app.host, ids); }},
-        };
-    for (const auto &[name, run] : commands) {
+    // Over a whole large register a command takes minutes: the bar shows it is under way, and the status bar
+    // beside it what runs (the bar alone showed "40%" and no word of it).
+    struct Command {
+        const char *name;
+        std::function<void(TestApp &, const std::vector<std::int64_t> &)> run;
+        const char *running;
+    };
+    const Command commands[] = {
+        {"黑白名单", [](TestApp &app, const auto &ids) { invertBlacklist(app.state, app.host, ids); },
+         "正在修改 3 个客户的黑白名单，请稍候……"},
+        {"批量备注", [](TestApp &app, const auto &ids) { writeBatchRemark(app.state, app.host, ids, "x"); },
+         "正在给 3 个客户写入备注，请稍候……"},
+        {"删除客户", [](TestApp &app, const auto &ids) { deleteCustomers(app.state, app.host, ids); },
+         "正在删除 3 个客户及其订单，请稍候……"},
+    };
+    for (const auto &[name, run, running] : commands) {
         SCOPED_TRACE(name);
         TestApp app;
         app.addCustomer("a");
@@ -303,6 +311,15 @@ TEST(BulkCommands, eachCommandMovesTheProgressBarCustomerByCustomerAndHidesItAtT
 
         using Step = std::pair<std::int64_t, std::int64_t>;
         EXPECT_EQ(app.host.progressSteps(), (std::vector<Step>{{1, 3}, {2, 3}, {3, 3}, {0, 0}}));
+        std::vector<std::string> part1;
+        for (const StatusText &status : app.host.statusTexts()) {
+            if (status.part == 1)
+                part1.push_back(status.text);
+        }
+        ASSERT_FALSE(part1.empty());
+        EXPECT_EQ(part1.front(), running);
+        // The refill or the command's result takes its place.
+        EXPECT_GT(app.host.listFillRequests(), 0);
     }
 }
 
