@@ -47,6 +47,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -287,17 +288,21 @@ int childOpen(const fs::path &home, const QString &shot)
     heart.restart();
     const QString preparing = QString::fromUtf8(kOptimizingDatabaseText);
     int texts = 0;
+    int lastPercent = -1;
     QString lastText;
     bool shotTaken = shot.isEmpty();
     waitFor(
         [&] {
+            // The status bar says what runs, the progress bar the share done.
             const QString text = window.statusText(1);
-            if (text.startsWith(preparing) && text != lastText) {
+            const QProgressBar *bar = window.progressBar();
+            const int percent = bar->isVisible() && bar->maximum() > 0 ? 100 * bar->value() / bar->maximum() : -1;
+            if (text == preparing && percent >= 0 && percent != lastPercent) {
                 if (texts == 0)
                     report("open.firstProgressMs", static_cast<double>(clock.elapsed()));
                 ++texts;
-                lastText = text;
-                const int percent = text.mid(preparing.size()).remove(QLatin1Char('%')).toInt();
+                lastPercent = percent;
+                lastText = text + QStringLiteral(" %1%").arg(percent);
                 if (!shotTaken && percent >= 30) {
                     window.grab().save(shot, "PNG");
                     shotTaken = true;
@@ -430,10 +435,10 @@ void firstOpen(const Paths &paths, const Size &size)
 
     line("first open: window drawn after show", values.count("open.drawnMs") ? values.at("open.drawnMs") : -1, "ms",
          "at once");
-    line("first open: first share-done text",
+    line("first open: first share done shown",
          values.count("open.firstProgressMs") ? values.at("open.firstProgressMs") : -1, "ms",
          std::to_string(static_cast<int>(values.count("open.progressTexts") ? values.at("open.progressTexts") : 0)) +
-             " texts with the share done");
+             " shares done shown");
     row("first open: longest pause of the window", values.count("open.pauseMs") ? values.at("open.pauseMs") : -1,
         kBudgetMs, "ms", "< 100 ms", values.count("open.pauseMs") && values.at("open.pauseMs") < kBudgetMs);
     row("first open: indexes built, list shown (s)",

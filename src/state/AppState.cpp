@@ -62,11 +62,6 @@ bool openDatabaseAtStart(AppState &state, Host &host)
     return true;
 }
 
-std::string optimizingDatabaseText(int percent)
-{
-    return kOptimizingDatabaseText + std::to_string(percent) + "%";
-}
-
 bool optimizeDatabase(AppState &state, Host &host)
 {
     if (!indexesMissing(state.database)) {
@@ -74,10 +69,10 @@ bool optimizeDatabase(AppState &state, Host &host)
         ensureIndexes(state.database);
         return false;
     }
-    ensureIndexes(state.database, [&host](int percent) {
-        host.setStatusText(1, optimizingDatabaseText(percent));
-        host.setProgress(percent, 100);
-    });
+    // The share done is the progress bar's: the text said it too, and the seller read it twice.
+    host.setStatusText(1, kOptimizingDatabaseText);
+    host.setProgress(0, 100);
+    ensureIndexes(state.database, [&host](int percent) { host.setProgress(percent, 100); });
     host.setProgress(0, 0);
     return true;
 }

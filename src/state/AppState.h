@@ -46,12 +46,11 @@ bool openDatabaseAtStart(AppState &state, Host &host);
 bool openDatabaseFile(AppState &state, Host &host);
 
 // What the status bar says while the indexes of a database new to this program (or to this version of it)
-// are built, with how far that has come: "正在优化数据库（建立查找索引，只在第一次打开时进行），已完成 37%".
-inline constexpr const char *kOptimizingDatabaseText = "正在优化数据库（建立查找索引，只在第一次打开时进行），已完成 ";
-std::string optimizingDatabaseText(int percent);
+// are built; the progress bar beside it shows how far that has come.
+inline constexpr const char *kOptimizingDatabaseText = "正在优化数据库（建立查找索引，只在第一次打开时进行），请稍候……";
 
-// Adds the lookup indexes the database lacks; while it builds them, part 1 of the status bar says so with
-// the share done, and the progress bar shows it. True when it did (part 1 then holds its last share).
+// Adds the lookup indexes the database lacks; while it builds them, part 1 of the status bar says so and the
+// progress bar shows the share done. True when it did (part 1 then still says so).
 bool optimizeDatabase(AppState &state, Host &host);
 
 // Closes the database and forgets the shared texts; safe to run more than once.

@@ -147,16 +147,17 @@ TEST(MainWindowLifecycle, aDatabaseWithoutIndexesIsOptimizedOffTheWindowThreadWi
             ASSERT_GE(part1.size(), 4u);
             EXPECT_EQ(part1.front(), kReadingListText);
             part1.erase(part1.begin());
-            EXPECT_EQ(part1.back(), "当前共有：2 个客户");
-            EXPECT_EQ(part1[part1.size() - 2], kReadingListText);
-            EXPECT_EQ(part1[part1.size() - 3], optimizingDatabaseText(100));
-            int shown = -1;
-            for (std::size_t i = 0; i + 2 < part1.size(); ++i) {
-                ASSERT_TRUE(part1[i].starts_with(kOptimizingDatabaseText)) << part1[i];
-                const int percent = std::stoi(part1[i].substr(std::string(kOptimizingDatabaseText).size()));
-                EXPECT_GT(percent, shown) << part1[i];
-                shown = percent;
-                EXPECT_EQ(host.cameFromUiThread(part1[i]), std::optional<bool>(false));
+            // What runs is said once, and the share done is the progress bar's alone: it was said twice.
+            EXPECT_EQ(part1,
+                      (std::vector<std::string>{kOptimizingDatabaseText, kReadingListText, "当前共有：2 个客户"}));
+            EXPECT_EQ(host.cameFromUiThread(kOptimizingDatabaseText), std::optional<bool>(false));
+            const auto steps = host.progressSteps();
+            ASSERT_GE(steps.size(), 3u);
+            EXPECT_EQ(steps.back(), (std::pair<std::int64_t, std::int64_t>{0, 0}));
+            EXPECT_EQ(steps[steps.size() - 2], (std::pair<std::int64_t, std::int64_t>{100, 100}));
+            for (std::size_t i = 1; i + 1 < steps.size(); ++i) {
+                EXPECT_EQ(steps[i].second, 100);
+                EXPECT_GT(steps[i].first, steps[i - 1].first);
             }
             EXPECT_EQ(s(window.statusText(1)), "当前共有：2 个客户");
             EXPECT_EQ(window.customerListModel()->rowCount(), 2);
@@ -169,7 +170,7 @@ TEST(MainWindowLifecycle, aDatabaseWithoutIndexesIsOptimizedOffTheWindowThreadWi
         again.attach(window);
         window.show();
         ASSERT_TRUE(waitUntil([&] { return fillDone(window); }));
-        EXPECT_EQ(again.cameFromUiThread(optimizingDatabaseText(100)), std::nullopt);
+        EXPECT_EQ(again.cameFromUiThread(kOptimizingDatabaseText), std::nullopt);
         EXPECT_EQ(s(window.statusText(1)), "当前共有：2 个客户");
     }
 }
