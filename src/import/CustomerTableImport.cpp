@@ -80,7 +80,7 @@ constexpr RecordStatements::Sql kOrderSql = {
 // failed. A stored row that already holds the line's values counts as updated without being written again: a
 // file imported a second time then costs one look-up per record, not a rewrite of every page of both tables
 // and their indexes. The look-up itself tells whether the record is stored and whether it differs.
-class TableRows : public RowStore {
+class TableRows : public ImportRows {
 public:
     TableRows(CustomerDatabase &db, Host &host, const CustomerTable &table)
         : db_(db), host_(host), table_(table), customers_(db, kCustomerSql), orders_(db, kOrderSql)
@@ -135,9 +135,19 @@ public:
         showRunning();
     }
 
-    const TableImportCounts &customers() const { return customers_.counts; }
-    const TableImportCounts &orders() const { return orders_.counts; }
-    const std::vector<FailedCustomer> &failedCustomers() const { return failed_; }
+    void beforeStoring() override { showRunning(); }
+    std::vector<std::string> finalTexts() const override
+    {
+        return {formatTableImportText(kTableCustomerSubject, customers_.counts),
+                formatTableImportText(kTableOrderSubject, orders_.counts)};
+    }
+    bool anyFailed() const override
+    {
+        return customers_.counts.addFailed + customers_.counts.updateFailed + orders_.counts.addFailed +
+                   orders_.counts.updateFailed >
+               0;
+    }
+    const std::vector<FailedCustomer> *failedCustomers() const override { return &failed_; }
 
     void showRunning()
     {
@@ -293,34 +303,11 @@ std::string formatTableImportText(const char *subject, const TableImportCounts &
 ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesystem::path &file,
                                   const BatchLimits &limits)
 {
-    ImportOutcome outcome;
-    outcome.result = ImportOutcome::Result::Refused;
     const auto table = loadTable(host, file);
     if (!table)
-        return outcome;
-    ImportRunningState::Hold running(state.importRunning);
-    ImportLock shared(state.database);
-    auto record = readyToStore(state, host, ImportKind::CustomerTable, running, shared, file);
-    if (!record)
-        return outcome;
-    TableRows rows(state.database, host, *table);
-    rows.showRunning();
-    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record, shared);
-    running.release();
-    shared.release();
-
-    outcome.result = ImportOutcome::Result::Finished;
-    outcome.finalTexts = {formatTableImportText(kTableCustomerSubject, rows.customers()),
-                          formatTableImportText(kTableOrderSubject, rows.orders())};
-    outcome.anyFailed = rows.customers().addFailed + rows.customers().updateFailed + rows.orders().addFailed +
-                            rows.orders().updateFailed >
-                        0;
-    reportDatabaseFault(host, fault, outcome);
-    if (!writeFailedCustomers(host, state.paths.programFolder, rows.failedCustomers()))
-        outcome.anyFailed = true;
-    // The newest customers are at the top of the list, where the seller looks for what was imported.
-    requestRefillKeepingStatus(state, host, RefillPlace::Top);
-    return outcome;
+        return {ImportOutcome::Result::Refused, {}, false};
+    return storeImport(state, host, ImportKind::CustomerTable, file, limits,
+                       [&] { return std::make_unique<TableRows>(state.database, host, *table); });
 }
 
 } // namespace kelvane

@@ -4,11 +4,12 @@
 
 #include "import/ImportCounts.h"
 #include "import/RowWriter.h"
+#include "import/RunImport.h"
 #include "state/Host.h"
 
 namespace kelvane {
 
-class DeferredWriteRows : public RowStore {
+class DeferredWriteRows : public ImportRows {
 public:
     DeferredWriteRows(Host &host, int statusPart, const ImportSubject &subject)
         : host_(host), statusPart_(statusPart), subject_(subject)
@@ -44,6 +45,7 @@ public:
     }
 
     const ImportCounts &counts() const { return counts_; }
+    bool anyFailed() const final { return counts_.failed > 0; }
     void showRunning() { host_.setStatusText(statusPart_, FormatImportResult(subject_, counts_, false)); }
 
 protected:

@@ -49,6 +49,14 @@ public:
 
     std::size_t rowCount() const override { return table_.rowCount(); }
 
+    std::vector<std::string> finalTexts() const override { return {FormatImportResult(kItemSubject, counts_, true)}; }
+    void showFinalTexts(Host &host, const std::vector<std::string> &texts) const override
+    {
+        host.setStatusText(kItemStatusPart, texts[0]);
+    }
+    // The item report adds no customer: the list stays as it is.
+    bool refillsList() const override { return false; }
+
     RowWrite storeRow(std::size_t row) override
     {
         table_.readRow(row, cells_);
@@ -178,8 +186,6 @@ private:
 ImportOutcome importItemReport(AppState &state, Host &host, const std::filesystem::path &file,
                                const BatchLimits &limits)
 {
-    ImportOutcome outcome;
-    outcome.result = ImportOutcome::Result::Refused;
     host.setStatusText(kItemHintPart, kItemImportHint);
     // The hint is about this file: it goes when the import ends, however it ends, rather than stand beside
     // the next command's result.
@@ -189,23 +195,9 @@ ImportOutcome importItemReport(AppState &state, Host &host, const std::filesyste
     } hint{host};
     const auto table = loadReport(host, file, ImportKind::ItemReport, {kOrderNumberColumn, kAttributesColumn});
     if (!table)
-        return outcome;
-    ImportRunningState::Hold running(state.importRunning);
-    ImportLock shared(state.database);
-    auto record = readyToStore(state, host, ImportKind::ItemReport, running, shared, file);
-    if (!record)
-        return outcome;
-    ItemRows rows(state.database, host, *table);
-    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record, shared);
-    running.release();
-    shared.release();
-
-    outcome.result = ImportOutcome::Result::Finished;
-    outcome.finalTexts = {FormatImportResult(kItemSubject, rows.counts(), true)};
-    outcome.anyFailed = rows.counts().failed > 0;
-    host.setStatusText(kItemStatusPart, outcome.finalTexts[0]);
-    reportDatabaseFault(host, fault, outcome);
-    return outcome;
+        return {ImportOutcome::Result::Refused, {}, false};
+    return storeImport(state, host, ImportKind::ItemReport, file, limits,
+                       [&] { return std::make_unique<ItemRows>(state.database, host, *table); });
 }
 
 } // namespace kelvane

@@ -53,196 +53,136 @@ struct OrderColumns {
 
 using CustomerFields = FailedCustomer;
 
-// Inside a batch on a server the rows are stored a chunk at a time: the chunk's accounts and order numbers are
-// looked up at once, its new customers and orders are written at once when the next chunk starts or the batch
-// ends. On the file each row is looked up and stored at once.
-constexpr std::size_t kChunkRows = 5000;
 constexpr const char *kCustomerColumns = "ww, zfb, tel, xm";
 constexpr const char *kOrderColumns = "dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww";
-// Around each chunk: when the database refuses its written rows, the chunk is undone alone and stored again
-// row by row, so that only the refused records fail.
-constexpr const char *kChunkSavepoint = "kelvane_chunk";
 
+// What the import counts and keeps while it stores: the customers and orders stored, skipped and failed, the
+// customers whose records failed and the ids of the orders stored. A batch or a chunk that is rolled back
+// takes them back to a mark made before it.
+struct OrderCounts {
+    struct Mark {
+        ImportCounts customers, orders;
+        std::size_t failed = 0;
+        StoredOrderIds storedIds;
+    };
+
+    Mark mark() const { return {customers, orders, failed.size(), storedIds}; }
+    void restore(const Mark &mark)
+    {
+        customers = mark.customers;
+        orders = mark.orders;
+        failed.resize(mark.failed);
+        storedIds = mark.storedIds;
+    }
+
+    ImportCounts customers, orders;
+    std::vector<CustomerFields> failed;
+    StoredOrderIds storedIds; // for the alert of blacklisted buyers
+};
+
+// The rows of one chunk on a server, [first, end): their accounts and order numbers looked up at once, their
+// new customers and orders written together when the chunk ends.
+struct OrderChunk {
+    explicit OrderChunk(CustomerDatabase &db)
+        : newCustomers(db, "main_vexa", kCustomerColumns, 4), newOrders(db, "vexa_com", kOrderColumns, 9)
+    {
+    }
+
+    std::size_t first = 0, end = 0;
+    std::set<std::string> accounts, orderNumbers; // stored, or about to be
+    BatchInsert newCustomers, newOrders;
+    OrderCounts::Mark before;
+};
+
+// The rows stored as the file takes them: each row looked up and stored at once, a statement costing no trip
+// there, while a chunk's savepoint would copy every page it changes.
+//
 // A one-row insert has written nothing of its own when a row is refused, so "OR FAIL" changes no outcome. It
 // spares SQLite a copy of every page the row changes, which it otherwise keeps for each statement that sets
 // off a trigger (the list's record of the keys written) in case the statement fails half way.
-class OrderRows : public RowStore {
+class OrderRows : public ImportRows {
 public:
     OrderRows(CustomerDatabase &db, Host &host, const ReportTable &table)
-        : db_(db), host_(host), table_(table), columns_(table),
+        : db_(db), table_(table), columns_(table), host_(host),
           findCustomer_(db, "SELECT 1 FROM main_vexa WHERE ww=? LIMIT 1"),
           addCustomer_(db, "INSERT OR FAIL INTO main_vexa (ww, zfb, tel, xm) VALUES (?, ?, ?, ?)"),
           findOrder_(db, "SELECT 1 FROM vexa_com WHERE ddh=? LIMIT 1"),
           addOrder_(db, "INSERT OR FAIL INTO vexa_com (dm, ddh, dz, cz, qqqq, addtime, wl, kddh, ww) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          newCustomers_(db, "main_vexa", kCustomerColumns, 4), newOrders_(db, "vexa_com", kOrderColumns, 9)
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
     {
     }
 
     std::size_t rowCount() const override { return table_.rowCount(); }
-
-    void beginBatch(std::size_t first, std::size_t last) override
-    {
-        // On the file a statement per row costs no trip, while a chunk's savepoint copies every page it changes.
-        batched_ = db_.has(Capability::StatementsTravel);
-        batchEnd_ = last;
-        chunkEnd_ = first;
-        chunk_ = {first, first};
-    }
-
-    RowWrite storeRow(std::size_t row) override
-    {
-        if (!batched_)
-            return storeRowNow(row);
-        if (row >= chunkEnd_) {
-            const RowWrite written = writeChunk();
-            if (written == RowWrite::DatabaseFailed || (written == RowWrite::RecordFailed && !db_.inTransaction()))
-                return written;
-            if (!beginChunk(row))
-                return RowWrite::DatabaseFailed;
-        }
-        chunk_.second = row + 1;
-        return storeRowNow(row);
-    }
-
-    RowWrite finishBatch() override
-    {
-        if (!batched_)
-            return RowWrite::Done;
-        const RowWrite written = writeChunk();
-        batched_ = false;
-        return written;
-    }
-
-    void keepCounts() override
-    {
-        keptCustomers_ = customers_;
-        keptOrders_ = orders_;
-        keptFailures_ = failed_.size();
-        keptIds_ = storedIds_;
-    }
-
-    void restoreCounts() override
-    {
-        customers_ = keptCustomers_;
-        orders_ = keptOrders_;
-        failed_.resize(keptFailures_);
-        storedIds_ = keptIds_;
-        // The batch was rolled back: what it held back is gone with it, and its rows come again one at a time.
-        batched_ = false;
-        chunkOpen_ = false;
-        newCustomers_.clear();
-        newOrders_.clear();
-    }
+    RowWrite storeRow(std::size_t row) override { return storeRecords(row, nullptr); }
+    void keepCounts() override { batchStart_ = counts_.mark(); }
+    void restoreCounts() override { counts_.restore(batchStart_); }
 
     void failRemaining(std::size_t row) override
     {
         for (; row < table_.rowCount(); ++row) {
             table_.readRow(row, cells_);
-            failed_.push_back(customerOfRow());
-            ++customers_.failed;
-            ++orders_.failed;
+            counts_.failed.push_back(customerOfRow());
+            ++counts_.customers.failed;
+            ++counts_.orders.failed;
         }
         showRunning();
     }
 
-    const ImportCounts &customers() const { return customers_; }
-    const ImportCounts &orders() const { return orders_; }
-    const std::vector<CustomerFields> &failedCustomers() const { return failed_; }
-    const StoredOrderIds &storedOrderIds() const { return storedIds_; }
+    void beforeStoring() override { firstNewCustomer_ = nextCustomerId(db_); }
+    void afterStoring(ImportOutcome &outcome) override
+    {
+        outcome.blacklisted = findBlacklistedOrders(db_, counts_.storedIds, firstNewCustomer_);
+    }
+    std::vector<std::string> finalTexts() const override
+    {
+        return {FormatImportResult(kCustomerSubject, counts_.customers, true),
+                FormatImportResult(kOrderSubject, counts_.orders, true)};
+    }
+    void showFinalTexts(Host &host, const std::vector<std::string> &texts) const override
+    {
+        host.setStatusText(kCustomerStatusPart, texts[0]);
+        host.setStatusText(kOrderStatusPart, texts[1]);
+    }
+    bool anyFailed() const override { return counts_.customers.failed > 0 || counts_.orders.failed > 0; }
+    const std::vector<FailedCustomer> *failedCustomers() const override { return &counts_.failed; }
 
-private:
-    RowWrite storeRowNow(std::size_t row)
+protected:
+    // Reads the row and stores its customer and its order: into `chunk` when given, else at once.
+    RowWrite storeRecords(std::size_t row, OrderChunk *chunk)
     {
         table_.readRow(row, cells_);
         const CustomerFields customer = customerOfRow();
         if (!table_.isWhole(cells_)) {
             // Nothing of a damaged row is stored: a customer stored with shifted cells would never be repaired
             // by a later import, since its account then exists.
-            ++customers_.failed;
-            ++orders_.failed;
-            failed_.push_back(customer);
+            ++counts_.customers.failed;
+            ++counts_.orders.failed;
+            counts_.failed.push_back(customer);
             showRunning();
             return RowWrite::Done;
         }
-        const RowWrite customerWrite = storeCustomer(customer);
+        const RowWrite customerWrite = chunk ? stageCustomer(customer, *chunk) : storeCustomer(customer);
         if (customerWrite == RowWrite::DatabaseFailed) {
-            ++orders_.failed;
+            ++counts_.orders.failed;
             showRunning();
             return customerWrite;
         }
-        const RowWrite orderWrite = storeOrder(customer.account);
+        const std::string orderNumber = cell(columns_.orderNumber);
+        const RowWrite orderWrite =
+            chunk ? stageOrder(orderNumber, customer.account, *chunk) : storeOrder(orderNumber, customer.account);
         showRunning();
         return customerWrite == RowWrite::Done ? orderWrite : customerWrite;
     }
 
-    // Looks up the keys of the rows from `row` to the chunk's end and opens the chunk's savepoint.
-    bool beginChunk(std::size_t row)
-    {
-        chunkEnd_ = std::min(batchEnd_, row + kChunkRows);
-        chunk_ = {row, row};
-        std::vector<std::string> accounts, orderNumbers;
-        for (std::size_t r = row; r < chunkEnd_; ++r) {
-            table_.readRow(r, cells_);
-            accounts.push_back(cell(columns_.account));
-            orderNumbers.push_back(cell(columns_.orderNumber));
-        }
-        if (!findStoredKeys(db_, "main_vexa", "ww", accounts, storedAccounts_) ||
-            !findStoredKeys(db_, "vexa_com", "ddh", orderNumbers, storedOrders_) ||
-            !db_.execute(std::string("SAVEPOINT ") + kChunkSavepoint))
-            return false;
-        chunkOpen_ = true;
-        keptChunkCustomers_ = customers_;
-        keptChunkOrders_ = orders_;
-        keptChunkFailures_ = failed_.size();
-        keptChunkIds_ = storedIds_;
-        return true;
-    }
-
-    // Writes the chunk's new customers and orders. When the database refuses them, the chunk is undone and
-    // its rows stored again one statement at a time, which tells the refused records from the others.
-    RowWrite writeChunk()
-    {
-        if (!chunkOpen_)
-            return RowWrite::Done;
-        chunkOpen_ = false;
-        const auto newOrders = static_cast<std::int64_t>(newOrders_.size());
-        const bool written = newCustomers_.write() && newOrders_.write();
-        newCustomers_.clear();
-        newOrders_.clear();
-        const std::string savepoint = kChunkSavepoint;
-        if (written && newOrders > 0) {
-            // The chunk's orders took consecutive ids, the last one noted by the server.
-            const std::int64_t last = db_.lastInsertRowId();
-            storedIds_.add(last - newOrders + 1, last);
-        }
-        if (written)
-            return db_.execute("RELEASE SAVEPOINT " + savepoint) ? RowWrite::Done : RowWrite::DatabaseFailed;
-        if (!db_.execute("ROLLBACK TO SAVEPOINT " + savepoint) || !db_.execute("RELEASE SAVEPOINT " + savepoint))
-            return RowWrite::DatabaseFailed;
-        customers_ = keptChunkCustomers_;
-        orders_ = keptChunkOrders_;
-        failed_.resize(keptChunkFailures_);
-        storedIds_ = keptChunkIds_;
-        const auto [first, end] = chunk_;
-        chunkEnd_ = first; // the rows are stored now, each at once
-        RowWrite result = RowWrite::Done;
-        batched_ = false;
-        for (std::size_t row = first; row < end; ++row) {
-            const RowWrite written = storeRowNow(row);
-            if (written == RowWrite::DatabaseFailed || (written == RowWrite::RecordFailed && !db_.inTransaction())) {
-                result = written;
-                break;
-            }
-            if (written == RowWrite::RecordFailed)
-                result = written;
-        }
-        batched_ = true;
-        return result;
-    }
-
     std::string cell(int column) const { return std::string(trimView(ReportTable::cell(cells_, column))); }
 
+    CustomerDatabase &db_;
+    const ReportTable &table_;
+    OrderColumns columns_;
+    std::vector<std::string> cells_;
+    OrderCounts counts_;
+
+private:
     CustomerFields customerOfRow() const
     {
         return {cell(columns_.account), cell(columns_.alipay), cell(columns_.phone), cell(columns_.name)};
@@ -250,18 +190,9 @@ private:
 
     RowWrite storeCustomer(const CustomerFields &customer)
     {
-        if (batched_) {
-            if (!storedAccounts_.insert(customer.account).second) {
-                ++customers_.third;
-            } else {
-                newCustomers_.add({customer.account, customer.alipay, customer.phone, customer.name});
-                ++customers_.stored;
-            }
-            return RowWrite::Done;
-        }
         const Lookup found = lookUp(findCustomer_, {customer.account});
         if (found == Lookup::Found) {
-            ++customers_.third;
+            ++counts_.customers.third;
             return RowWrite::Done;
         }
         const RowWrite added = found == Lookup::Missing
@@ -272,41 +203,53 @@ private:
                                                 })
                                    : failureOf(db_);
         if (added == RowWrite::Done) {
-            ++customers_.stored;
+            ++counts_.customers.stored;
             return RowWrite::Done;
         }
-        ++customers_.failed;
-        failed_.push_back(customer);
+        ++counts_.customers.failed;
+        counts_.failed.push_back(customer);
         return added;
     }
 
-    RowWrite storeOrder(const std::string &account)
+    RowWrite storeOrder(const std::string &orderNumber, const std::string &account)
     {
-        const std::string orderNumber = cell(columns_.orderNumber);
-        if (batched_) {
-            if (!storedOrders_.insert(orderNumber).second) {
-                ++orders_.third;
-            } else {
-                newOrders_.add(orderValues(orderNumber, account));
-                ++orders_.stored;
-            }
-            return RowWrite::Done;
-        }
         const Lookup found = lookUp(findOrder_, {orderNumber});
         if (found == Lookup::Found) {
-            ++orders_.third;
+            ++counts_.orders.third;
             return RowWrite::Done;
         }
         const RowWrite added = found == Lookup::Missing
                                    ? writeAlone(db_, [&] { return addOrder_.run(orderValues(orderNumber, account)); })
                                    : failureOf(db_);
         if (added == RowWrite::Done) {
-            ++orders_.stored;
-            storedIds_.add(db_.lastInsertRowId());
+            ++counts_.orders.stored;
+            counts_.storedIds.add(db_.lastInsertRowId());
             return RowWrite::Done;
         }
-        ++orders_.failed;
+        ++counts_.orders.failed;
         return added;
+    }
+
+    RowWrite stageCustomer(const CustomerFields &customer, OrderChunk &chunk)
+    {
+        if (!chunk.accounts.insert(customer.account).second) {
+            ++counts_.customers.third;
+        } else {
+            chunk.newCustomers.add({customer.account, customer.alipay, customer.phone, customer.name});
+            ++counts_.customers.stored;
+        }
+        return RowWrite::Done;
+    }
+
+    RowWrite stageOrder(const std::string &orderNumber, const std::string &account, OrderChunk &chunk)
+    {
+        if (!chunk.orderNumbers.insert(orderNumber).second) {
+            ++counts_.orders.third;
+        } else {
+            chunk.newOrders.add(orderValues(orderNumber, account));
+            ++counts_.orders.stored;
+        }
+        return RowWrite::Done;
     }
 
     SqlParams orderValues(const std::string &orderNumber, const std::string &account) const
@@ -326,36 +269,131 @@ private:
 
     void showRunning()
     {
-        host_.setStatusText(kCustomerStatusPart, FormatImportResult(kCustomerSubject, customers_, false));
-        host_.setStatusText(kOrderStatusPart, FormatImportResult(kOrderSubject, orders_, false));
+        host_.setStatusText(kCustomerStatusPart, FormatImportResult(kCustomerSubject, counts_.customers, false));
+        host_.setStatusText(kOrderStatusPart, FormatImportResult(kOrderSubject, counts_.orders, false));
     }
 
-    CustomerDatabase &db_;
     Host &host_;
-    const ReportTable &table_;
-    OrderColumns columns_;
     Statement findCustomer_;
     Statement addCustomer_;
     Statement findOrder_;
     Statement addOrder_;
-    BatchInsert newCustomers_;
-    BatchInsert newOrders_;
-    // Inside a batch: the rows of the chunk being stored, [first, end), and the keys stored or about to be.
-    bool batched_ = false;
+    OrderCounts::Mark batchStart_;
+    std::int64_t firstNewCustomer_ = 0;
+};
+
+// The rows stored as a server takes them: inside a batch a chunk at a time, the chunk's accounts and order
+// numbers looked up at once and its new customers and orders written at once when the next chunk starts or
+// the batch ends, instead of a round trip per row. A row stored alone (after a batch was rolled back) is
+// stored at once.
+class ChunkedOrderRows : public OrderRows {
+public:
+    ChunkedOrderRows(CustomerDatabase &db, Host &host, const ReportTable &table)
+        : OrderRows(db, host, table), chunk_(db)
+    {
+    }
+
+    void beginBatch(std::size_t first, std::size_t last) override
+    {
+        batchEnd_ = last;
+        chunkEnd_ = first;
+    }
+
+    RowWrite storeRow(std::size_t row) override
+    {
+        if (row >= chunkEnd_) {
+            const RowWrite written = writeChunk();
+            if (written == RowWrite::DatabaseFailed || (written == RowWrite::RecordFailed && !db_.inTransaction()))
+                return written;
+            if (!beginChunk(row))
+                return RowWrite::DatabaseFailed;
+        }
+        chunk_.end = row + 1;
+        return storeRecords(row, &chunk_);
+    }
+
+    RowWrite storeRowAlone(std::size_t row) override { return storeRecords(row, nullptr); }
+
+    RowWrite finishBatch() override { return writeChunk(); }
+
+    void restoreCounts() override
+    {
+        OrderRows::restoreCounts();
+        // The batch was rolled back: what its chunk held back is gone with it.
+        closeChunk();
+    }
+
+private:
+    // Around each chunk: when the database refuses its written rows, the chunk is undone alone and stored
+    // again row by row, so that only the refused records fail.
+    static constexpr const char *kSavepoint = "kelvane_chunk";
+
+    // Looks up the keys of the rows from `row` to the chunk's end and opens the chunk's savepoint.
+    bool beginChunk(std::size_t row)
+    {
+        chunkEnd_ = std::min(batchEnd_, row + kChunkRows);
+        chunk_.first = chunk_.end = row;
+        std::vector<std::string> accounts, orderNumbers;
+        for (std::size_t r = row; r < chunkEnd_; ++r) {
+            table_.readRow(r, cells_);
+            accounts.push_back(cell(columns_.account));
+            orderNumbers.push_back(cell(columns_.orderNumber));
+        }
+        if (!findStoredKeys(db_, "main_vexa", "ww", accounts, chunk_.accounts) ||
+            !findStoredKeys(db_, "vexa_com", "ddh", orderNumbers, chunk_.orderNumbers) ||
+            !db_.execute(std::string("SAVEPOINT ") + kSavepoint))
+            return false;
+        chunkOpen_ = true;
+        chunk_.before = counts_.mark();
+        return true;
+    }
+
+    void closeChunk()
+    {
+        chunkOpen_ = false;
+        chunk_.newCustomers.clear();
+        chunk_.newOrders.clear();
+    }
+
+    // Writes the chunk's new customers and orders. When the database refuses them, the chunk is undone and
+    // its rows stored again one statement at a time, which tells the refused records from the others.
+    RowWrite writeChunk()
+    {
+        if (!chunkOpen_)
+            return RowWrite::Done;
+        const auto newOrders = static_cast<std::int64_t>(chunk_.newOrders.size());
+        const bool written = chunk_.newCustomers.write() && chunk_.newOrders.write();
+        closeChunk();
+        const std::string savepoint = kSavepoint;
+        if (written && newOrders > 0) {
+            // The chunk's orders took consecutive ids, the last one noted by the server.
+            const std::int64_t last = db_.lastInsertRowId();
+            counts_.storedIds.add(last - newOrders + 1, last);
+        }
+        if (written)
+            return db_.execute("RELEASE SAVEPOINT " + savepoint) ? RowWrite::Done : RowWrite::DatabaseFailed;
+        if (!db_.execute("ROLLBACK TO SAVEPOINT " + savepoint) || !db_.execute("RELEASE SAVEPOINT " + savepoint))
+            return RowWrite::DatabaseFailed;
+        counts_.restore(chunk_.before);
+        chunkEnd_ = chunk_.first; // the rows are stored now, each at once
+        RowWrite result = RowWrite::Done;
+        for (std::size_t row = chunk_.first; row < chunk_.end; ++row) {
+            const RowWrite stored = storeRecords(row, nullptr);
+            if (stored == RowWrite::DatabaseFailed || (stored == RowWrite::RecordFailed && !db_.inTransaction()))
+                return stored;
+            if (stored == RowWrite::RecordFailed)
+                result = stored;
+        }
+        return result;
+    }
+
+    // Rows per chunk: their keys travel in one COPY, their new rows in one more each.
+    static constexpr std::size_t kChunkRows = 5000;
+
+    OrderChunk chunk_;
     bool chunkOpen_ = false;
     std::size_t batchEnd_ = 0;
     std::size_t chunkEnd_ = 0;
-    std::pair<std::size_t, std::size_t> chunk_;
-    std::set<std::string> storedAccounts_, storedOrders_;
-    ImportCounts keptChunkCustomers_, keptChunkOrders_;
-    std::size_t keptChunkFailures_ = 0;
-    StoredOrderIds keptChunkIds_;
-    std::vector<std::string> cells_;
-    ImportCounts customers_, orders_, keptCustomers_, keptOrders_;
-    std::vector<CustomerFields> failed_;
-    std::size_t keptFailures_ = 0;
-    // The ids of the orders stored, for the alert of blacklisted buyers.
-    StoredOrderIds storedIds_, keptIds_;
 };
 
 } // namespace
@@ -363,36 +401,15 @@ private:
 ImportOutcome importOrderReport(AppState &state, Host &host, const std::filesystem::path &file,
                                 const BatchLimits &limits)
 {
-    ImportOutcome outcome;
-    outcome.result = ImportOutcome::Result::Refused;
     const auto table =
         loadReport(host, file, ImportKind::OrderReport, {kAlipayColumn, kAccountColumn, kOrderNumberColumn});
     if (!table)
-        return outcome;
-    ImportRunningState::Hold running(state.importRunning);
-    ImportLock shared(state.database);
-    auto record = readyToStore(state, host, ImportKind::OrderReport, running, shared, file);
-    if (!record)
-        return outcome;
-    const std::int64_t firstNewCustomer = nextCustomerId(state.database);
-    OrderRows rows(state.database, host, *table);
-    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record, shared);
-    running.release();
-    shared.release();
-    outcome.blacklisted = findBlacklistedOrders(state.database, rows.storedOrderIds(), firstNewCustomer);
-
-    outcome.result = ImportOutcome::Result::Finished;
-    outcome.finalTexts = {FormatImportResult(kCustomerSubject, rows.customers(), true),
-                          FormatImportResult(kOrderSubject, rows.orders(), true)};
-    outcome.anyFailed = rows.customers().failed > 0 || rows.orders().failed > 0;
-    host.setStatusText(kCustomerStatusPart, outcome.finalTexts[0]);
-    host.setStatusText(kOrderStatusPart, outcome.finalTexts[1]);
-    reportDatabaseFault(host, fault, outcome);
-    if (!writeFailedCustomers(host, state.paths.programFolder, rows.failedCustomers()))
-        outcome.anyFailed = true;
-    // The newest customers are at the top of the list, where the seller looks for what was imported.
-    requestRefillKeepingStatus(state, host, RefillPlace::Top);
-    return outcome;
+        return {ImportOutcome::Result::Refused, {}, false};
+    return storeImport(state, host, ImportKind::OrderReport, file, limits, [&]() -> std::unique_ptr<ImportRows> {
+        if (state.database.has(Capability::StatementsTravel))
+            return std::make_unique<ChunkedOrderRows>(state.database, host, *table);
+        return std::make_unique<OrderRows>(state.database, host, *table);
+    });
 }
 
 } // namespace kelvane

@@ -34,6 +34,10 @@ public:
 
     std::size_t rowCount() const override { return order_.size(); }
 
+    // The last pair's count is shown once the connection is free again.
+    void afterStoring(ImportOutcome &) override { showRunning(); }
+    std::vector<std::string> finalTexts() const override { return {FormatImportResult(kQqSubject, counts_, false)}; }
+
     RowWrite storeRow(std::size_t row) override
     {
         const RowWrite written = storePair(list_.pair(order_[row]));
@@ -158,35 +162,17 @@ private:
 
 ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::path &file, const BatchLimits &limits)
 {
-    ImportOutcome outcome;
-    outcome.result = ImportOutcome::Result::Refused;
     // A seller's own list: Notepad saves it as UTF-8 or "Unicode" (UTF-16) as readily as in GBK.
     std::optional<ImportText> text = readAnyTextAsUtf8(file, ImportKind::QqList);
     if (!text) {
         host.notice(kUnreadableFileMessage);
-        return outcome;
+        return {ImportOutcome::Result::Refused, {}, false};
     }
     tellReplacedCharacters(host, *text);
     const QqList list(std::move(text->utf8));
     text.reset();
-    ImportRunningState::Hold running(state.importRunning);
-    ImportLock shared(state.database);
-    auto record = readyToStore(state, host, ImportKind::QqList, running, shared, file);
-    if (!record)
-        return outcome;
-    QqRows rows(state.database, host, list);
-    const DatabaseFault fault = storeRows(state.database, host, rows, limits, *record, shared);
-    running.release();
-    shared.release();
-    rows.showRunning();
-
-    outcome.result = ImportOutcome::Result::Finished;
-    outcome.finalTexts = {FormatImportResult(kQqSubject, rows.counts(), false)};
-    outcome.anyFailed = rows.counts().failed > 0;
-    reportDatabaseFault(host, fault, outcome);
-    // After an import the list shows its top with nothing selected, as after every import.
-    requestRefillKeepingStatus(state, host, RefillPlace::Top);
-    return outcome;
+    return storeImport(state, host, ImportKind::QqList, file, limits,
+                       [&] { return std::make_unique<QqRows>(state.database, host, list); });
 }
 
 } // namespace kelvane

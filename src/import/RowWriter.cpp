@@ -114,7 +114,7 @@ DatabaseFault storeAlone(CustomerDatabase &db, RowStore &store, ChangeRecord &re
         return faultOrOther(transaction.fault());
     if (!shared.stillHeld())
         return DatabaseFault::ConnectionLost;
-    RowWrite written = store.storeRow(row);
+    RowWrite written = store.storeRowAlone(row);
     if (written != RowWrite::DatabaseFailed) {
         const RowWrite finished = store.finishBatch();
         if (finished != RowWrite::Done)

@@ -34,8 +34,11 @@ public:
     virtual std::size_t rowCount() const = 0;
     virtual RowWrite storeRow(std::size_t row) = 0;
     // A transaction for rows from `first` up to at most `last` has begun; the rows a batch stores come
-    // after this, and finishBatch ends it. A row stored on its own in a transaction comes without it.
+    // after this, and finishBatch ends it.
     virtual void beginBatch(std::size_t /*first*/, std::size_t /*last*/) {}
+    // Stores a row in a transaction of its own, outside any batch (after a batch was rolled back); finishBatch
+    // follows it.
+    virtual RowWrite storeRowAlone(std::size_t row) { return storeRow(row); }
     // Writes what storeRow left in memory; called before every commit, so also after every row that is
     // stored on its own.
     virtual RowWrite finishBatch() { return RowWrite::Done; }

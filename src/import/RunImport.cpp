@@ -6,6 +6,7 @@
 #include "import/ItemReportImport.h"
 #include "import/OrderReportImport.h"
 #include "import/QqListImport.h"
+#include "list/ListFill.h"
 #include "state/AppState.h"
 #include "state/Host.h"
 #include "store/ImportLock.h"
@@ -95,6 +96,37 @@ std::optional<ChangeRecord> readyToStore(AppState &state, Host &host, ImportKind
     const auto change =
         kind == ImportKind::OrderReport ? ChangeRecord::Change::AddsRowsOnly : ChangeRecord::Change::Any;
     return recordBeforeChange(state, host, importMenuItem(kind), error ? 0 : fileBytes, change);
+}
+
+ImportOutcome storeImport(AppState &state, Host &host, ImportKind kind, const std::filesystem::path &file,
+                          const BatchLimits &limits, const std::function<std::unique_ptr<ImportRows>()> &rowsOf)
+{
+    ImportOutcome outcome;
+    outcome.result = ImportOutcome::Result::Refused;
+    ImportRunningState::Hold running(state.importRunning);
+    ImportLock shared(state.database);
+    auto record = readyToStore(state, host, kind, running, shared, file);
+    if (!record)
+        return outcome;
+    const std::unique_ptr<ImportRows> rows = rowsOf();
+    rows->beforeStoring();
+    const DatabaseFault fault = storeRows(state.database, host, *rows, limits, *record, shared);
+    running.release();
+    shared.release();
+    rows->afterStoring(outcome);
+
+    outcome.result = ImportOutcome::Result::Finished;
+    outcome.finalTexts = rows->finalTexts();
+    outcome.anyFailed = rows->anyFailed();
+    rows->showFinalTexts(host, outcome.finalTexts);
+    reportDatabaseFault(host, fault, outcome);
+    if (const std::vector<FailedCustomer> *failed = rows->failedCustomers();
+        failed && !writeFailedCustomers(host, state.paths.programFolder, *failed))
+        outcome.anyFailed = true;
+    // After an import the list shows its top with nothing selected, where the newest customers are.
+    if (rows->refillsList())
+        requestRefillKeepingStatus(state, host, RefillPlace::Top);
+    return outcome;
 }
 
 ImportOutcome runImport(AppState &state, Host &host, ImportKind kind)
