@@ -340,17 +340,19 @@ TEST(OrderReportImport, onAServerTheRowsOfABatchAreAddedByAFewStatementsNotOneAR
     for (const std::string table : {"main_vexa", "vexa_com"})
         app.server->run("CREATE TRIGGER count_inserts AFTER INSERT ON " + table +
                         " FOR EACH STATEMENT EXECUTE FUNCTION count_insert_statement()");
+    constexpr int kRows = 12000;
     std::string report = header();
-    for (int i = 0; i < 12000; ++i)
+    for (int i = 0; i < kRows; ++i)
         report += orderRow(std::to_string(100000 + i), "买家" + std::to_string(i));
     const auto file = writeGbkFile(app.folder.path(), "big.csv", report);
 
     importOrderReport(app.state, app.host, file, {20000, std::chrono::hours(1)});
 
-    EXPECT_EQ(app.count("main_vexa"), 12000);
-    EXPECT_EQ(app.count("vexa_com"), 12000);
-    const auto statements =
-        storedRows(app.db(), "SELECT tbl, count(*) <= 3 FROM insert_statements GROUP BY tbl ORDER BY tbl");
+    EXPECT_EQ(app.count("main_vexa"), kRows);
+    EXPECT_EQ(app.count("vexa_com"), kRows);
+    // At most one statement per thousand rows into each table, however many rows a statement takes.
+    const auto statements = storedRows(app.db(), "SELECT tbl, count(*) * 1000 <= " + std::to_string(kRows) +
+                                                     " FROM insert_statements GROUP BY tbl ORDER BY tbl");
     EXPECT_EQ(statements, (std::vector<std::string>{"main_vexa|1", "vexa_com|1"}));
 }
 

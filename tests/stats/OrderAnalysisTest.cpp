@@ -176,7 +176,10 @@ TEST(OrderAnalysis, keywordsAreTakenLiterallyAndNeverEnterTheStatement)
     const AnalysisQuery query = buildAnalysisQuery(dated);
     EXPECT_EQ(query.sql.find('%'), std::string::npos);
     EXPECT_EQ(query.sql.find('\''), std::string::npos);
-    EXPECT_EQ(query.params, (SqlParams{std::string("2024-03-01"), std::string("2024-03-31 23:59:59")}));
+    // The days too are values; which trade times they take in is what TradeStatus shows. None of these
+    // orders has one.
+    EXPECT_EQ(query.sql.find("2024"), std::string::npos);
+    EXPECT_EQ(counts(analyseOrders(app.db(), dated)), (std::vector<std::int64_t>{0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(OrderAnalysis, keywordListDropsBlankLinesRepeatsAndSurroundingBlanks)
