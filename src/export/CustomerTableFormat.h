@@ -2,10 +2,12 @@
 // then one line of 18 comma-separated fields per customer, GBK, every line ending in CR LF.
 //
 // A value is written so that it comes back exactly and is safe in a spreadsheet: one that a spreadsheet
-// would run as a formula (=, +, -, @, tab, CR first), that starts with an apostrophe, or that is a digit
-// string a spreadsheet would turn into a rounded number gets an apostrophe in front; a value holding a
-// comma, a double quote or a line break is then quoted as RFC 4180 says. The import removes one leading
-// apostrophe from every field, which is exactly the mark the export added.
+// would run as a formula (=, +, -, @, tab, CR first), that starts with an apostrophe, that is a digit
+// string a spreadsheet would turn into a rounded number, or that it would take for another number, a date,
+// a time or a truth value ("1/2", "1e5", "50%", "(123)", "TRUE", ...) and save again in its own way gets an
+// apostrophe in front; a value holding a comma, a double quote or a line break is then quoted as RFC 4180
+// says. The import removes one leading apostrophe from every field, which is exactly the mark the export
+// added.
 #pragma once
 
 #include "list/CustomerRow.h"

@@ -256,9 +256,9 @@ TEST(CustomerTableExport, eachCustomerGetsTheOrderItsTradeTimesPutFirst)
     ASSERT_TRUE(writeCustomerTable(app.db(), app.host, *fill.ids, file));
 
     // The file keeps a number as a number, newer than any text; the server's text column keeps the text
-    // of the number, and "9999.5" comes after "20240101".
+    // of the number, and "9999.5" comes after "20240101" (marked, as a text a spreadsheet reads as a number).
     const std::string numericTime =
-        app.server ? "3,,数字,,,,,-,,,C2,,,,9999.5,,,\r\n" : "3,,数字,,,,,-,,,C1,,,,20240101,,,\r\n";
+        app.server ? "3,,数字,,,,,-,,,C2,,,,'9999.5,,,\r\n" : "3,,数字,,,,,-,,,C1,,,,20240101,,,\r\n";
     EXPECT_EQ(gbkFileText(file), std::string(kHeaderLine) + "1,,没有订单,,,,,-,,,,,,,,,,\r\n" +
                                      "2,,,,,,,-,,,D1,,,1,2024-05-05,,,\r\n" + numericTime +
                                      "4,,无时间,,,,,-,,,B2,,,2,,,,\r\n" +

@@ -35,6 +35,89 @@ TEST(CustomerTableFormat, valuesAreMarkedAndQuotedOnlyWhereNeeded)
     }
 }
 
+// Texts LibreOffice Calc (in a Chinese or an English locale) takes for a number, date, time or truth value,
+// and would save again in its own way, get the mark; texts it keeps as they are do not, so that names,
+// addresses, phone and QQ numbers and trade times are written as before.
+TEST(CustomerTableFormat, textsASpreadsheetWouldTakeForAValueAreMarked)
+{
+    const char *const marked[] = {
+        "1/2",
+        "1-2",
+        "2024/1/2",
+        "3月5日",
+        "2024年3月5日",
+        "12:30",
+        "10:00 上午",
+        "1e5",
+        "1.5E+03",
+        "50%",
+        "1 %",
+        "(123)",
+        "TRUE",
+        "false",
+        "True ",
+        "1,000",
+        "12,345.6",
+        "$5",
+        "¥5",
+        "￥5",
+        "12.50",
+        "3.0",
+        ".5",
+        "5.",
+        " 12",
+        "12 ",
+        "12\u00a0",
+        "１２３",
+        "１/２",
+        "〇",
+        "二〇二四",
+        "1.2.3",
+        "1PM",
+        "12 AM",
+        "2024-03-05T10:00",
+        "2024-03-05 10:00",
+        "1-",
+        "25:00",
+        "1:",
+        "Jan 5",
+        "5-May",
+        "September 1",
+    };
+    for (const char *value : marked) {
+        const std::string withMark = std::string("'") + value;
+        EXPECT_EQ(tableField(value), withMark.find(',') == std::string::npos ? withMark : "\"" + withMark + "\"")
+            << value;
+    }
+    const char *const kept[] = {
+        "张三",
+        "13900000000",
+        "123456",
+        "0",
+        "2024-03-05 10:00:00",
+        "2024-03-05",
+        "浙江省杭州市西湖区文三路 90 号",
+        "SF1234567890",
+        "tb_1",
+        "12a3456789012",
+        "一二三",
+        "十二",
+        "五月",
+        "3点",
+        "王二",
+        "Jan",
+        "May",
+        "1d",
+        "ＴＲＵＥ",
+        "是",
+        "#N/A",
+        "abc",
+        "a b ",
+    };
+    for (const char *value : kept)
+        EXPECT_EQ(tableField(value), value) << value;
+}
+
 TEST(CustomerTableFormat, fieldValueRemovesOneApostrophe)
 {
     EXPECT_EQ(fieldValue("''abc"), "'abc");

@@ -44,6 +44,17 @@ const char *const kAwkwardTexts[] = {
     "<!lumora!>",
     "",
     "trailing,",
+    // Texts a spreadsheet would take for a number, date, time or truth value.
+    "1/2",
+    "1e5",
+    "50%",
+    "(123)",
+    "TRUE",
+    "1,000",
+    "3月5日",
+    "１２３",
+    "二〇二四",
+    " 12",
 };
 
 } // namespace
@@ -75,8 +86,8 @@ TEST(CustomerTableRoundTrip, awkwardTextsComeBackByteForByte)
     const std::string second = exportAll(target, target.folder.path() / "second.csv");
 
     EXPECT_EQ(imported.finalTexts,
-              (std::vector<std::string>{"【客户信息】添加成功：24个，失败：0个。更新成功：0个，失败：0个。",
-                                        "【订单信息】添加成功：23个，失败：0个。更新成功：0个，失败：0个。"}));
+              (std::vector<std::string>{"【客户信息】添加成功：34个，失败：0个。更新成功：0个，失败：0个。",
+                                        "【订单信息】添加成功：33个，失败：0个。更新成功：0个，失败：0个。"}));
     EXPECT_EQ(gbkToUtf8(second), gbkToUtf8(first));
     EXPECT_EQ(second, first);
 }
