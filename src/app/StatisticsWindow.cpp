@@ -8,7 +8,9 @@
 #include "state/Host.h"
 #include "stats/AnalysisExport.h"
 #include "stats/KeywordFiles.h"
+#include "store/disk/FileIo.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -208,12 +211,44 @@ kelvane::AnalysisField StatisticsWindow::selectedField() const
 
 void StatisticsWindow::loadKeywords()
 {
+    // Read on a worker: no file is read on the UI thread, whatever stands in its place.
     shownField_ = selectedField();
-    const kelvane::KeywordFileText file = kelvane::readKeywordFile(kelvane::keywordFile(state_.paths, shownField_));
+    const int load = ++keywordLoad_;
+    keywordBox_->setPlainText(QString());
+    keywordsChanged_ = false;
+    keywordBox_->setReadOnly(true);
+    keywordBox_->setPlaceholderText(qs("正在读取关键字……"));
+    const std::filesystem::path file = kelvane::keywordFile(state_.paths, shownField_);
+    startWorker_([window = QPointer<StatisticsWindow>(this), file, load] {
+        kelvane::KeywordFileText read = kelvane::readKeywordFile(file);
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, load, read = std::move(read),
+             name = QString::fromStdString(kelvane::FileIo::pathToUtf8(file.filename()))] {
+                if (window)
+                    window->showKeywords(load, read, name);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void StatisticsWindow::showKeywords(int load, const kelvane::KeywordFileText &file, const QString &name)
+{
+    if (load != keywordLoad_)
+        return; // the other field's list was asked for since
+    keywordBox_->setReadOnly(false);
+    keywordBox_->setPlaceholderText(QString());
     if (file.state == kelvane::KeywordFileText::State::UnknownEncoding)
         host_.notice(kelvane::kUnknownKeywordEncodingMessage);
-    keywordBox_->setPlainText(QString::fromStdString(file.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    keywordsChanged_ = false;
+    if (const std::string fault = kelvane::keywordFileFault(file.state); !fault.empty())
+        host_.notice("无法读取关键字文件 " + name.toStdString() + "：" + fault);
+    // Keywords put in meanwhile ("默认省份") stay.
+    if (!keywordsChanged_) {
+        keywordBox_->setPlainText(
+            QString::fromStdString(file.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        keywordsChanged_ = false;
+    }
+    emit keywordsShown();
 }
 
 void StatisticsWindow::saveKeywords()

@@ -27,6 +27,7 @@ class AnalysisResultModel;
 namespace kelvane {
 struct AppState;
 class Host;
+struct KeywordFileText;
 } // namespace kelvane
 
 class StatisticsWindow : public QWidget {
@@ -74,6 +75,8 @@ public:
 signals:
     // An analysis ended and its rows are in the list and the chart.
     void analysisShown();
+    // The keyword list of the field shown was read and is in the box (the box takes typing from then on).
+    void keywordsShown();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -86,6 +89,7 @@ private:
     void buildStatusBar();
     kelvane::AnalysisField selectedField() const;
     void loadKeywords();
+    void showKeywords(int load, const kelvane::KeywordFileText &file, const QString &name);
     void saveKeywords();
     void chooseField();
     void putDefaultProvinces();
@@ -97,6 +101,7 @@ private:
     WorkerStarter startWorker_;
     kelvane::AnalysisField shownField_ = kelvane::AnalysisField::Address;
     bool keywordsChanged_ = false;
+    int keywordLoad_ = 0; // the keyword list being read: each read has the next number
     bool analysing_ = false;
     bool closeWhenIdle_ = false;
 

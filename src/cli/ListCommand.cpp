@@ -125,6 +125,9 @@ bool printRows(CustomerDatabase &db, const CustomerIds &ids)
     return true;
 }
 
+// The largest advanced search file read: a list of every phone number of two million customers is some 30 MB.
+constexpr std::uint64_t kMaxSearchFileBytes = std::uint64_t{256} << 20;
+
 // Runs the searches the options ask for, as the main window's commands do; false when refused.
 bool applyOptions(CliContext &context, const ListOptions &options)
 {
@@ -139,15 +142,18 @@ bool applyOptions(CliContext &context, const ListOptions &options)
     if (options.tradeDays)
         startTradeTimeSearch(state, context.host, options.tradeDays->first, options.tradeDays->second);
     if (options.advancedFile) {
-        const auto text = FileIo::readAll(FileIo::pathFromUtf8(*options.advancedFile));
-        if (!text) {
-            context.host.message("无法读取文件：" + *options.advancedFile, MessageStyle::Ok, kNoticeCaption);
+        const FileIo::FileBytes read =
+            FileIo::readFile(FileIo::pathFromUtf8(*options.advancedFile), kMaxSearchFileBytes);
+        if (read.fault != ReadFault::None) {
+            const bool named = read.fault == ReadFault::NotAFile || read.fault == ReadFault::TooLarge;
+            context.host.message("无法读取文件：" + *options.advancedFile +
+                                     (named ? "：" + FileIo::readFaultText(read.fault, kMaxSearchFileBytes) : ""),
+                                 MessageStyle::Ok, kNoticeCaption);
             return false;
         }
+        const std::string_view text = read.bytes;
         const std::string_view bom = "\xEF\xBB\xBF";
-        const std::string_view body = std::string_view(*text).starts_with(bom)
-                                          ? std::string_view(*text).substr(bom.size())
-                                          : std::string_view(*text);
+        const std::string_view body = text.starts_with(bom) ? text.substr(bom.size()) : text;
         return startAdvancedSearch(state, context.host, body);
     }
     return true;

@@ -103,6 +103,11 @@ int runStatsCommand(CliContext &context)
     case KeywordFileText::State::UnknownEncoding:
         context.host.notice(kUnknownKeywordEncodingMessage);
         return kExitFailed;
+    case KeywordFileText::State::NotAFile:
+    case KeywordFileText::State::TooLarge:
+        context.host.message("无法读取文件：" + options->keywordFile + "：" + keywordFileFault(keywords.state),
+                             MessageStyle::Ok, kNoticeCaption);
+        return kExitFailed;
     }
     options->request.keywords = std::move(keywords.text);
     if (!canStartAnalysis(context.host, options->request))

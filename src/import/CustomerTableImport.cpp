@@ -263,13 +263,13 @@ std::optional<CustomerTable> loadTable(Host &host, const std::filesystem::path &
         return std::nullopt;
     };
     host.setStatusText(kStatusLeft, kReadingText);
-    std::optional<ImportText> text = readImportTextAsUtf8(file, ImportKind::CustomerTable);
-    if (!text)
-        return refuse(kUnreadableFileMessage);
-    if (!text->hasMarker)
-        return refuse(wrongFileMessage(ImportKind::CustomerTable, *text));
-    tellReplacedCharacters(host, *text);
-    CustomerTable table(std::move(text->utf8));
+    ImportText text = readImportTextAsUtf8(file, ImportKind::CustomerTable);
+    if (text.fault != ReadFault::None)
+        return refuse(unreadFileMessage(ImportKind::CustomerTable, text.fault));
+    if (!text.hasMarker)
+        return refuse(wrongFileMessage(ImportKind::CustomerTable, text));
+    tellReplacedCharacters(host, text);
+    CustomerTable table(std::move(text.utf8));
     if (!table.wellFormed())
         return refuse(kInvalidReportMessage);
     return table;

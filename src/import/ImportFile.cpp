@@ -1,5 +1,6 @@
 #include "import/ImportFile.h"
 
+#include "import/ImportOutcome.h"
 #include "state/AppPaths.h"
 #include "state/Host.h"
 #include "state/RememberedFolder.h"
@@ -7,7 +8,6 @@
 #include "text/GbkCodec.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -88,34 +88,53 @@ std::optional<std::filesystem::path> ChooseImportFile(const AppPaths &paths, Hos
     return chosen;
 }
 
-std::optional<std::string> ReadImportText(const std::filesystem::path &path)
+FileIo::FileBytes ReadImportText(const std::filesystem::path &path, ImportKind kind)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return std::nullopt;
-    return FileIo::readAll(path);
+    return FileIo::readFile(path, importKindInfo(kind).maxFileBytes);
 }
 
-std::optional<ImportText> readImportTextAsUtf8(const std::filesystem::path &path, ImportKind kind,
-                                               std::size_t sliceBytes)
+std::string unreadFileMessage(ImportKind kind, ReadFault fault)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
+    const ImportKindInfo &info = importKindInfo(kind);
+    switch (fault) {
+    case ReadFault::NotAFile:
+        return "所选的" + FileIo::readFaultText(fault, info.maxFileBytes) + "，无法导入！";
+    case ReadFault::TooLarge:
+        return "文件" + FileIo::readFaultText(fault, info.maxFileBytes) + "，不像是" + info.fileName + "，无法导入！";
+    case ReadFault::Missing:
+    case ReadFault::Unreadable:
+    case ReadFault::None:
+        break;
+    }
+    return kUnreadableFileMessage;
+}
+
+ImportText readImportTextAsUtf8(const std::filesystem::path &path, ImportKind kind, std::size_t sliceBytes)
+{
+    ImportText text;
+    InputFile in(path);
+    const std::uint64_t maxBytes = importKindInfo(kind).maxFileBytes;
+    if (in.fault() != ReadFault::None || in.size() > maxBytes) {
+        text.fault = in.fault() != ReadFault::None ? in.fault() : ReadFault::TooLarge;
+        return text;
+    }
     const std::string_view marker = importKindInfo(kind).marker;
     MarkerSearch search(marker.empty() ? std::string() : utf8ToGbk(marker));
-    ImportText text;
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error)
-        text.utf8.reserve(static_cast<std::size_t>(size) + static_cast<std::size_t>(size) / 2);
+    text.utf8.reserve(static_cast<std::size_t>(in.size()) + static_cast<std::size_t>(in.size()) / 2);
     std::string pending; // bytes read but not converted yet: the end of a slice that may cut a character
     std::string head;    // the file's first bytes as they are
     std::vector<char> slice(std::max<std::size_t>(sliceBytes, 1));
-    while (in.read(slice.data(), static_cast<std::streamsize>(slice.size())) || in.gcount() > 0) {
-        const std::string_view read(slice.data(), static_cast<std::size_t>(in.gcount()));
+    std::uint64_t total = 0;
+    for (;;) {
+        const std::optional<std::size_t> count = in.read(slice.data(), slice.size());
+        if (!count || (total += *count) > maxBytes) {
+            ImportText unread;
+            unread.fault = count ? ReadFault::TooLarge : ReadFault::Unreadable;
+            return unread;
+        }
+        if (*count == 0)
+            break;
+        const std::string_view read(slice.data(), *count);
         if (head.size() < kHeadBytes)
             head.append(read.substr(0, kHeadBytes - head.size()));
         search.add(read);
@@ -124,8 +143,6 @@ std::optional<ImportText> readImportTextAsUtf8(const std::filesystem::path &path
         text.replacedCharacters += appendGbkAsUtf8(std::string_view(pending).substr(0, cut), text.utf8);
         pending.erase(0, cut);
     }
-    if (in.bad())
-        return std::nullopt;
     text.replacedCharacters += appendGbkAsUtf8(pending, text.utf8);
     text.hasMarker = search.found();
     if (!text.hasMarker) {
@@ -156,18 +173,20 @@ void tellReplacedCharacters(Host &host, const ImportText &text)
                     unicodeEncodingName(text.encoding) + " 编码，导入时换成了“\xEF\xBF\xBD”。");
 }
 
-std::optional<ImportText> readAnyTextAsUtf8(const std::filesystem::path &path, ImportKind kind)
+ImportText readAnyTextAsUtf8(const std::filesystem::path &path, ImportKind kind)
 {
-    const std::optional<std::string> bytes = ReadImportText(path);
-    if (!bytes)
-        return std::nullopt;
+    const FileIo::FileBytes bytes = ReadImportText(path, kind);
     ImportText text;
-    text.encoding = guessUnicodeEncoding(*bytes);
+    if (bytes.fault != ReadFault::None) {
+        text.fault = bytes.fault;
+        return text;
+    }
+    text.encoding = guessUnicodeEncoding(bytes.bytes);
     if (text.encoding == UnicodeEncoding::None) {
-        text.utf8.reserve(bytes->size() + bytes->size() / 2);
-        text.replacedCharacters = appendGbkAsUtf8(*bytes, text.utf8);
+        text.utf8.reserve(bytes.bytes.size() + bytes.bytes.size() / 2);
+        text.replacedCharacters = appendGbkAsUtf8(bytes.bytes, text.utf8);
     } else {
-        text.utf8 = unicodeToUtf8(*bytes, text.encoding, text.replacedCharacters);
+        text.utf8 = unicodeToUtf8(bytes.bytes, text.encoding, text.replacedCharacters);
     }
     const std::string_view marker = importKindInfo(kind).marker;
     text.hasMarker = text.utf8.find(marker) != std::string::npos;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "import/ImportKind.h"
+#include "store/disk/FileIo.h"
 #include "text/UnicodeText.h"
 
 #include <filesystem>
@@ -19,8 +20,13 @@ class Host;
 // before it is returned; nothing is returned, and nothing remembered, when the user cancels.
 std::optional<std::filesystem::path> ChooseImportFile(const AppPaths &paths, Host &host, ImportKind kind);
 
-// The whole file as it is stored (GBK, not converted); nothing when it cannot be read.
-std::optional<std::string> ReadImportText(const std::filesystem::path &path);
+// The whole file as it is stored (GBK, not converted), or why it was not read: it is no regular file, or
+// larger than the kind's maxFileBytes.
+FileIo::FileBytes ReadImportText(const std::filesystem::path &path, ImportKind kind);
+
+// What an import says of a file it could not read: "文件读取失败，…", "所选的不是普通文件（…），无法导入！" or
+// "文件超过了 2 GB，不像是订单报表，无法导入！".
+std::string unreadFileMessage(ImportKind kind, ReadFault fault);
 
 // True when the kind has no marker or its marker's GBK bytes occur anywhere in the text.
 bool HasMarker(std::string_view gbkText, ImportKind kind);
@@ -28,8 +34,10 @@ bool HasMarker(std::string_view gbkText, ImportKind kind);
 // What an import reads: the file's text in UTF-8, whether the kind's marker occurs in it, the encoding it
 // was read in (None: GBK), and how many of its characters were not valid in it (a damaged file, or one in
 // another encoding) and read as U+FFFD. A text read as GBK without the marker also tells whether the file
-// seems to be UTF-8 or UTF-16 instead, and whether the marker stands in it in that encoding.
+// seems to be UTF-8 or UTF-16 instead, and whether the marker stands in it in that encoding. When the file
+// could not be read, `fault` says why and the rest is empty.
 struct ImportText {
+    ReadFault fault = ReadFault::None;
     std::string utf8;
     bool hasMarker = false;
     UnicodeEncoding encoding = UnicodeEncoding::None;
@@ -47,13 +55,13 @@ std::string wrongFileMessage(ImportKind kind, const ImportText &text);
 void tellReplacedCharacters(Host &host, const ImportText &text);
 
 // The text of a file the seller may have saved in any editor (the QQ list): UTF-8 or UTF-16 when
-// guessUnicodeEncoding says so, else GBK. Nothing when it cannot be read.
-std::optional<ImportText> readAnyTextAsUtf8(const std::filesystem::path &path, ImportKind kind);
+// guessUnicodeEncoding says so, else GBK.
+ImportText readAnyTextAsUtf8(const std::filesystem::path &path, ImportKind kind);
 
-// The same as decodeImportText(ReadImportText(path)) and HasMarker(that GBK text, kind), made while
+// The same as decodeImportText(ReadImportText(path, kind)) and HasMarker(that GBK text, kind), made while
 // reading the file a slice at a time, so that the whole GBK text is never held beside its UTF-8 text.
-std::optional<ImportText> readImportTextAsUtf8(const std::filesystem::path &path, ImportKind kind,
-                                               std::size_t sliceBytes = std::size_t{1} << 20);
+ImportText readImportTextAsUtf8(const std::filesystem::path &path, ImportKind kind,
+                                std::size_t sliceBytes = std::size_t{1} << 20);
 
 // The GBK text as UTF-8. It is converted slice by slice, cut where no GBK character can be cut in two,
 // so that no second copy of the whole text in UTF-16 is ever made.

@@ -5,12 +5,14 @@ namespace kelvane {
 namespace {
 
 constexpr ImportKindInfo kOrderReport{
-    "打开订单报表", "*.csv|*.csv", ".csv", "\"买家支付宝账号\"", "请打开订单报表进行导入！", "订单报表"};
-constexpr ImportKindInfo kItemReport{"打开宝贝报表", "*.csv|*.csv", ".csv", "\"商品属性\"", "请打开宝贝报表进行导入！",
-                                     "宝贝报表"};
-constexpr ImportKindInfo kQqList{"打开QQ号码文档", "*.txt|*.txt", ".txt", "", "", "QQ号码文档"};
-constexpr ImportKindInfo kCustomerTable{"打开从本软件导出的数据表",     "*.csv|*.csv", ".csv", "编号,QQ号,淘宝账号,",
-                                        "请打开从本软件导出的数据表！", "客户表"};
+    "打开订单报表", "*.csv|*.csv",  ".csv", "\"买家支付宝账号\"", "请打开订单报表进行导入！",
+    "订单报表",     kMaxReportBytes};
+constexpr ImportKindInfo kItemReport{"打开宝贝报表", "*.csv|*.csv",  ".csv", "\"商品属性\"", "请打开宝贝报表进行导入！",
+                                     "宝贝报表",     kMaxReportBytes};
+constexpr ImportKindInfo kQqList{"打开QQ号码文档", "*.txt|*.txt", ".txt", "", "", "QQ号码文档", kMaxQqListBytes};
+constexpr ImportKindInfo kCustomerTable{
+    "打开从本软件导出的数据表",     "*.csv|*.csv", ".csv",         "编号,QQ号,淘宝账号,",
+    "请打开从本软件导出的数据表！", "客户表",      kMaxReportBytes};
 
 } // namespace
 

@@ -163,14 +163,14 @@ private:
 ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::path &file, const BatchLimits &limits)
 {
     // A seller's own list: Notepad saves it as UTF-8 or "Unicode" (UTF-16) as readily as in GBK.
-    std::optional<ImportText> text = readAnyTextAsUtf8(file, ImportKind::QqList);
-    if (!text) {
-        host.notice(kUnreadableFileMessage);
+    ImportText text = readAnyTextAsUtf8(file, ImportKind::QqList);
+    if (text.fault != ReadFault::None) {
+        host.notice(unreadFileMessage(ImportKind::QqList, text.fault));
         return {ImportOutcome::Result::Refused, {}, false};
     }
-    tellReplacedCharacters(host, *text);
-    const QqList list(std::move(text->utf8));
-    text.reset();
+    tellReplacedCharacters(host, text);
+    const QqList list(std::move(text.utf8));
+    text = {};
     return storeImport(state, host, ImportKind::QqList, file, limits,
                        [&] { return std::make_unique<QqRows>(state.database, host, list); });
 }

@@ -33,15 +33,15 @@ std::optional<ReportTable> loadReport(Host &host, const std::filesystem::path &f
                                       std::initializer_list<const char *> requiredColumns)
 {
     host.setStatusText(kStatusLeft, kReadingText);
-    std::optional<ImportText> text = readImportTextAsUtf8(file, kind);
-    if (!text)
-        return refuse(host, kUnreadableFileMessage);
+    ImportText text = readImportTextAsUtf8(file, kind);
+    if (text.fault != ReadFault::None)
+        return refuse(host, unreadFileMessage(kind, text.fault));
     host.setStatusText(kStatusLeft, kAnalysingText);
-    if (!text->hasMarker)
-        return refuse(host, wrongFileMessage(kind, *text));
-    tellReplacedCharacters(host, *text);
+    if (!text.hasMarker)
+        return refuse(host, wrongFileMessage(kind, text));
+    tellReplacedCharacters(host, text);
     host.setStatusText(kStatusLeft, kHalfParsedText);
-    ReportTable table(std::move(text->utf8));
+    ReportTable table(std::move(text.utf8));
     if (!isUsable(table, requiredColumns))
         return refuse(host, kInvalidReportMessage);
     host.setStatusText(kStatusLeft, kParsedText);

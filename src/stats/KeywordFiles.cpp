@@ -28,16 +28,37 @@ std::filesystem::path keywordFile(const AppPaths &paths, AnalysisField field)
 
 KeywordFileText readKeywordFile(const std::filesystem::path &file)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(file, error))
+    const FileIo::FileBytes bytes = FileIo::readFile(file, kMaxKeywordFileBytes);
+    switch (bytes.fault) {
+    case ReadFault::None:
+        break;
+    case ReadFault::NotAFile:
+        return {KeywordFileText::State::NotAFile, {}};
+    case ReadFault::TooLarge:
+        return {KeywordFileText::State::TooLarge, {}};
+    case ReadFault::Missing:
+    case ReadFault::Unreadable:
         return {};
-    const auto bytes = FileIo::readAll(file);
-    if (!bytes)
-        return {};
-    auto text = decodeTextFile(*bytes);
+    }
+    auto text = decodeTextFile(bytes.bytes);
     if (!text)
         return {KeywordFileText::State::UnknownEncoding, {}};
     return {KeywordFileText::State::Read, std::move(*text)};
+}
+
+std::string keywordFileFault(KeywordFileText::State state)
+{
+    switch (state) {
+    case KeywordFileText::State::NotAFile:
+        return FileIo::readFaultText(ReadFault::NotAFile, kMaxKeywordFileBytes);
+    case KeywordFileText::State::TooLarge:
+        return FileIo::readFaultText(ReadFault::TooLarge, kMaxKeywordFileBytes);
+    case KeywordFileText::State::Read:
+    case KeywordFileText::State::Missing:
+    case KeywordFileText::State::UnknownEncoding:
+        break;
+    }
+    return {};
 }
 
 bool writeKeywordFile(const std::filesystem::path &file, std::string_view text)

@@ -47,6 +47,10 @@
 #include <QToolButton>
 #include <QValueAxis>
 
+#include <thread>
+
+#include <sys/stat.h>
+
 namespace kelvane::test {
 namespace {
 
@@ -62,7 +66,14 @@ protected:
         auto window = std::make_unique<StatisticsWindow>(
             app.state, app.host, [this](std::function<void()> routine) { workers.start(std::move(routine)); });
         window->show();
+        waitForKeywords(*window);
         return window;
+    }
+
+    // The keyword list is read on a worker; the box takes typing once it is in.
+    static void waitForKeywords(StatisticsWindow &window)
+    {
+        ASSERT_TRUE(waitUntil([&] { return !window.keywordBox()->isReadOnly(); }));
     }
 
     std::filesystem::path fileOf(AnalysisField field) const { return keywordFile(app.state.paths, field); }
@@ -230,10 +241,12 @@ TEST_F(StatisticsWindowTest, eachFieldShowsAndKeepsItsOwnKeywordFile)
 
     window->keywordBox()->setPlainText(q("河北\n广东\n浙江"));
     window->shopOption()->click();
+    waitForKeywords(*window);
     EXPECT_EQ(s(window->keywordBox()->toPlainText()), "一号店");
     EXPECT_FALSE(window->provinceButton()->isVisible());
 
     window->addressOption()->click();
+    waitForKeywords(*window);
     EXPECT_EQ(s(window->keywordBox()->toPlainText()), "河北\n广东\n浙江");
     EXPECT_TRUE(window->provinceButton()->isVisible());
     EXPECT_EQ(FileIo::readAll(fileOf(AnalysisField::Address)), utf8ToGbk("河北\r\n广东\r\n浙江"));
@@ -286,6 +299,50 @@ TEST_F(StatisticsWindowTest, aKeywordFileInAnUnknownEncodingShowsAnEmptyBoxAndSa
     EXPECT_EQ(s(window->keywordBox()->toPlainText()), "");
     EXPECT_EQ(app.host.messageTexts(), std::vector<std::string>{"关键字文件的编码无法识别"});
     EXPECT_EQ(app.host.messages()[0].caption, "lumora提醒您：");
+}
+
+// The window reads its keyword file on a worker: until the worker has run, the box waits empty and takes no
+// typing, and the window is on the screen.
+TEST_F(StatisticsWindowTest, theKeywordFileIsReadOffTheUiThread)
+{
+    writeKeywords(AnalysisField::Address, "河北\r\n广东");
+    std::vector<std::function<void()>> started;
+    StatisticsWindow window(app.state, app.host,
+                            [&started](std::function<void()> routine) { started.push_back(std::move(routine)); });
+    window.show();
+
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(s(window.keywordBox()->toPlainText()), "");
+    EXPECT_TRUE(window.keywordBox()->isReadOnly());
+    EXPECT_EQ(s(window.keywordBox()->placeholderText()), "正在读取关键字……");
+    ASSERT_EQ(started.size(), 1u);
+
+    std::thread worker(started[0]);
+    worker.join();
+    waitForKeywords(window);
+    EXPECT_EQ(s(window.keywordBox()->toPlainText()), "河北\n广东");
+    EXPECT_EQ(s(window.keywordBox()->placeholderText()), "");
+}
+
+// A pipe in place of the keyword file (a read of it would wait for ever) or a file beyond any keyword list
+// is not read: the box is empty and the seller is told why.
+TEST_F(StatisticsWindowTest, aPipeOrAHugeFileInPlaceOfTheKeywordFileIsToldAndNotRead)
+{
+    std::filesystem::create_directories(fileOf(AnalysisField::Address).parent_path());
+    ASSERT_EQ(::mkfifo(fileOf(AnalysisField::Address).c_str(), 0600), 0);
+    ASSERT_TRUE(FileIo::writeAll(fileOf(AnalysisField::ShopName), "x"));
+    std::filesystem::resize_file(fileOf(AnalysisField::ShopName), kMaxKeywordFileBytes + 1); // sparse
+
+    auto window = open();
+    EXPECT_EQ(s(window->keywordBox()->toPlainText()), "");
+    window->shopOption()->click();
+    waitForKeywords(*window);
+
+    EXPECT_EQ(s(window->keywordBox()->toPlainText()), "");
+    EXPECT_EQ(app.host.messageTexts(), (std::vector<std::string>{
+                                           "无法读取关键字文件 a.qz：不是普通文件（而是文件夹、管道或设备）",
+                                           "无法读取关键字文件 b.qz：超过了 64 MB",
+                                       }));
 }
 
 TEST_F(StatisticsWindowTest, defaultProvincesAskBeforeReplacingKeywords)

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,37 @@ TEST(ImportCommand, printsTheFinalStatusTextsOfEachImport)
     EXPECT_EQ(items.out, "【宝贝属性】共成功导入：4个，失败：0个，不存在的订单及重复：2个。 导入完成！\n");
     EXPECT_EQ(qq.exitCode, 0);
     EXPECT_EQ(qq.out, "【QQ号】已成功导入：2个，失败：0个，不存在的手机及重复：5个。\n");
+}
+
+// A pipe, a device or a file beyond any real report is refused at once: no wait, no memory filled, exit 1
+// with the reason. The timeout stops a program that waits all the same.
+TEST(ImportCommand, aPipeADeviceOrAFileBeyondAnyReportExitsOneWithItsReason)
+{
+    TestApp app;
+    app.addCustomer("留着");
+    app.db().close();
+    const auto pipe = app.folder.path() / "pipe.csv";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto huge = app.folder.path() / "huge.csv";
+    ASSERT_TRUE(FileIo::writeAll(huge, utf8ToGbk("\"订单编号\",\"买家会员名\",\"买家支付宝账号\"\r\n")));
+    std::filesystem::resize_file(huge, (std::uint64_t{2} << 30) + 1); // sparse
+    const std::string notAFile = "所选的不是普通文件（而是文件夹、管道或设备），无法导入！\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"import-orders " + shellQuoted(pipe), notAFile},
+        {"import-items /dev/zero", notAFile},
+        {"import-qq /dev/urandom", notAFile},
+        {"import-table " + shellQuoted(pipe), notAFile},
+        {"import-orders " + shellQuoted(huge), "文件超过了 2 GB，不像是订单报表，无法导入！\n"},
+    };
+    for (const auto &[arguments, message] : cases) {
+        const CliRun run = runCliCommand(app.folder.path(), arguments, "timeout 30 ");
+        EXPECT_EQ(run.exitCode, 1) << arguments;
+        EXPECT_EQ(run.out, "") << arguments;
+        EXPECT_EQ(run.err, message) << arguments;
+    }
+    TestApp after;
+    after.openDatabaseOf(app);
+    EXPECT_EQ(after.count("main_vexa"), 1);
 }
 
 TEST(ImportCommand, newOrdersOfBlacklistedBuyersAreToldOnStandardError)

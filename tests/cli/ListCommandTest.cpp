@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace kelvane::test {
 namespace {
 
@@ -168,6 +170,22 @@ TEST(ListCommandFile, emptyOrMissingAdvancedFileIsRefused)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err, "无法读取文件：" + missingPath + "\n");
+}
+
+// The advanced search reads only a regular file of at most 256 MB: a pipe or a device would make the command
+// wait or fill the memory. The timeout stops a program that waits all the same.
+TEST(ListCommandFile, aPipeOrADeviceIsNoAdvancedSearchFile)
+{
+    TestApp app;
+    addShop(app);
+    const auto pipe = app.folder.path() / "pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string &file : {pipe.string(), std::string("/dev/zero")}) {
+        const CliRun run = runCliCommand(app.folder.path(), "list --advanced " + shellQuoted(file), "timeout 30 ");
+        EXPECT_EQ(run.exitCode, 1) << file;
+        EXPECT_EQ(run.out, "") << file;
+        EXPECT_EQ(run.err, "无法读取文件：" + file + "：不是普通文件（而是文件夹、管道或设备）\n") << file;
+    }
 }
 
 TEST(ListCommandFile, wrongOptionsAreUsageErrors)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace kelvane::test {
 namespace {
 
@@ -108,6 +110,30 @@ TEST_F(StatsCommand, refusesAnEmptyOrMissingKeywordFile)
     run = runStats(app.folder, {"--field", "dz", "--count", "orders", "/nonexistent/a.qz"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "无法读取文件：/nonexistent/a.qz\n");
+}
+
+// Only a regular file of at most 64 MB is read as a keyword list: a pipe or a device would make the command
+// wait or fill the memory. The timeout stops a program that waits all the same.
+TEST_F(StatsCommand, aPipeADeviceOrAHugeFileIsNoKeywordList)
+{
+    const auto pipe = app.folder.path() / "pipe.qz";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto huge = app.folder.path() / "huge.qz";
+    ASSERT_TRUE(FileIo::writeAll(huge, utf8ToGbk("河北\r\n")));
+    std::filesystem::resize_file(huge, (std::uint64_t{64} << 20) + 1); // sparse
+    const std::pair<std::string, std::string> cases[] = {
+        {pipe.string(), "不是普通文件（而是文件夹、管道或设备）"},
+        {"/dev/zero", "不是普通文件（而是文件夹、管道或设备）"},
+        {app.folder.path().string(), "不是普通文件（而是文件夹、管道或设备）"},
+        {huge.string(), "超过了 64 MB"},
+    };
+    for (const auto &[file, reason] : cases) {
+        const CliRun run =
+            runCliCommand(app.folder.path(), "stats --field dz --count orders " + shellQuoted(file), "timeout 30 ");
+        EXPECT_EQ(run.exitCode, 1) << file;
+        EXPECT_EQ(run.out, "") << file;
+        EXPECT_EQ(run.err, "无法读取文件：" + file + "：" + reason + "\n") << file;
+    }
 }
 
 TEST_F(StatsCommand, wrongArgumentsAreUsageErrors)

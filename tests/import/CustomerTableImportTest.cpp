@@ -233,7 +233,7 @@ TEST(CustomerTableImport, otherFilesAreRefusedWithoutStoringAnything)
         {utf16File, "请打开从本软件导出的数据表！\r\n\r\n（所选文件是 UTF-16 编码的，不是 GBK 编码。）"},
         {unclosed, "无效文档"},
         {app.folder.path() / "missing.csv", "文件读取失败，请检查文件是否存在或正被其他程序使用！"},
-        {app.folder.path(), "文件读取失败，请检查文件是否存在或正被其他程序使用！"},
+        {app.folder.path(), "所选的不是普通文件（而是文件夹、管道或设备），无法导入！"},
     };
     for (const auto &[file, message] : cases) {
         const ImportOutcome outcome = importTable(app, file);

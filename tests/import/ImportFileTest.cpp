@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace kelvane;
 using namespace kelvane::test;
 
@@ -115,6 +117,56 @@ TEST(ImportFile, aFileSavedInUtf8OrUtf16SaysWhatItIsInsteadOfAskingForTheRightFi
     }
 }
 
+// A pipe would make the read wait for a writer that never comes, a device never ends and a file beyond any
+// real report would fill the memory: each is refused at once, unread, with its reason, and nothing changes.
+TEST(ImportFile, whatIsNoRegularFileOrTooLargeIsRefusedUnread)
+{
+    TestApp app;
+    app.addCustomer("留着");
+    const auto pipe = app.folder.path() / "pipe.csv";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto huge = app.folder.path() / "huge.csv";
+    const auto hugeList = app.folder.path() / "huge.txt";
+    {
+        const std::string header = utf8ToGbk("\"订单编号\",\"买家会员名\",\"买家支付宝账号\",\"商品属性\"\r\n");
+        ASSERT_TRUE(FileIo::writeAll(huge, header));
+        ASSERT_TRUE(FileIo::writeAll(hugeList, "13900000001----1\r\n"));
+    }
+    // Sparse: as large as it says, without the disk space.
+    std::filesystem::resize_file(huge, kMaxReportBytes + 1);
+    std::filesystem::resize_file(hugeList, kMaxQqListBytes + 1);
+    const std::string notAFile = "所选的不是普通文件（而是文件夹、管道或设备），无法导入！";
+    struct Case {
+        ImportKind kind;
+        std::filesystem::path file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {ImportKind::OrderReport, pipe, notAFile},
+        {ImportKind::ItemReport, pipe, notAFile},
+        {ImportKind::QqList, pipe, notAFile},
+        {ImportKind::CustomerTable, pipe, notAFile},
+        {ImportKind::OrderReport, "/dev/zero", notAFile},
+        {ImportKind::QqList, "/dev/urandom", notAFile},
+        {ImportKind::CustomerTable, app.folder.path(), notAFile},
+        {ImportKind::OrderReport, huge, "文件超过了 2 GB，不像是订单报表，无法导入！"},
+        {ImportKind::ItemReport, huge, "文件超过了 2 GB，不像是宝贝报表，无法导入！"},
+        {ImportKind::CustomerTable, huge, "文件超过了 2 GB，不像是客户表，无法导入！"},
+        {ImportKind::QqList, hugeList, "文件超过了 512 MB，不像是QQ号码文档，无法导入！"},
+    };
+    for (const auto &[kind, file, message] : cases) {
+        app.host.chooseNext(file);
+
+        const ImportOutcome outcome = runImport(app.state, app.host, kind);
+
+        EXPECT_EQ(outcome.result, ImportOutcome::Result::Refused) << file;
+        EXPECT_EQ(app.host.messageTexts().back(), message) << file;
+        EXPECT_EQ(app.state.importRunning.text(), "") << file;
+    }
+    EXPECT_EQ(app.host.messages().size(), std::size(cases));
+    EXPECT_EQ(storedRows(app.db(), "SELECT ww, qq FROM main_vexa"), std::vector<std::string>{"留着|"});
+}
+
 TEST(ImportFile, decodingInSlicesGivesTheSameTextAsAtOnce)
 {
     // Long enough for several slices, with characters of two and four bytes across every slice border.
@@ -149,11 +201,11 @@ TEST(ImportFile, readingInSlicesGivesTheTextAndMarkerOfTheWholeFile)
         ASSERT_TRUE(FileIo::writeAll(file, c.gbk));
         for (const std::size_t slice : {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{1} << 20}) {
             const auto text = readImportTextAsUtf8(file, c.kind, slice);
-            ASSERT_TRUE(text.has_value()) << c.name;
-            EXPECT_EQ(text->utf8, decodeImportText(c.gbk)) << c.name << ", slices of " << slice;
-            EXPECT_EQ(text->hasMarker, HasMarker(c.gbk, c.kind)) << c.name << ", slices of " << slice;
+            ASSERT_EQ(text.fault, ReadFault::None) << c.name;
+            EXPECT_EQ(text.utf8, decodeImportText(c.gbk)) << c.name << ", slices of " << slice;
+            EXPECT_EQ(text.hasMarker, HasMarker(c.gbk, c.kind)) << c.name << ", slices of " << slice;
         }
     }
-    EXPECT_FALSE(readImportTextAsUtf8(folder.path() / "missing.csv", ImportKind::OrderReport).has_value());
-    EXPECT_FALSE(readImportTextAsUtf8(folder.path(), ImportKind::OrderReport).has_value());
+    EXPECT_EQ(readImportTextAsUtf8(folder.path() / "missing.csv", ImportKind::OrderReport).fault, ReadFault::Missing);
+    EXPECT_EQ(readImportTextAsUtf8(folder.path(), ImportKind::OrderReport).fault, ReadFault::NotAFile);
 }

@@ -68,7 +68,7 @@ TEST(KeywordFiles, aMissingFileIsNoListAndAnUnknownEncodingIsSaid)
     TempFolder folder;
     EXPECT_EQ(readKeywordFile(folder.path() / "missing.qz").state, KeywordFileText::State::Missing);
     std::filesystem::create_directory(folder.path() / "folder.qz");
-    EXPECT_EQ(readKeywordFile(folder.path() / "folder.qz").state, KeywordFileText::State::Missing);
+    EXPECT_EQ(readKeywordFile(folder.path() / "folder.qz").state, KeywordFileText::State::NotAFile);
     const std::vector<std::string> unknown = {
         std::string("a\0b\0", 4),                   // UTF-16 without its mark
         "\x81\x20\x81\x7F",                         // neither UTF-8 nor GBK

@@ -48,17 +48,25 @@ bool isKeyLine(const std::string &line, const std::string &key, std::string *val
     return true;
 }
 
-// The file's text as UTF-8; nothing when it is missing. `valid` says whether it was a GBK text.
+// A settings file holds a few lines; anything larger is no settings file of ours.
+constexpr std::uint64_t kMaxIniBytes = 1 << 20;
+
+// The file's text as UTF-8; nothing when it is missing. `valid` says whether it was a GBK text (a folder,
+// a pipe, a device or a file over kMaxIniBytes is none, and is neither read nor replaced).
 std::optional<std::string> readText(const std::filesystem::path &file, bool &valid)
 {
     valid = true;
-    auto bytes = FileIo::readAll(file);
-    if (!bytes)
+    FileIo::FileBytes read = FileIo::readFile(file, kMaxIniBytes);
+    if (read.fault == ReadFault::Missing)
         return std::nullopt;
+    valid = read.fault == ReadFault::None;
+    if (!valid)
+        return std::string();
+    const std::string &bytes = read.bytes;
     const bool hasBom =
-        bytes->rfind("\xEF\xBB\xBF", 0) == 0 || bytes->rfind("\xFF\xFE", 0) == 0 || bytes->rfind("\xFE\xFF", 0) == 0;
-    valid = !hasBom && bytes->find('\0') == std::string::npos && isValidGbk(*bytes);
-    return valid ? gbkToUtf8(*bytes) : std::string();
+        bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0;
+    valid = !hasBom && bytes.find('\0') == std::string::npos && isValidGbk(bytes);
+    return valid ? gbkToUtf8(bytes) : std::string();
 }
 
 std::string readValue(const std::filesystem::path &file, const std::string &section, const std::string &key)

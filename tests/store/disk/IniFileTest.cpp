@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace kelvane;
 using namespace kelvane::test;
 
@@ -46,4 +48,23 @@ TEST(IniFile, fileInAnotherEncodingIsNeitherReadNorOverwritten)
     EXPECT_EQ(IniFile::read(file, "客户管理", "最后导入"), "");
     EXPECT_FALSE(IniFile::write(file, "客户管理", "最后导入", "x"));
     EXPECT_EQ(*FileIo::readAll(file), utf16);
+}
+
+// A pipe in place of set.ini would make the program wait at start for a writer that never comes; a file of
+// a gigabyte is no settings file. Neither is read nor replaced.
+TEST(IniFile, aPipeOrAHugeFileIsNeitherReadNorReplaced)
+{
+    TempFolder folder;
+    const auto pipe = folder.path() / "set.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto huge = folder.path() / "links.ini";
+    ASSERT_TRUE(FileIo::writeAll(huge, utf8ToGbk("[客户管理]\r\n最后导入=D:\\\r\n")));
+    std::filesystem::resize_file(huge, (1 << 20) + 1); // sparse
+
+    for (const auto &file : {pipe, huge}) {
+        EXPECT_EQ(IniFile::read(file, "客户管理", "最后导入"), "") << file;
+        EXPECT_FALSE(IniFile::write(file, "客户管理", "最后导入", "x")) << file;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_EQ(std::filesystem::file_size(huge), (1u << 20) + 1);
 }
