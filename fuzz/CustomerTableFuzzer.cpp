@@ -3,8 +3,8 @@
 // written as the export writes them read back as the same values, on a line that is whole, unless a value
 // holds a line that is a record in itself (17 commas after a line break): the import then takes its quote
 // for a stray and the line is damaged, never read as other values. The last line of a value with line
-// breaks runs on to the end of the written line, past the fields after it, so it too may look like a record:
-// such a line is read whole as the same values or is damaged, never read as other values.
+// breaks counts only up to the value's closing quote: the fields after it are the line's own, so the line is
+// read whole.
 #include "export/CustomerTableFormat.h"
 #include "import/CustomerTable.h"
 
@@ -73,11 +73,6 @@ void checkRoundTrip(const std::string &bytes)
             return;
         }
     }
-    const bool breaksLines = std::any_of(values.begin(), values.end(), [](const std::string &value) {
-        return value.find_first_of("\r\n") != std::string::npos;
-    });
-    if (breaksLines && table.rowCount() >= 1 && !table.readRow(0, fields))
-        return;
     if (!table.wellFormed() || table.rowCount() != 1)
         std::abort();
     if (!table.readRow(0, fields))

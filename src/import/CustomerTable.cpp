@@ -76,11 +76,12 @@ bool takesInRecords(std::string_view text, std::size_t open, std::size_t close, 
     const std::string_view value = text.substr(open, close - open);
     for (std::size_t end = value.find_first_of("\r\n"); end != std::string_view::npos;
          end = value.find_first_of("\r\n", end + 1)) {
-        // Each line that starts inside the value, to its own end (past the closing quote for the last one).
+        // Each line of the value after a line break, to its end or to the closing quote: the fields that follow
+        // the value on its last line are the record's own.
         const std::size_t start = open + end + 1;
         if (text[start - 1] == '\r' && start < text.size() && text[start] == '\n')
             continue; // the LF of a CR LF: its line starts after it
-        const std::string_view line = text.substr(start, physicalLineEnd(text, start) - start);
+        const std::string_view line = text.substr(start, std::min(physicalLineEnd(text, start), close) - start);
         if (static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) >= recordCommas)
             return true;
     }

@@ -178,6 +178,12 @@ TEST(CustomerTable, aQuotedValueOfSeveralLinesIsNoStray)
     EXPECT_EQ(rows[0][8], "第一行\r\n第二行,有逗号\r\n\r\n第四行");
     EXPECT_EQ(rows[0][10], "D1");
     EXPECT_EQ(rows[1], padded({"2", "x\ny", "c"}));
+
+    // The fields after a value's last line are the line's own, however many there are.
+    const std::string whole = "1,\"a\r\nb,c\",ww,3,4,5,6,-,8,9,10,11,12,13,14,15,16,17\r\n";
+    EXPECT_EQ(rowsOf(whole),
+              (std::vector<std::vector<std::string>>{{"1", "a\r\nb,c", "ww", "3", "4", "5", "6", "-", "8", "9", "10",
+                                                      "11", "12", "13", "14", "15", "16", "17"}}));
 }
 
 // Only a stray quote in the header line leaves nothing to read.
