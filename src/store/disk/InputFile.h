@@ -2,6 +2,8 @@
 // writer that never comes, and a device (/dev/zero) never ends.
 #pragma once
 
+#include "store/disk/Platform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,12 +21,8 @@ enum class ReadFault {
 
 class InputFile {
 public:
-    // Opens without waiting (a pipe without a writer would block a plain open for reading) and keeps the
-    // file open only when it is a regular file.
+    // Opens without waiting and keeps the file open only when it is a regular file (platform::openForReading).
     explicit InputFile(const std::filesystem::path &file);
-    ~InputFile();
-    InputFile(const InputFile &) = delete;
-    InputFile &operator=(const InputFile &) = delete;
 
     // None when the file is open; Missing or NotAFile otherwise.
     ReadFault fault() const { return fault_; }
@@ -35,7 +33,7 @@ public:
     std::optional<std::size_t> read(char *into, std::size_t size);
 
 private:
-    int fd_ = -1;
+    platform::OpenFile file_;
     ReadFault fault_ = ReadFault::Missing;
     std::uint64_t size_ = 0;
 };

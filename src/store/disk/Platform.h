@@ -87,6 +87,15 @@ FileError replaceFile(const std::filesystem::path &partial, const std::filesyste
 // Writes what the system holds of a folder (a new name in it) to the disk, so that it survives a power cut.
 void flushFolder(const std::filesystem::path &folder);
 
+// What opening a file for reading found.
+enum class ReadOpening { Opened, Missing, NotAFile };
+// Opens a file for reading only when it is a regular file, and gives its size. The open never waits (a pipe
+// without a writer would block a plain open for reading); a folder, a pipe, a device or a socket is
+// refused as NotAFile, a file that is missing or may not be read as Missing.
+OpenFile openForReading(const std::filesystem::path &file, ReadOpening &opening, std::uint64_t &size);
+// Reads up to `size` bytes into `into`: how many, 0 at the end of the file, -1 on an error.
+std::int64_t readBytes(OpenFile &file, char *into, std::size_t size);
+
 // Makes a new empty file that its owner alone may read; false unless it was made or is there already.
 bool createPrivateFile(const std::filesystem::path &file);
 

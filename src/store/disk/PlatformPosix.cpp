@@ -193,6 +193,38 @@ void flushFolder(const std::filesystem::path &folder)
     ::close(fd);
 }
 
+OpenFile openForReading(const std::filesystem::path &file, ReadOpening &opening, std::uint64_t &size)
+{
+    opening = ReadOpening::Missing;
+    size = 0;
+    // O_NONBLOCK only keeps the open of a pipe from waiting; what was opened is checked before it is read.
+    OpenFile opened(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!opened.isOpen())
+        return {};
+    const int fd = static_cast<int>(opened.handle());
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return {};
+    if (!S_ISREG(status.st_mode)) {
+        opening = ReadOpening::NotAFile;
+        return {};
+    }
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    size = static_cast<std::uint64_t>(status.st_size);
+    opening = ReadOpening::Opened;
+    return opened;
+}
+
+std::int64_t readBytes(OpenFile &file, char *into, std::size_t size)
+{
+    for (;;) {
+        const ssize_t count = ::read(static_cast<int>(file.handle()), into, size);
+        if (count >= 0 || errno != EINTR)
+            return count;
+    }
+}
+
 bool createPrivateFile(const std::filesystem::path &file)
 {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

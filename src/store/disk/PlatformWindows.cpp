@@ -245,6 +245,40 @@ void flushFolder(const std::filesystem::path &)
     // MOVEFILE_WRITE_THROUGH has already written the new name out.
 }
 
+OpenFile openForReading(const std::filesystem::path &file, ReadOpening &opening, std::uint64_t &size)
+{
+    opening = ReadOpening::Missing;
+    size = 0;
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        opening = ReadOpening::NotAFile;
+        return {};
+    }
+    // A named pipe opens without waiting (or not at all); a device (NUL, CON, COM1) opens as a character file.
+    OpenFile opened(
+        valueOf(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    if (!opened.isOpen())
+        return {};
+    LARGE_INTEGER length{};
+    if (GetFileType(handleOf(opened)) != FILE_TYPE_DISK || !GetFileSizeEx(handleOf(opened), &length)) {
+        opening = ReadOpening::NotAFile;
+        return {};
+    }
+    size = static_cast<std::uint64_t>(length.QuadPart);
+    opening = ReadOpening::Opened;
+    return opened;
+}
+
+std::int64_t readBytes(OpenFile &file, char *into, std::size_t size)
+{
+    DWORD read = 0;
+    const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, kWritePart));
+    if (!ReadFile(handleOf(file), into, asked, &read, nullptr))
+        return -1;
+    return static_cast<std::int64_t>(read);
+}
+
 bool createPrivateFile(const std::filesystem::path &file)
 {
     const auto ownerAlone = descriptorOf(kOwnerAlone);
