@@ -80,6 +80,26 @@ TEST(ImportCommand, aPipeADeviceOrAFileBeyondAnyReportExitsOneWithItsReason)
     EXPECT_EQ(after.count("main_vexa"), 1);
 }
 
+// A pipe or a device in the register's place is no register: the command says the database cannot be
+// opened at once instead of waiting for the pipe's writer. The timeout stops a program that waits all the same.
+TEST(ImportCommand, aPipeOrADeviceInTheRegistersPlaceFailsToOpenAtOnce)
+{
+    SKIP_ON_SERVER("the register's file");
+    for (const bool device : {false, true}) {
+        TempFolder folder;
+        const auto file = folder.path() / "data" / "data.vorn";
+        std::filesystem::create_directories(file.parent_path());
+        if (device)
+            std::filesystem::create_symlink("/dev/zero", file);
+        else
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        const CliRun run = runCliCommand(folder.path(), "info", "timeout 30 ");
+        EXPECT_EQ(run.exitCode, 1) << device;
+        EXPECT_EQ(run.out, "") << device;
+        EXPECT_EQ(run.err, "数据库打开失败！\n") << device;
+    }
+}
+
 TEST(ImportCommand, newOrdersOfBlacklistedBuyersAreToldOnStandardError)
 {
     TestApp app;

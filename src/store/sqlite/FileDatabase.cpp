@@ -13,6 +13,14 @@ namespace kelvane {
 
 namespace {
 
+// Only a regular file is a register: a pipe in its place would hold the first read until a writer came, and
+// a device would give endless bytes. The status is read before anything opens the file.
+bool isRegularFile(const std::filesystem::path &path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
 bool isReadableFile(const std::filesystem::path &path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -40,7 +48,9 @@ std::string placeholders(std::size_t count)
 
 std::unique_ptr<FileDatabase> FileDatabase::open(const std::filesystem::path &path, bool createIfMissing)
 {
-    if (!createIfMissing && !isReadableFile(path))
+    std::error_code error;
+    const bool missing = !std::filesystem::exists(path, error);
+    if (missing ? !createIfMissing : !isRegularFile(path) || !isReadableFile(path))
         return nullptr;
     stopCountingMemory();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
