@@ -131,6 +131,16 @@ void connectCustomerCommands(MainWindow &window)
     window.setToolbarCommand(qs("黑白名单"), [w] { changeSelected(*w, kelvane::invertBlacklist); });
     window.setToolbarCommand(qs("删除客户"), [w] { changeSelected(*w, kelvane::deleteCustomers); });
     window.setToolbarCommand(qs("批量备注"), [w] { batchRemark(*w); });
+    for (const bool refuses : {true, false}) {
+        window.setMenuCommand(qs(refuses ? kelvane::kMarkNoMarketingItem : kelvane::kClearNoMarketingItem),
+                              [w, refuses] {
+                                  kelvane::AppState &state = w->state();
+                                  kelvane::Host &host = w->host();
+                                  w->startWorker([&state, &host, selection = w->selection(), refuses] {
+                                      kelvane::markNoMarketing(state, host, selection.ids(), refuses);
+                                  });
+                              });
+    }
     for (const kelvane::CopyFieldItem &item : kelvane::kCopyFieldItems) {
         // The text of many rows is built on a worker; the clipboard and the notice reach the UI thread.
         window.setMenuCommand(qs(item.menuText), [w, item] {

@@ -103,6 +103,10 @@ void CustomerEditWindow::build()
 
     blacklistBox_ = new QCheckBox(qs("是"), this);
     labelled(blacklistBox_, "选择框1", "黑名单：", QRect(94, 272, 40, 32));
+    // The buyer wants no marketing: "导出手机号" leaves the number out.
+    noMarketingBox_ = new QCheckBox(qs("拒收营销"), this);
+    noMarketingBox_->setObjectName(qs("选择框2"));
+    noMarketingBox_->setGeometry(150, 272, 100, 32);
 
     accountNote_ = new QLabel(this);
     accountNote_->setObjectName(qs("透明标签7"));
@@ -140,6 +144,7 @@ void CustomerEditWindow::fill(const kelvane::EditorStart &start)
         addressBox_->setStyleSheet(QStringLiteral("QLineEdit { background: #f0f0f0; color: #707070; }"));
     remarkBox_->setPlainText(remarkForBox(start.form.bs));
     blacklistBox_->setChecked(start.form.blacklisted);
+    noMarketingBox_->setChecked(start.form.noMarketing);
 }
 
 kelvane::EditorForm CustomerEditWindow::form() const
@@ -154,6 +159,7 @@ kelvane::EditorForm CustomerEditWindow::form() const
     form.address = session_.hasOrder ? addressBox_->text().toStdString() : std::string();
     form.bs = remarkForStore(remarkBox_->toPlainText());
     form.blacklisted = blacklistBox_->isChecked();
+    form.noMarketing = noMarketingBox_->isChecked();
     return form;
 }
 

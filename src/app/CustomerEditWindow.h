@@ -36,6 +36,7 @@ public:
     QLineEdit *addressBox() const { return addressBox_; }
     QPlainTextEdit *remarkBox() const { return remarkBox_; }
     QCheckBox *blacklistBox() const { return blacklistBox_; }
+    QCheckBox *noMarketingBox() const { return noMarketingBox_; }
     QLabel *accountNote() const { return accountNote_; }
     // Shown once another program changed the customer while the editor is open.
     QLabel *changedNote() const { return changedNote_; }
@@ -61,6 +62,7 @@ private:
     QLineEdit *addressBox_ = nullptr;
     QPlainTextEdit *remarkBox_ = nullptr;
     QCheckBox *blacklistBox_ = nullptr;
+    QCheckBox *noMarketingBox_ = nullptr;
     QLabel *accountNote_ = nullptr;
     QLabel *changedNote_ = nullptr;
     QTimer *othersWatch_ = nullptr;

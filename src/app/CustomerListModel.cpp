@@ -51,6 +51,11 @@ QVariant CustomerListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
+    // The counts and the amounts line up on their last digit.
+    if (role == Qt::TextAlignmentRole)
+        return index.column() == kelvane::kOrdersColumn || index.column() == kelvane::kSpendColumn
+                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant();
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     const int row = index.row();

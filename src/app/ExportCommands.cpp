@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "export/CustomerTableExport.h"
 #include "export/ImportTemplates.h"
+#include "export/PhoneExport.h"
 #include "state/AppState.h"
 #include "state/Host.h"
 
@@ -17,6 +18,17 @@ void exportCurrentTable(MainWindow &window)
     kelvane::Host &host = window.host();
     window.startWorker([&state, &host] {
         if (kelvane::runCurrentTableExport(state, host).fill.ok)
+            host.requestListFill();
+    });
+}
+
+// "导出手机号" writes the numbers of the list as it is shown, as the export of the current table does.
+void exportPhones(MainWindow &window)
+{
+    kelvane::AppState &state = window.state();
+    kelvane::Host &host = window.host();
+    window.startWorker([&state, &host] {
+        if (kelvane::runPhoneExport(state, host).fill.ok)
             host.requestListFill();
     });
 }
@@ -43,6 +55,7 @@ void connectExportCommands(MainWindow &window)
 {
     window.setMenuCommand(QString::fromUtf8("导出当前的客户表"), [&window] { exportCurrentTable(window); });
     window.setMenuCommand(QString::fromUtf8("导出已选的客户表"), [&window] { exportSelectedRows(window); });
+    window.setMenuCommand(QString::fromUtf8("导出手机号"), [&window] { exportPhones(window); });
     const std::pair<const char *, ImportTemplate> templates[] = {
         {"客户表模板", ImportTemplate::CustomerTable},
         {"QQ号模板", ImportTemplate::QqList},

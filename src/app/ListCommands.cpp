@@ -2,6 +2,7 @@
 
 #include "app/AdvancedSearchWindow.h"
 #include "app/MainWindow.h"
+#include "app/ValueDaysDialog.h"
 #include "customers/CustomerOrders.h"
 #include "list/ListSearch.h"
 #include "list/UnmatchedValues.h"
@@ -24,21 +25,12 @@ namespace {
 
 using kelvane::ListView;
 
-constexpr ListView kViews[] = {ListView::All, ListView::Blacklist, ListView::Whitelist, ListView::RepeatBuyers};
+constexpr ListView kViews[] = {ListView::All,     ListView::Blacklist,    ListView::Whitelist, ListView::RepeatBuyers,
+                               ListView::Dormant, ListView::NewCustomers, ListView::NoOrders};
 
 QAction *viewAction(MainWindow &window, ListView view)
 {
     return window.menuAction(QString::fromUtf8(kelvane::kListViewItems[static_cast<std::size_t>(view)]));
-}
-
-// The mark sits on the view in force; while a search replaces the view, no item carries it.
-void showViewMarks(MainWindow &window)
-{
-    const auto checked = kelvane::checkedListView(window.state());
-    for (ListView view : kViews) {
-        if (QAction *action = viewAction(window, view))
-            action->setChecked(checked == view);
-    }
 }
 
 std::string dayText(const QDate &date)
@@ -78,6 +70,14 @@ void connectViewMenu(MainWindow &window)
     }
     if (QMenu *menu = window.menu(QStringLiteral("查看状态")))
         QObject::connect(menu, &QMenu::aboutToShow, &window, [&window] { showViewMarks(window); });
+    // New days count at once in the view they concern.
+    window.setMenuCommand(QString::fromUtf8("设置天数…"), [&window] {
+        if (!editValueDays(window.state(), window.host(), &window))
+            return;
+        const auto view = kelvane::checkedListView(window.state());
+        if (view == ListView::Dormant || view == ListView::NewCustomers)
+            kelvane::chooseListView(window.state(), window.host(), *view);
+    });
 }
 
 void connectSearchBar(MainWindow &window)
@@ -154,6 +154,15 @@ void connectUnmatchedOffer(MainWindow &window)
 }
 
 } // namespace
+
+void showViewMarks(MainWindow &window)
+{
+    const auto checked = kelvane::checkedListView(window.state());
+    for (ListView view : kViews) {
+        if (QAction *action = viewAction(window, view))
+            action->setChecked(checked == view);
+    }
+}
 
 void connectListCommands(MainWindow &window)
 {

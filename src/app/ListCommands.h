@@ -8,3 +8,7 @@ class MainWindow;
 inline constexpr const char *kUnmatchedOfferName = "未找到的行";
 
 void connectListCommands(MainWindow &window);
+
+// Puts the check mark of the menu "查看状态" on the view in force; none while a search or a segment of
+// 客户分析 replaces it.
+void showViewMarks(MainWindow &window);

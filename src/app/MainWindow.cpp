@@ -70,10 +70,13 @@ const std::map<QString, QString> &toolbarTips()
         {QString::fromUtf8("导入导出"), QString::fromUtf8("导入订单报表、宝贝报表、QQ号或客户表，导出客户表")},
         {QString::fromUtf8("黑白名单"), QString::fromUtf8("把选中的客户加入或移出黑名单")},
         {QString::fromUtf8("删除客户"), QString::fromUtf8("删除选中的客户及其全部订单")},
-        {QString::fromUtf8("查看状态"), QString::fromUtf8("显示所有客户、黑名单客户或白名单客户")},
+        {QString::fromUtf8("查看状态"),
+         QString::fromUtf8("显示所有客户、黑名单、白名单、回头客、沉睡客户、新客户或无订单客户")},
         {QString::fromUtf8("数据统计"), QString::fromUtf8("按地区或店铺统计订单和客户数量")},
+        {QString::fromUtf8("客户分析"), QString::fromUtf8("按最近下单、订单数和消费总额把客户分成八组（RFM）")},
         {QString::fromUtf8("批量备注"), QString::fromUtf8("给选中的客户写入同一条备注")},
-        {QString::fromUtf8("批量复制"), QString::fromUtf8("复制选中客户的手机号、账号、QQ号等到剪贴板")},
+        {QString::fromUtf8("批量复制"),
+         QString::fromUtf8("复制选中客户的手机号、账号、QQ号等到剪贴板，导出手机号，标记拒收营销")},
         {QString::fromUtf8("官方网站"), QString::fromUtf8("在浏览器中打开软件的官方网站")},
         {QString::fromUtf8("软件说明"), QString::fromUtf8("在浏览器中打开软件的使用说明")},
         {QString::fromUtf8("备份数据"), QString::fromUtf8("把客户数据库复制一份保存到别处")},
@@ -178,10 +181,8 @@ void MainWindow::buildMenus()
     menuActions_[undo] = importExport->addAction(undo);
     // A greyed item tells why on hover: the reasons offerOnly() gives are tool tips.
     importExport->setToolTipsVisible(true);
-    QMenu *view = addMenu("查看状态", {"所有客户", "所有黑名单", "所有白名单", "回头客"});
-    addMenu("批量复制菜单", {"批量复制手机号", "批量复制淘宝账号", "批量复制支付宝账号", "批量复制QQ号",
-                             "批量复制微信账号", "批量复制姓名"});
-
+    QMenu *view =
+        addMenu("查看状态", {"所有客户", "所有黑名单", "所有白名单", "回头客", "沉睡客户", "新客户", "无订单客户"});
     auto *views = new QActionGroup(view);
     views->setExclusive(true);
     for (QAction *action : view->actions()) {
@@ -189,6 +190,14 @@ void MainWindow::buildMenus()
         views->addAction(action);
     }
     menuActions_.at(qs("所有客户"))->setChecked(true);
+    // The days 沉睡客户 and 新客户 count back, beside the views that count them.
+    view->addSeparator();
+    const QString days = qs("设置天数…");
+    menuActions_[days] = view->addAction(days);
+    // After the designed copy items: the phones for a campaign, and the mark of those who want none.
+    addMenu("批量复制菜单",
+            {"批量复制手机号", "批量复制淘宝账号", "批量复制支付宝账号", "批量复制QQ号", "批量复制微信账号",
+             "批量复制姓名", "-", "导出手机号", "-", "标记拒收营销", "取消拒收营销"});
 }
 
 void MainWindow::buildToolbar()
@@ -214,6 +223,7 @@ void MainWindow::buildToolbar()
     toolbar_->addSeparator();
     addToolbarMenuButton(qs("查看状态"), qs("查看状态"), QStyle::SP_FileDialogListView);
     addToolbarButton(qs("数据统计"), QStyle::SP_FileDialogInfoView);
+    addToolbarButton(qs("客户分析"), QStyle::SP_FileDialogDetailedView);
     addToolbarButton(qs("批量备注"), QStyle::SP_DialogApplyButton);
     addToolbarMenuButton(qs("批量复制"), qs("批量复制菜单"), QStyle::SP_FileLinkIcon);
     toolbar_->addSeparator();
@@ -370,10 +380,24 @@ void MainWindow::layOutSearchBar()
     searchBarMore_->setVisible(needed);
 }
 
+void MainWindow::fitRemarkColumn()
+{
+    QHeaderView *header = customerList_->horizontalHeader();
+    const int others = header->length() - header->sectionSize(kRemarkColumn);
+    const int wanted = std::max(remarkWidth_, customerList_->viewport()->width() - others);
+    if (wanted == header->sectionSize(kRemarkColumn))
+        return;
+    fittingRemark_ = true;
+    header->resizeSection(kRemarkColumn, wanted);
+    fittingRemark_ = false;
+}
+
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (searchBarMore_ && watched == searchBarMore_->parentWidget() && event->type() == QEvent::Resize)
         layOutSearchBar();
+    if (customerList_ && watched == customerList_->viewport() && event->type() == QEvent::Resize)
+        fitRemarkColumn();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -401,9 +425,17 @@ void MainWindow::buildCustomerList()
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < kelvane::kCustomerListColumnCount; ++column)
         customerList_->setColumnWidth(column, kelvane::kCustomerListWidths[static_cast<std::size_t>(column)]);
-    // The remark, the last column, takes whatever width a larger window has to spare; the header then
-    // reaches the right edge. Widths the seller sets by hand stay through every refill.
-    header->setStretchLastSection(true);
+    // The remark takes whatever width a larger window has to spare, though the totals follow it; the header
+    // then reaches the right edge. Widths the seller sets by hand stay through every refill.
+    header->setStretchLastSection(false);
+    connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (fittingRemark_)
+            return;
+        if (section == kRemarkColumn)
+            remarkWidth_ = size;
+        fitRemarkColumn();
+    });
+    customerList_->viewport()->installEventFilter(this);
     // The Delete key deletes the selected customers as the toolbar button does, question included.
     auto *deleteKey = new QShortcut(QKeySequence::Delete, customerList_);
     deleteKey->setContext(Qt::WidgetShortcut);

@@ -141,6 +141,8 @@ private:
     void fillSearchBarMore(QMenu &more);
     void layOutSearchBar();
     void showListCount();
+    // Gives the remark the width the other columns leave of the list's, never less than its own.
+    void fitRemarkColumn();
     // Refills the list when another program committed a change and this one is idle.
     void refreshAfterOthersCommits();
     void refillForOthersCommits();
@@ -177,4 +179,7 @@ private:
     QProgressBar *progress_ = nullptr;
     QPushButton *othersHint_ = nullptr;
     bool listShown_ = false;
+    static constexpr int kRemarkColumn = 9;
+    int remarkWidth_ = kelvane::kCustomerListWidths[kRemarkColumn]; // designed, or as the seller set it
+    bool fittingRemark_ = false;
 };

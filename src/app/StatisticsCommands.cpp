@@ -1,9 +1,28 @@
 #include "app/StatisticsCommands.h"
 
+#include "app/CustomerAnalysisWindow.h"
+#include "app/ListCommands.h"
 #include "app/MainWindow.h"
 #include "app/StatisticsWindow.h"
+#include "list/ListSearch.h"
 
 #include <QPointer>
+
+namespace {
+
+// A group of 客户分析 in the main list: a segment, or the customers without orders as the view lists them.
+void listGroup(MainWindow &window, const std::string &group)
+{
+    if (group == kelvane::kNoOrdersGroup)
+        kelvane::chooseListView(window.state(), window.host(), kelvane::ListView::NoOrders);
+    else
+        kelvane::chooseSegment(window.state(), window.host(), group);
+    showViewMarks(window);
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
 
 void connectStatisticsCommands(MainWindow &window)
 {
@@ -20,5 +39,20 @@ void connectStatisticsCommands(MainWindow &window)
         statistics->setAttribute(Qt::WA_DeleteOnClose);
         *open = statistics;
         statistics->show();
+    });
+    auto analysis = std::make_shared<QPointer<CustomerAnalysisWindow>>();
+    window.setToolbarCommand(QString::fromUtf8("客户分析"), [&window, analysis] {
+        if (*analysis && (*analysis)->isVisible()) {
+            (*analysis)->refresh();
+            (*analysis)->raise();
+            (*analysis)->activateWindow();
+            return;
+        }
+        auto *opened = new CustomerAnalysisWindow(
+            window.state(), window.host(), [&window](std::function<void()> routine) { window.startWorker(routine); },
+            [&window](const std::string &group) { listGroup(window, group); }, &window);
+        opened->setAttribute(Qt::WA_DeleteOnClose);
+        *analysis = opened;
+        opened->show();
     });
 }

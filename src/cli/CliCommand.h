@@ -32,6 +32,8 @@ int runWriteTemplateCommand(CliContext &context);
 // Sets the list's view, sort and search from the options of `list`: kExitOk, or kExitUsage/kExitFailed.
 int applyListArguments(CliContext &context, const std::vector<std::string> &args);
 int runStatsCommand(CliContext &context);
+int runSegmentsCommand(CliContext &context);
+int runExportPhonesCommand(CliContext &context);
 int runUndoImportCommand(CliContext &context);
 int runCopyToServerCommand(CliContext &context);
 int runCopyFromServerCommand(CliContext &context);

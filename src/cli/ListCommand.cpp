@@ -1,10 +1,12 @@
 #include "cli/CliCommand.h"
 #include "cli/TerminalText.h"
 
+#include "list/CustomerSegments.h"
 #include "list/ListFill.h"
 #include "list/ListQuery.h"
 #include "list/ListSearch.h"
 #include "list/UnmatchedValues.h"
+#include "state/ValueDays.h"
 #include "store/disk/FileIo.h"
 #include "text/TextTrim.h"
 
@@ -19,6 +21,9 @@ namespace {
 
 struct ListOptions {
     ListView view = ListView::All;
+    std::optional<std::string> segment;
+    RecentDays recent;
+    bool withTotals = false;                                        // the four totals after the list's columns
     std::optional<std::pair<std::string, std::string>> fieldSearch; // field, keyword
     std::optional<std::pair<std::string, std::string>> tradeDays;   // first, last
     std::optional<std::string> advancedFile;
@@ -37,15 +42,40 @@ std::optional<ListView> viewNamed(const std::string &name)
         return ListView::Whitelist;
     if (name == "repeat")
         return ListView::RepeatBuyers;
+    if (name == "dormant")
+        return ListView::Dormant;
+    if (name == "new")
+        return ListView::NewCustomers;
+    if (name == "no-orders")
+        return ListView::NoOrders;
     return std::nullopt;
+}
+
+std::optional<int> numberNamed(const std::string &text)
+{
+    const bool digits = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (text.empty() || text.size() > 5 || !digits || (text.size() > 1 && text[0] == '0'))
+        return std::nullopt;
+    return std::stoi(text);
 }
 
 std::optional<int> sortColumnNamed(const std::string &text)
 {
-    if (text.size() != 1 || text[0] < '0' || text[0] > '9')
-        return std::nullopt;
-    const int column = text[0] - '0';
-    return isSortColumn(column) ? std::optional(column) : std::nullopt;
+    const auto column = numberNamed(text);
+    return column && isSortColumn(*column) ? column : std::nullopt;
+}
+
+// Reads `--as-of DAY` and `--days N` at args[i]; false when the value is not one.
+bool readRecentOption(const std::vector<std::string> &args, std::size_t &i, RecentDays &recent)
+{
+    const std::string &option = args[i];
+    const std::string &value = args[++i];
+    if (option == "--as-of") {
+        recent.asOf = value;
+        return isDayText(value);
+    }
+    recent.days = numberNamed(value);
+    return recent.days && validValueDays(*recent.days);
 }
 
 // Reads the list options; nothing on a usage error.
@@ -61,6 +91,15 @@ std::optional<ListOptions> parseOptions(const std::vector<std::string> &args)
             if (!view)
                 return std::nullopt;
             options.view = *view;
+        } else if (option == "--segment" && left >= 1) {
+            options.segment = args[++i];
+            if (!findSegment(*options.segment))
+                return std::nullopt;
+        } else if ((option == "--as-of" || option == "--days") && left >= 1) {
+            if (!readRecentOption(args, i, options.recent))
+                return std::nullopt;
+        } else if (option == "--with-totals") {
+            options.withTotals = true;
         } else if (option == "--field" && left >= 1) {
             field = args[++i];
         } else if (option == "--keyword" && left >= 1) {
@@ -94,12 +133,19 @@ std::optional<ListOptions> parseOptions(const std::vector<std::string> &args)
         return std::nullopt;
     if (options.tradeDays && (!isDayText(options.tradeDays->first) || !isDayText(options.tradeDays->second)))
         return std::nullopt;
+    // A segment is a view of its own; the days count for the views of who bought lately alone.
+    if (options.segment && options.view != ListView::All)
+        return std::nullopt;
+    const bool countsDays =
+        options.segment || options.view == ListView::Dormant || options.view == ListView::NewCustomers;
+    if ((options.recent.days || !options.recent.asOf.empty()) && !countsDays)
+        return std::nullopt;
     return options;
 }
 
 // Reads and prints the rows a page at a time: a list of millions of customers is never held whole.
 // False when the database could not be read.
-bool printRows(CustomerDatabase &db, const CustomerIds &ids)
+bool printRows(CustomerDatabase &db, const CustomerIds &ids, bool withTotals)
 {
     constexpr std::size_t kPageRows = 1000;
     std::vector<CustomerRow> page;
@@ -111,10 +157,14 @@ bool printRows(CustomerDatabase &db, const CustomerIds &ids)
             return false;
         text.clear();
         for (const CustomerRow &row : page) {
-            for (int column = 0; column < kCustomerListColumnCount; ++column) {
+            for (int column = 0; column < kCustomerFieldColumnCount; ++column) {
                 if (column > 0)
                     text += '\t';
                 text += terminalLine(row.cell(column, position));
+            }
+            if (withTotals) {
+                for (const std::string &cell : row.totalsCells())
+                    text += '\t' + terminalLine(cell);
             }
             text += '\n';
             ++position;
@@ -132,7 +182,12 @@ constexpr std::uint64_t kMaxSearchFileBytes = std::uint64_t{256} << 20;
 bool applyOptions(CliContext &context, const ListOptions &options)
 {
     AppState &state = context.state;
-    chooseListView(state, context.host, options.view);
+    const bool chosen = options.segment ? chooseSegment(state, context.host, *options.segment, options.recent)
+                                        : chooseListView(state, context.host, options.view, options.recent);
+    if (!chosen) {
+        context.host.message("截至的日期往前数这么多天已不是有效的日期。", MessageStyle::Ok, kNoticeCaption);
+        return false;
+    }
     if (options.sortColumn) {
         std::lock_guard guard(state.sharedMutex);
         setSort(state.listQuery, *options.sortColumn, options.sortAscending);
@@ -183,7 +238,7 @@ int runListCommand(CliContext &context)
         for (const std::string &value : result.unmatched)
             std::cout << terminalLine(value) << '\n';
         std::cout.flush();
-    } else if (!printRows(context.state.database, *result.ids)) {
+    } else if (!printRows(context.state.database, *result.ids, options->withTotals)) {
         context.host.message("记录集没打开！", MessageStyle::Ok, "提示");
         return kExitFailed;
     }

@@ -18,10 +18,13 @@ namespace {
 const char *const kUsage = "用法：kelvane-cli [--home DIR] [--database CONN] COMMAND ...\n"
                            "  info\n"
                            "  backup FILE\n"
-                           "  list [--view all|black|white|repeat] [--field NAME --keyword K] [--trade-time FROM TO]\n"
-                           "       [--advanced FILE [--unmatched]] [--sort COLUMN --asc|--desc]\n"
+                           "  list [--view all|black|white|repeat|dormant|new|no-orders | --segment NAME]\n"
+                           "       [--as-of DAY] [--days N] [--field NAME --keyword K] [--trade-time FROM TO]\n"
+                           "       [--advanced FILE [--unmatched]] [--sort COLUMN --asc|--desc] [--with-totals]\n"
+                           "  segments [--as-of DAY] [--days N]\n"
                            "  import-orders FILE | import-items FILE | import-qq FILE | import-table FILE\n"
                            "  export FILE [list options]\n"
+                           "  export-phones FILE [list options]\n"
                            "  template customer|qq DIR\n"
                            "  stats --field dz|dm --count orders|customers [--succeeded FROM TO] [--failed]\n"
                            "        [--export FILE] KEYWORDFILE\n"
@@ -41,6 +44,8 @@ const std::map<std::string, Command> &commands()
         {"import-qq", runImportQqCommand},
         {"list", runListCommand},
         {"export", runExportCommand},
+        {"export-phones", runExportPhonesCommand},
+        {"segments", runSegmentsCommand},
         {"import-table", runImportTableCommand},
         {"template", runWriteTemplateCommand},
         {"stats", runStatsCommand},

@@ -175,6 +175,44 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<std::int64_t
     return true;
 }
 
+bool markNoMarketing(AppState &state, Host &host, const std::vector<std::int64_t> &selected, bool refuses)
+{
+    if (selected.empty()) {
+        host.notice("请先选择一个客户再操作！");
+        return false;
+    }
+    if (!tablePrivileges(state.database).change) {
+        host.notice(kNoChangeRightText);
+        return false;
+    }
+    const char *command = refuses ? kMarkNoMarketingItem : kClearNoMarketingItem;
+    auto record = recordBeforeChange(state, host, command, customersShare(state, selected.size()));
+    if (!record)
+        return false;
+    // Written to every selected customer, whatever it held: one that already held it counts as done.
+    Statement setMark(state.database, "UPDATE main_vexa SET jsyx=? WHERE id=?");
+    const SqlValue mark = refuses ? SqlValue(std::string("true")) : SqlValue(nullptr);
+    PerCustomerResults results;
+    const std::string running = refuses ? runningText("正在给 ", selected, " 个客户标记拒收营销")
+                                        : runningText("正在取消 ", selected, " 个客户的拒收营销标记");
+    const BulkCounts counts = runCounted(state, host, *record, selected.size(), results, running, [&](std::size_t i) {
+        return setMark.run({mark, selected[i]});
+    });
+    reportFailures(host, selected, results, command, [&](std::int64_t id) {
+        return "设置 " + accountOf(state.database, id) + " 的拒收营销标记失败，请稍后再重试。";
+    });
+    host.setStatusText(1, noMarketingResultText(counts, refuses));
+    requestRefillKeepingStatus(state, host);
+    return true;
+}
+
+std::string noMarketingResultText(const BulkCounts &counts, bool refuses)
+{
+    const std::string done = refuses ? "拒收营销完成：已标记 " + std::to_string(counts.changed) + " 个客户"
+                                     : "拒收营销完成：已取消 " + std::to_string(counts.changed) + " 个客户的标记";
+    return resultText(done, counts);
+}
+
 bool canStartBatchRemark(Host &host, const std::vector<std::int64_t> &selected)
 {
     if (!selected.empty())

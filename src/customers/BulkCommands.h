@@ -54,6 +54,19 @@ bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t
 // Asks, deletes each customer and the orders carrying its account, then refills the list.
 bool deleteCustomers(AppState &state, Host &host, const std::vector<std::int64_t> &selected);
 
+// "标记拒收营销" (`refuses` true) and "取消拒收营销": sets or clears the mark of every selected customer (its
+// column jsyx), says in part 1 of the status bar how many changed and refills the list, keeping that text.
+// Recorded for "撤销上次导入" as the other commands that change customers are. False when nothing is
+// selected (the user is told) or the command could not start.
+bool markNoMarketing(AppState &state, Host &host, const std::vector<std::int64_t> &selected, bool refuses);
+
+// "拒收营销完成：已标记 N 个客户。" or "拒收营销完成：已取消 N 个客户的标记。", with the same additions.
+std::string noMarketingResultText(const BulkCounts &counts, bool refuses);
+
+// The menu items of the mark.
+inline constexpr const char *kMarkNoMarketingItem = "标记拒收营销";
+inline constexpr const char *kClearNoMarketingItem = "取消拒收营销";
+
 // The check made before the remark window opens; shows the refusal when nothing is selected.
 bool canStartBatchRemark(Host &host, const std::vector<std::int64_t> &selected);
 

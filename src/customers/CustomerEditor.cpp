@@ -46,12 +46,19 @@ EditorForm cleaned(const EditorForm &form)
     result.address = clean(form.address);
     result.bs = SanitizeText(form.bs);
     result.blacklisted = form.blacklisted;
+    result.noMarketing = form.noMarketing;
     return result;
 }
 
 std::string flagOf(const EditorForm &form)
 {
     return form.blacklisted ? "true" : "false";
+}
+
+// The mark "拒收营销": "true", or nothing as a customer that never had it holds.
+SqlValue markOf(const EditorForm &form)
+{
+    return form.noMarketing ? SqlValue(std::string("true")) : SqlValue(nullptr);
 }
 
 enum class SaveOutcome { Saved, Exists, Gone, AccountTaken, ChangedMeanwhile, Failed };
@@ -65,8 +72,8 @@ SaveOutcome addCustomer(CustomerDatabase &db, const EditorForm &form)
     Statement existing(db, "SELECT id FROM main_vexa WHERE ww=?");
     if (existing.hasRow({form.ww}))
         return SaveOutcome::Exists;
-    if (!db.execute("INSERT INTO main_vexa (qq, ww, zfb, tel, xm, wx, yn, bs) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                    {form.qq, form.ww, form.zfb, form.tel, form.xm, form.wx, flagOf(form), form.bs}))
+    if (!db.execute("INSERT INTO main_vexa (qq, ww, zfb, tel, xm, wx, yn, bs, jsyx) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    {form.qq, form.ww, form.zfb, form.tel, form.xm, form.wx, flagOf(form), form.bs, markOf(form)}))
         return SaveOutcome::Failed;
     return transaction.commit() ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
@@ -79,15 +86,15 @@ struct StoredCustomer {
 
 SaveOutcome readStored(CustomerDatabase &db, std::int64_t id, StoredCustomer &stored)
 {
-    Statement query(db, "SELECT qq, ww, zfb, tel, xm, wx, yn, bs FROM main_vexa WHERE id=?");
+    Statement query(db, "SELECT qq, ww, zfb, tel, xm, wx, yn, bs, jsyx FROM main_vexa WHERE id=?");
     if (!query.bind({id}))
         return SaveOutcome::Failed;
     const Statement::Step found = query.step();
     if (found != Statement::Step::Row)
         return found == Statement::Step::Done ? SaveOutcome::Gone : SaveOutcome::Failed;
     stored.form = {
-        query.text(0), query.text(1),          query.text(2), query.text(3), query.text(4), query.text(5), {},
-        query.text(7), query.text(6) == "true"};
+        query.text(0), query.text(1),           query.text(2),          query.text(3), query.text(4), query.text(5), {},
+        query.text(7), query.text(6) == "true", query.text(8) == "true"};
     query.reset();
     stored.orderId = 0;
     if (const auto order = newestOrder(db, stored.form.ww)) {
@@ -103,7 +110,7 @@ bool unchangedSinceShown(const StoredCustomer &stored, const EditorSession &sess
     const EditorForm &shown = session.shown;
     const bool customerSame = now.qq == shown.qq && now.ww == shown.ww && now.zfb == shown.zfb &&
                               now.tel == shown.tel && now.xm == shown.xm && now.wx == shown.wx && now.bs == shown.bs &&
-                              now.blacklisted == shown.blacklisted;
+                              now.blacklisted == shown.blacklisted && now.noMarketing == shown.noMarketing;
     return customerSame && stored.orderId == session.orderId && (stored.orderId == 0 || now.address == shown.address);
 }
 
@@ -130,13 +137,13 @@ SaveOutcome modifyCustomer(CustomerDatabase &db, const EditorSession &session, c
     // The values read above are part of the update's condition, so a change another program commits in
     // between (on a server, whose rows are not locked by a read) leaves no row to update.
     const EditorForm &shown = session.shown;
-    if (!db.execute("UPDATE main_vexa SET qq=?, ww=?, zfb=?, tel=?, xm=?, wx=?, yn=?, bs=? WHERE id=? AND "
+    if (!db.execute("UPDATE main_vexa SET qq=?, ww=?, zfb=?, tel=?, xm=?, wx=?, yn=?, bs=?, jsyx=? WHERE id=? AND "
                     "coalesce(qq,'')=? AND coalesce(ww,'')=? AND coalesce(zfb,'')=? AND coalesce(tel,'')=? AND "
                     "coalesce(xm,'')=? AND coalesce(wx,'')=? AND coalesce(bs,'')=? AND "
-                    "CASE WHEN yn='true' THEN 1 ELSE 0 END=?",
-                    {form.qq, form.ww, form.zfb, form.tel, form.xm, form.wx, flagOf(form), form.bs, id, shown.qq,
-                     shown.ww, shown.zfb, shown.tel, shown.xm, shown.wx, shown.bs,
-                     std::int64_t{shown.blacklisted ? 1 : 0}}))
+                    "CASE WHEN yn='true' THEN 1 ELSE 0 END=? AND CASE WHEN jsyx='true' THEN 1 ELSE 0 END=?",
+                    {form.qq, form.ww, form.zfb, form.tel, form.xm, form.wx, flagOf(form), form.bs, markOf(form), id,
+                     shown.qq, shown.ww, shown.zfb, shown.tel, shown.xm, shown.wx, shown.bs,
+                     std::int64_t{shown.blacklisted ? 1 : 0}, std::int64_t{shown.noMarketing ? 1 : 0}}))
         return SaveOutcome::Failed;
     if (db.changes() != 1)
         return SaveOutcome::ChangedMeanwhile;
@@ -169,6 +176,7 @@ std::vector<ValueComparison> comparison(const EditorForm &mine, const StoredCust
         values.push_back({"收货地址", mine.address, now.address});
     values.push_back({"备注", mine.bs, now.bs});
     values.push_back({"黑名单", flagText(mine.blacklisted), flagText(now.blacklisted)});
+    values.push_back({"拒收营销", flagText(mine.noMarketing), flagText(now.noMarketing)});
     return values;
 }
 
@@ -188,9 +196,16 @@ EditorStart startEditor(CustomerDatabase &db, std::string_view editorMode, const
     }
     start.title = "修改客户：" + customer.ww + " 的信息";
     start.accountNote = "不推荐改";
-    start.form = {customer.qq,  customer.ww, customer.zfb,
-                  customer.tel, customer.xm, customer.wx,
-                  {},           customer.bs, customer.blacklistCell == "是"};
+    start.form = {customer.qq,
+                  customer.ww,
+                  customer.zfb,
+                  customer.tel,
+                  customer.xm,
+                  customer.wx,
+                  {},
+                  customer.bs,
+                  customer.blacklistCell == "是",
+                  customer.noMarketing};
     if (const auto order = newestOrder(db, customer.ww)) {
         start.session.hasOrder = true;
         start.form.address = order->dz;

@@ -17,6 +17,7 @@ class Host;
 struct EditorForm {
     std::string qq, ww, zfb, tel, xm, wx, address, bs;
     bool blacklisted = false;
+    bool noMarketing = false; // "拒收营销"
 };
 
 // What the editor works on, copied from the hand-over when it opens, so that the main window picking

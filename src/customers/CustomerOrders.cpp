@@ -28,13 +28,6 @@ bool contains(const std::string &field, const std::string &loweredText)
 
 } // namespace
 
-std::string formatAmount(double amount)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.13g", amount);
-    return text;
-}
-
 std::string OrderRow::cell(int column, std::size_t rowIndex) const
 {
     switch (column) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "list/SelectedCustomer.h"
+#include "text/AmountText.h"
 
 #include <array>
 #include <cstdint>
@@ -47,9 +48,6 @@ struct OrderRow {
     // The text of a list cell; `rowIndex` is the 0-based position in the list (column 1 shows it plus 1).
     std::string cell(int column, std::size_t rowIndex) const;
 };
-
-// An amount as every part of the program writes it: "%.13g".
-std::string formatAmount(double amount);
 
 // "<account>：共 N 笔订单，累计消费 X 元" over every order of the account, added up as the orders
 // window adds them; nothing when the orders cannot be read.

@@ -12,13 +12,13 @@ namespace {
 // the account's range: one look-up per customer, in the order the database itself gives to the trade times.
 std::string customersWithNewestOrder(const CustomerDatabase &db)
 {
-    return "SELECT " + customerRowColumnsOf("c") +
+    return "SELECT " + customerRowColumnsOf("c", "") +
            ", o.id, o.dm, o.ddh, o.dz, o.cz, o.qqqq, o.addtime, o.spsx, o.wl, o.kddh FROM " + db.idListTable("page") +
            " JOIN main_vexa c ON c.id = page.listed_id LEFT JOIN vexa_com o ON o.id = (SELECT id FROM vexa_com "
            "WHERE ww = c.ww ORDER BY addtime DESC, id DESC LIMIT 1) ORDER BY page.listed_position";
 }
 
-// The order's columns follow the customer's.
+// The order's columns follow the customer's; the export has no use for the totals.
 constexpr int kFirstOrderColumn = kCustomerRowColumnCount;
 
 TableOrder readOrder(const Statement &query)

@@ -11,7 +11,8 @@ std::optional<SelectedCustomer> pickCurrentCustomer(Host &host, const std::optio
         return std::nullopt;
     }
     const CustomerRow &row = *currentRow;
-    return SelectedCustomer{row.id, row.qq, row.ww, row.zfb, row.tel, row.xm, row.wx, row.bs, row.cell(8, 0)};
+    return SelectedCustomer{row.id, row.qq, row.ww, row.zfb,        row.tel,
+                            row.xm, row.wx, row.bs, row.cell(8, 0), row.refusesMarketing()};
 }
 
 } // namespace kelvane

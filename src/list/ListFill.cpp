@@ -1,9 +1,9 @@
 #include "list/ListFill.h"
 
+#include "list/CustomerSegments.h"
 #include "list/Deduplication.h"
 #include "list/ListQuery.h"
 #include "list/ListSearch.h"
-#include "list/RepeatBuyers.h"
 #include "list/TemporaryValues.h"
 #include "list/UnmatchedValues.h"
 #include "state/AppState.h"
@@ -58,22 +58,16 @@ bool readIds(CustomerDatabase &db, const ListQuery &built, DeduplicationMark &ma
     return true;
 }
 
-// The ids and first rows of the list, and for the repeat buyers the number of all customers.
+// The ids and first rows of the list.
 struct ReadList {
     CustomerIds ids;
     std::vector<CustomerRow> firstRows;
-    std::size_t allCustomers = 0;
 };
 
-bool readRepeatBuyerList(AppState &state, const ListQueryState &query, const ListQuery &built, ReadList &list)
+bool readFirstRows(CustomerDatabase &db, ReadList &list)
 {
-    RepeatBuyerList repeat;
-    if (!readRepeatBuyers(state.database, built.sql, !isSortColumn(query.sortColumn), repeat))
-        return false;
-    list.allCustomers = repeat.allCustomers;
-    list.ids = std::move(repeat.ids);
     const std::size_t first = std::min(kFirstRowCount, list.ids.size());
-    return readCustomersById(state.database, std::span(list.ids.data(), first), list.firstRows);
+    return readCustomersById(db, std::span(list.ids.data(), first), list.firstRows);
 }
 
 // A column sort gives no row before every row is sorted, while the database finds the first page alone
@@ -103,21 +97,38 @@ bool readSortedList(AppState &state, const ListQuery &built, ReadList &list,
     return readCustomersById(db, std::span(list.ids.data(), count), list.firstRows);
 }
 
+// A segment's buyers are classified first: the list takes their average spend. In its own order the list comes
+// from the classification itself.
+bool readSegmentList(AppState &state, const ListQueryState &query, const Segment &segment, int limit, ReadList &list,
+                     const std::function<void(const ReadList &)> &first)
+{
+    ClassifiedBuyers classified;
+    if (!classifyBuyers(state.database, query.sinceDay, classified))
+        return false;
+    const ListQuery built = buildListQuery(query, limit, classified.averageSpend);
+    if (isSortColumn(query.sortColumn)) {
+        if (first)
+            return readSortedList(state, built, list, first);
+        return readIds(state.database, built, state.listFill.deduplication, list.ids, {});
+    }
+    list.ids = segmentCustomers(classified, segment);
+    if (!readFirstRows(state.database, list))
+        return false;
+    if (first)
+        first(list);
+    return true;
+}
+
 // Reads the list; `first` gets the first rows when they are known, before the rest is read.
 bool readList(AppState &state, const ListQueryState &query, ReadList &list,
               const std::function<void(const ReadList &)> &first)
 {
     list = {};
     const int limit = parameterLimit(state.database);
-    if (query.searchMode == kSearchModeRepeatBuyers) {
-        if (!readRepeatBuyerList(state, query, buildListQuery(query, limit, "id"), list))
-            return false;
-        if (first)
-            first(list);
-        return true;
-    }
-    if (first && isSortColumn(query.sortColumn))
-        return readSortedList(state, buildListQuery(query, limit, "id"), list, first);
+    if (const Segment *segment = findSegment(query.searchMode))
+        return readSegmentList(state, query, *segment, limit, list, first);
+    if (first && (isSortColumn(query.sortColumn) || listsBySpend(query)))
+        return readSortedList(state, buildListQuery(query, limit), list, first);
     FirstIds firstIds;
     bool firstRead = true;
     firstIds = [&](const CustomerIds &ids) {
@@ -126,9 +137,14 @@ bool readList(AppState &state, const ListQueryState &query, ReadList &list,
         if (firstRead && first)
             first(list);
     };
-    return readIds(state.database, buildListQuery(query, limit, "id"), state.listFill.deduplication, list.ids,
-                   firstIds) &&
+    return readIds(state.database, buildListQuery(query, limit), state.listFill.deduplication, list.ids, firstIds) &&
            firstRead;
+}
+
+std::int64_t customerCount(CustomerDatabase &db)
+{
+    Statement count(db, "SELECT count(*) FROM main_vexa");
+    return count.step() == Statement::Step::Row ? count.integer(0) : 0;
 }
 
 } // namespace
@@ -216,8 +232,10 @@ ListFillResult ListFill(AppState &state, Host &host, const ListFillSteps &steps)
         state.listFill.unmatchedValues = result.unmatched;
     }
     if (!keepStatus) {
-        if (query.searchMode == kSearchModeRepeatBuyers)
-            host.setStatusText(0, repeatBuyersStatusText(result.size(), static_cast<std::int64_t>(list.allCustomers)));
+        // Only these count every customer for their share.
+        if (isValueList(query.searchMode))
+            host.setStatusText(0,
+                               valueListStatusText(query, result.size(), customerCount(state.database)).value_or(""));
         if (!countShown)
             host.setStatusText(1, listCountText(result.size()));
     }
@@ -246,7 +264,8 @@ void requestFillFromTop(AppState &state, Host &host)
 bool sameListQuery(const ListQueryState &a, const ListQueryState &b)
 {
     return a.searchMode == b.searchMode && a.searchKeyword == b.searchKeyword && a.sortColumn == b.sortColumn &&
-           a.sortAscending == b.sortAscending && a.tradeFirstDay == b.tradeFirstDay && a.tradeLastDay == b.tradeLastDay;
+           a.sortAscending == b.sortAscending && a.tradeFirstDay == b.tradeFirstDay &&
+           a.tradeLastDay == b.tradeLastDay && a.sinceDay == b.sinceDay;
 }
 
 } // namespace kelvane

@@ -22,8 +22,54 @@ constexpr FieldColumn kFieldColumns[] = {
     {"订单编号", "ddh", true}, {"收货地址", "dz", true},  {"默认物流", "wl", true}, {"快递单号", "kddh", true},
 };
 
-// List columns 2..9 and the table columns they sort by.
-constexpr const char *kSortColumns[] = {"qq", "ww", "zfb", "tel", "xm", "wx", "yn", "bs"};
+// List columns 2..12 and what they sort by: the customer's own column, or a total of its account (none
+// counting as nothing).
+constexpr const char *kSortColumns[] = {
+    "qq",
+    "ww",
+    "zfb",
+    "tel",
+    "xm",
+    "wx",
+    "yn",
+    "bs",
+    "coalesce((select t.orders from kelvane_totals t where t.ww = main_vexa.ww), 0)",
+    "coalesce((select t.spend from kelvane_totals t where t.ww = main_vexa.ww), 0)",
+    "coalesce((select t.last_trade from kelvane_totals t where t.ww = main_vexa.ww), '')",
+};
+
+// The views of the buyers' totals: the condition on kelvane_totals, and whether it compares with sinceDay.
+struct TotalsView {
+    const char *mode;
+    const char *condition;
+    bool sinceDay;
+};
+
+constexpr TotalsView kTotalsViews[] = {
+    {kSearchModeRepeatBuyers, "orders >= 2", false},
+    {kSearchModeDormant, "(last_trade IS NULL OR last_trade < ?)", true},
+    {kSearchModeNewCustomers, "first_trade >= ?", true},
+};
+
+const TotalsView *findTotalsView(std::string_view mode)
+{
+    for (const TotalsView &view : kTotalsViews) {
+        if (mode == view.mode)
+            return &view;
+    }
+    return nullptr;
+}
+
+// The buyers whose totals meet `condition`: straight from the totals the biggest spenders first (equal
+// spends newest customer first), or in the order of a sort column.
+void addBuyers(ListQuery &result, const ListQueryState &query, const std::string &condition)
+{
+    const std::string buyers = "select customer from kelvane_totals where customer is not null and " + condition;
+    if (isSortColumn(query.sortColumn))
+        result.sql = "select id from main_vexa where id in (" + buyers + ")" + orderByClause(query);
+    else
+        result.sql = buyers + " order by spend desc, customer desc";
+}
 
 constexpr const char *kOrdersOfCustomer = " where ww in (select ww from vexa_com where ";
 
@@ -118,6 +164,17 @@ std::string orderByClause(const ListQueryState &query)
     return std::string(" order by ") + column + (query.sortAscending ? " asc" : " desc") + ",id desc";
 }
 
+bool isValueList(std::string_view searchMode)
+{
+    return findTotalsView(searchMode) || findSegment(searchMode) || searchMode == kSearchModeNoOrders;
+}
+
+bool listsBySpend(const ListQueryState &query)
+{
+    return !isSortColumn(query.sortColumn) &&
+           (findTotalsView(query.searchMode) != nullptr || findSegment(query.searchMode) != nullptr);
+}
+
 std::array<std::string, kCustomerListColumnCount> columnTitles(const ListQueryState &query)
 {
     std::array<std::string, kCustomerListColumnCount> titles;
@@ -147,25 +204,6 @@ std::vector<std::string> advancedSearchValues(std::string_view text)
     return values;
 }
 
-bool isDayText(std::string_view day)
-{
-    if (day.size() != 10 || day[4] != '-' || day[7] != '-')
-        return false;
-    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (day[i] < '0' || day[i] > '9')
-            return false;
-    }
-    const int year = std::stoi(std::string(day.substr(0, 4)));
-    const int month = std::stoi(std::string(day.substr(5, 2)));
-    const int dayOfMonth = std::stoi(std::string(day.substr(8, 2)));
-    if (year < 1 || month < 1 || month > 12 || dayOfMonth < 1)
-        return false;
-    static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const int days = kDaysInMonth[month - 1] + (month == 2 && leap ? 1 : 0);
-    return dayOfMonth <= days;
-}
-
 std::string dayCaption(std::string_view day)
 {
     if (!isDayText(day))
@@ -191,6 +229,8 @@ std::optional<std::string> searchStatusText(const ListQueryState &query)
     }
     if (query.searchMode == kSearchModeNewBlacklistOrders)
         return "本次导入中有新订单的黑名单客户";
+    if (findSegment(query.searchMode))
+        return "客户分析：" + query.searchMode;
     if (isSearchField(query.searchMode))
         return "根据" + query.searchMode + "，搜索：" + query.searchKeyword + " 的结果";
     return std::nullopt;
@@ -212,23 +252,58 @@ std::string runningQueryText(const ListQueryState &query)
     return kReadingListText;
 }
 
-std::string repeatBuyersStatusText(std::size_t repeatBuyers, std::int64_t allCustomers)
+namespace {
+
+std::string countAndShare(std::size_t listed, std::int64_t allCustomers)
 {
     const double share =
-        allCustomers > 0 ? 100.0 * static_cast<double>(repeatBuyers) / static_cast<double>(allCustomers) : 0.0;
+        allCustomers > 0 ? 100.0 * static_cast<double>(listed) / static_cast<double>(allCustomers) : 0.0;
     char percent[32];
     std::snprintf(percent, sizeof percent, "%.1f%%", share);
-    return "所有回头客：共 " + std::to_string(repeatBuyers) + " 个，占全部客户的 " + percent;
+    return "：共 " + std::to_string(listed) + " 个，占全部客户的 " + percent;
 }
 
-ListQuery buildListQuery(const ListQueryState &query, int maxParameters, std::string_view columns)
+} // namespace
+
+std::string repeatBuyersStatusText(std::size_t repeatBuyers, std::int64_t allCustomers)
+{
+    return "所有回头客" + countAndShare(repeatBuyers, allCustomers);
+}
+
+std::optional<std::string> valueListStatusText(const ListQueryState &query, std::size_t listed,
+                                               std::int64_t allCustomers)
+{
+    const std::string &mode = query.searchMode;
+    if (mode == kSearchModeRepeatBuyers)
+        return repeatBuyersStatusText(listed, allCustomers);
+    if (mode == kSearchModeDormant)
+        return "沉睡客户（" + query.sinceDay + " 以来没有交易）" + countAndShare(listed, allCustomers);
+    if (mode == kSearchModeNewCustomers)
+        return "新客户（" + query.sinceDay + " 以来第一次交易）" + countAndShare(listed, allCustomers);
+    if (mode == kSearchModeNoOrders)
+        return std::string(kSearchModeNoOrders) + countAndShare(listed, allCustomers);
+    if (findSegment(mode))
+        return mode + "（" + query.sinceDay + " 以来有交易为近期）" + countAndShare(listed, allCustomers);
+    return std::nullopt;
+}
+
+ListQuery buildListQuery(const ListQueryState &query, int maxParameters, double averageSpend)
 {
     ListQuery result;
-    result.sql = "select " + std::string(columns) + " from main_vexa";
+    result.sql = "select id from main_vexa";
     const std::string &mode = query.searchMode;
-    if (mode == kSearchModeRepeatBuyers) {
-        // Every customer, newest first or in the sort in force; the fill keeps the repeat buyers.
-        result.repeatBuyers = true;
+    if (const TotalsView *view = findTotalsView(mode)) {
+        if (view->sinceDay)
+            result.params = {query.sinceDay};
+        addBuyers(result, query, view->condition);
+        return result;
+    }
+    if (const Segment *segment = findSegment(mode)) {
+        addBuyers(result, query, segmentCondition(*segment, query.sinceDay, averageSpend, result.params));
+        return result;
+    }
+    if (mode == kSearchModeNoOrders) {
+        result.sql += " where not exists (select 1 from kelvane_totals t where t.ww = main_vexa.ww)";
     } else if (mode == kSearchModeBlacklist) {
         result.sql += " where yn=?";
         result.params = {std::string("true")};

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "list/CustomerRow.h"
+#include "list/CustomerSegments.h"
 #include "state/ListQueryState.h"
 #include "store/backend/SqlValue.h"
+#include "text/CalendarDay.h"
 
 #include <array>
 #include <cstdint>
@@ -18,8 +20,16 @@ inline constexpr const char *kSearchModeBlacklist = "黑名单";
 inline constexpr const char *kSearchModeWhitelist = "白名单";
 inline constexpr const char *kSearchModeTradeTime = "交易时间";
 inline constexpr const char *kSearchModeAdvanced = "高级搜索";
-// Customers with two or more orders, the biggest spenders first.
+// The views of the customers' totals (see CustomerTotals), the biggest spenders first unless sorted:
+// customers with two or more orders;
 inline constexpr const char *kSearchModeRepeatBuyers = "回头客";
+// with an order, but none traded on or after ListQueryState::sinceDay;
+inline constexpr const char *kSearchModeDormant = "沉睡客户";
+// whose first trade falls on or after ListQueryState::sinceDay.
+inline constexpr const char *kSearchModeNewCustomers = "新客户";
+// The customers without any order, newest first unless sorted.
+inline constexpr const char *kSearchModeNoOrders = kNoOrdersGroup;
+// A segment of CustomerSegments is a search mode of its own name, as of ListQueryState::sinceDay.
 // Blacklisted customers with an order from the id in the keyword on: those an import just brought orders of.
 inline constexpr const char *kSearchModeNewBlacklistOrders = "新订单的黑名单客户";
 
@@ -29,7 +39,7 @@ inline constexpr std::array<const char *, 12> kSearchFields = {"QQ号",     "淘
                                                                "收货地址", "默认物流", "快递单号",   "备注"};
 
 inline constexpr int kFirstSortColumn = 2;
-inline constexpr int kLastSortColumn = 9;
+inline constexpr int kLastSortColumn = kLastTradeColumn;
 
 bool isSearchField(std::string_view name);
 bool isSortColumn(int column);
@@ -40,14 +50,18 @@ void setSort(ListQueryState &query, int column, bool ascending);
 // " order by <column> asc|desc,id desc" for a sort column, " order by id desc" otherwise.
 std::string orderByClause(const ListQueryState &query);
 
+// True for the views of the customers' totals (回头客, 沉睡客户, 新客户, 无订单客户) and the segments.
+bool isValueList(std::string_view searchMode);
+
+// True for those of them that list the biggest spenders first, while no column sorts them.
+bool listsBySpend(const ListQueryState &query);
+
 // The ten column titles; only the sorted column carries its arrow.
 std::array<std::string, kCustomerListColumnCount> columnTitles(const ListQueryState &query);
 
 // The values of an advanced search: one per line, blank lines left out, each line exactly as typed.
 std::vector<std::string> advancedSearchValues(std::string_view text);
 
-// True for a real calendar day written "YYYY-MM-DD".
-bool isDayText(std::string_view day);
 // "2024-03-05" -> "2024年3月5日".
 std::string dayCaption(std::string_view day);
 
@@ -66,6 +80,11 @@ std::string runningQueryText(const ListQueryState &query);
 // "所有回头客：共 120 个，占全部客户的 12.0%".
 std::string repeatBuyersStatusText(std::size_t repeatBuyers, std::int64_t allCustomers);
 
+// Part 0 after a view of the totals or a segment was listed, e.g. "沉睡客户（2026-07-07 以来没有交易）：共 80 个，
+// 占全部客户的 8.0%"; nothing for any other list.
+std::optional<std::string> valueListStatusText(const ListQueryState &query, std::size_t listed,
+                                               std::int64_t allCustomers);
+
 struct ListQuery {
     std::string sql;
     SqlParams params;
@@ -73,16 +92,12 @@ struct ListQuery {
     // temporary table (kSearchValuesTable) and the query reads them from there instead.
     std::vector<std::string> tableValues;
     bool usesValueTable = false;
-    // The repeat buyers: the query reads every customer, and the fill keeps those with two orders or more
-    // (see readRepeatBuyers).
-    bool repeatBuyers = false;
 };
 
 inline constexpr const char *kSearchValuesTable = "list_search_values";
 
-// The query for the customers the list shows, in list order, giving `columns` of each. `maxParameters`
-// is the connection's limit on bound values.
-ListQuery buildListQuery(const ListQueryState &query, int maxParameters,
-                         std::string_view columns = kCustomerRowColumns);
+// The query for the ids of the customers the list shows, in list order. `maxParameters` is the connection's
+// limit on bound values; `averageSpend` is the buyers' average a segment compares with.
+ListQuery buildListQuery(const ListQueryState &query, int maxParameters, double averageSpend = 0);
 
 } // namespace kelvane

@@ -1,9 +1,12 @@
 #include "list/ListSearch.h"
 
+#include "list/CustomerSegments.h"
 #include "list/ListFill.h"
 #include "list/ListQuery.h"
 #include "state/AppState.h"
 #include "state/Host.h"
+#include "state/ValueDays.h"
+#include "text/CalendarDay.h"
 #include "text/TextTrim.h"
 
 namespace kelvane {
@@ -21,6 +24,9 @@ constexpr ViewRule kViewRules[] = {
     {kSearchModeBlacklist, "所有黑名单客户"},
     {kSearchModeWhitelist, "所有白名单客户"},
     {kSearchModeRepeatBuyers, "所有回头客"},
+    {kSearchModeDormant, "所有沉睡客户"},
+    {kSearchModeNewCustomers, "所有新客户"},
+    {kSearchModeNoOrders, "所有无订单客户"},
 };
 
 void setSearch(AppState &state, std::string mode, std::string keyword)
@@ -32,18 +38,51 @@ void setSearch(AppState &state, std::string mode, std::string keyword)
 
 } // namespace
 
-void chooseListView(AppState &state, Host &host, ListView view)
+std::optional<std::string> recentSince(const RecentDays &recent, int settingsDays)
+{
+    const int days = recent.days.value_or(settingsDays);
+    if (!validValueDays(days))
+        return std::nullopt;
+    return daysBefore(recent.asOf.empty() ? localToday() : recent.asOf, days);
+}
+
+bool chooseListView(AppState &state, Host &host, ListView view, const RecentDays &recent)
 {
     const ViewRule &rule = kViewRules[static_cast<int>(view)];
+    std::optional<std::string> since = std::string();
+    if (view == ListView::Dormant || view == ListView::NewCustomers) {
+        const ValueDays days = loadValueDays(state.paths);
+        since = recentSince(recent, view == ListView::Dormant ? days.dormant : days.fresh);
+        if (!since)
+            return false;
+    }
     {
         // A view chooses which customers the list shows, never their order: the seller's sort stays
         // through every view until the seller clicks another column.
         std::lock_guard guard(state.sharedMutex);
         state.listQuery.searchMode = rule.searchMode;
+        state.listQuery.sinceDay = *since;
     }
     host.setStatusText(0, rule.status);
     // Chosen again, a view shows its top as when first chosen.
     requestFillFromTop(state, host);
+    return true;
+}
+
+bool chooseSegment(AppState &state, Host &host, std::string_view name, const RecentDays &recent)
+{
+    const Segment *segment = findSegment(name);
+    const auto since = recentSince(recent, loadValueDays(state.paths).recent);
+    if (!segment || !since)
+        return false;
+    {
+        std::lock_guard guard(state.sharedMutex);
+        state.listQuery.searchMode = segment->name;
+        state.listQuery.sinceDay = *since;
+    }
+    host.setStatusText(0, std::string("客户分析：") + segment->name);
+    requestFillFromTop(state, host);
+    return true;
 }
 
 std::optional<std::string> viewStatusText(std::string_view searchMode)

@@ -14,16 +14,35 @@ namespace kelvane {
 struct AppState;
 class Host;
 
-enum class ListView { All, Blacklist, Whitelist, RepeatBuyers };
+enum class ListView { All, Blacklist, Whitelist, RepeatBuyers, Dormant, NewCustomers, NoOrders };
 
 // The items of the menu "查看状态", in the order of ListView.
-inline constexpr std::array<const char *, 4> kListViewItems = {"所有客户", "所有黑名单", "所有白名单", "回头客"};
+inline constexpr std::array<const char *, 7> kListViewItems = {"所有客户", "所有黑名单", "所有白名单", "回头客",
+                                                               "沉睡客户", "新客户",     "无订单客户"};
 
-// A view item chosen: shows all, blacklisted or other customers and says so in part 0 of the status bar.
-// The keyword and the sort stay as they are, whatever the view: a list sorted by a column stays sorted by it
-// in every view (the repeat buyers come in their own order, the biggest spenders first, only while no
-// column sorts the list).
-void chooseListView(AppState &state, Host &host, ListView view);
+// The day the views of who bought lately count back from, and how many days: today and the days of the
+// settings (ValueDays) unless given.
+struct RecentDays {
+    std::string asOf{};        // "YYYY-MM-DD"; empty for today
+    std::optional<int> days{}; // 1 to kMaxValueDays
+};
+
+// The first day that counts as recent: `days` (or `settingsDays`) before the as-of day (or today). Nothing
+// when the day or the number is not one.
+std::optional<std::string> recentSince(const RecentDays &recent, int settingsDays);
+
+// A view item chosen: shows all, blacklisted or other customers, or a view of the customers' totals, and says
+// so in part 0 of the status bar. The keyword and the sort stay as they are, whatever the view: a list sorted
+// by a column stays sorted by it in every view (the views of the totals come in their own order, the biggest
+// spenders first, and the customers without orders newest first, only while no column sorts the list).
+// 沉睡客户 and 新客户 count the days of `recent` (else the settings') back from its day (else today); false,
+// changing nothing, when those make no day.
+bool chooseListView(AppState &state, Host &host, ListView view, const RecentDays &recent = {});
+
+// Lists the customers of a segment (see CustomerSegments) as of `recent`'s day, its R days those of
+// `recent` or the settings'; the biggest spenders first unless a column sorts the list. False, changing nothing, when
+// the name is no segment's or the days make no day.
+bool chooseSegment(AppState &state, Host &host, std::string_view name, const RecentDays &recent = {});
 
 // What part 0 of the status bar says for a view ("所有的客户", ...), nothing for a search mode.
 std::optional<std::string> viewStatusText(std::string_view searchMode);

@@ -13,6 +13,7 @@ struct SelectedCustomer {
     std::int64_t id = 0;
     std::string qq, ww, zfb, tel, xm, wx, bs;
     std::string blacklistCell; // "是" or "-"
+    bool noMarketing = false;  // "拒收营销"
 };
 
 } // namespace kelvane

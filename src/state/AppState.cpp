@@ -59,22 +59,42 @@ bool openDatabaseAtStart(AppState &state, Host &host)
     if (!openDatabaseFile(state, host))
         return false;
     ensureIndexes(state.database);
-    return true;
+    return prepareRegister(state, host, {});
+}
+
+bool prepareRegister(AppState &state, Host &host, const std::function<void(int percent)> &progress)
+{
+    const std::string refused = state.database.upgradeLayout(progress);
+    if (refused.empty())
+        return true;
+    state.database.close();
+    host.notice(refused);
+    return false;
 }
 
 bool optimizeDatabase(AppState &state, Host &host)
 {
-    if (!indexesMissing(state.database)) {
+    const bool indexes = indexesMissing(state.database);
+    const bool totals = state.database.upgradeDue();
+    if (!indexes) {
         // An index an earlier version made in place of one now there.
         ensureIndexes(state.database);
-        return false;
+    } else {
+        // The share done is the progress bar's: the text said it too, and the seller read it twice.
+        host.setStatusText(1, kOptimizingDatabaseText);
+        host.setProgress(0, 100);
+        ensureIndexes(state.database, [&host](int percent) { host.setProgress(percent, 100); });
     }
-    // The share done is the progress bar's: the text said it too, and the seller read it twice.
-    host.setStatusText(1, kOptimizingDatabaseText);
-    host.setProgress(0, 100);
-    ensureIndexes(state.database, [&host](int percent) { host.setProgress(percent, 100); });
-    host.setProgress(0, 0);
-    return true;
+    std::function<void(int)> counting;
+    if (totals) {
+        host.setStatusText(1, kCountingTotalsText);
+        host.setProgress(0, 100);
+        counting = [&host](int percent) { host.setProgress(percent, 100); };
+    }
+    prepareRegister(state, host, counting);
+    if (indexes || totals)
+        host.setProgress(0, 0);
+    return indexes || totals;
 }
 
 void releaseAppState(AppState &state)

@@ -49,8 +49,19 @@ bool openDatabaseFile(AppState &state, Host &host);
 // are built; the progress bar beside it shows how far that has come.
 inline constexpr const char *kOptimizingDatabaseText = "正在优化数据库（建立查找索引，只在第一次打开时进行），请稍候……";
 
-// Adds the lookup indexes the database lacks; while it builds them, part 1 of the status bar says so and the
-// progress bar shows the share done. True when it did (part 1 then still says so).
+// What it says while the totals of each customer are counted in a register made by an earlier version; the
+// progress bar shows the share done.
+inline constexpr const char *kCountingTotalsText =
+    "正在统计每个客户的订单数和消费总额（只在第一次打开时进行），请稍候……";
+
+// Gives a register of an earlier version what this one keeps in it (see DatabaseBackend::upgradeLayout),
+// `progress` told the share of the totals done. Says why and closes the database when that cannot be done:
+// the list needs them.
+bool prepareRegister(AppState &state, Host &host, const std::function<void(int percent)> &progress);
+
+// Adds the lookup indexes and the customers' totals the database lacks; while it builds them, part 1 of the
+// status bar says what runs and the progress bar shows the share done. True when it did (part 1 then still
+// says so).
 bool optimizeDatabase(AppState &state, Host &host);
 
 // Closes the database and forgets the shared texts; safe to run more than once.

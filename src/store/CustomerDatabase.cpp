@@ -108,6 +108,18 @@ std::string CustomerDatabase::prepareLayout()
     return backend_ ? backend_->prepareLayout() : "数据库没有打开。";
 }
 
+bool CustomerDatabase::upgradeDue()
+{
+    Lock guard = lock();
+    return backend_ && backend_->upgradeDue();
+}
+
+std::string CustomerDatabase::upgradeLayout(const std::function<void(int percent)> &onShare)
+{
+    Lock guard = lock();
+    return backend_ ? backend_->upgradeLayout(onShare) : "数据库没有打开。";
+}
+
 bool CustomerDatabase::close()
 {
     Lock guard = lock();

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -70,6 +71,9 @@ public:
     // The register's layout: set up in an empty server database, or checked (the file's comes with its
     // template); empty when the database can be used, else the message for the user.
     std::string prepareLayout();
+    // See DatabaseBackend::upgradeDue and upgradeLayout.
+    bool upgradeDue();
+    std::string upgradeLayout(const std::function<void(int percent)> &onShare = {});
     // True unless the database reports itself busy (a statement on it is still there); closing a closed
     // object gives true.
     bool close();

@@ -23,7 +23,7 @@ struct CopiedTable {
 };
 
 constexpr CopiedTable kTables[] = {
-    {"main_vexa", "id, qq, ww, zfb, tel, xm, yn, bs, wx", 9, -1},
+    {"main_vexa", "id, qq, ww, zfb, tel, xm, yn, bs, wx, jsyx", 10, -1},
     {"vexa_com", "id, dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh, ww", 11, 5},
 };
 

@@ -114,14 +114,23 @@ TEST(CustomerListModel, cellsShowTheRowsAsTheListShowsThem)
     TesterComplaints complaints;
     const int before = TesterComplaints::count();
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
-    const std::vector<CustomerRow> rows = {customer(9, "alice", "true", "老客户"), customer(7, "bob", ""),
-                                           customer(5, "carol", "false")};
+    std::vector<CustomerRow> rows = {customer(9, "alice", "true", "老客户"), customer(7, "bob", ""),
+                                     customer(5, "carol", "false")};
+    rows[0].orders = 3;
+    rows[0].spend = 129.5;
+    rows[0].lastTrade = "2025-06-01 08:00:00";
     model.setList(idList({9, 7, 5}), rows);
 
     ASSERT_EQ(model.rowCount(), 3);
-    ASSERT_EQ(model.columnCount(), 10);
-    EXPECT_EQ(rowCells(model, 0), (std::vector<std::string>{"9", "1", "999", "alice", "pay@alice", "13800000009",
-                                                            "张三", "wx_alice", "是", "老客户"}));
+    ASSERT_EQ(model.columnCount(), 13);
+    EXPECT_EQ(rowCells(model, 0),
+              (std::vector<std::string>{"9", "1", "999", "alice", "pay@alice", "13800000009", "张三", "wx_alice", "是",
+                                        "老客户", "3", "129.5", "2025-06-01 08:00:00"}));
+    // The counts and the amounts are right-aligned, the texts left.
+    EXPECT_EQ(model.index(0, kOrdersColumn).data(Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(model.index(0, kSpendColumn).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_FALSE(model.index(0, kLastTradeColumn).data(Qt::TextAlignmentRole).isValid());
     EXPECT_EQ(rowCells(model, 1)[1], "2");
     EXPECT_EQ(rowCells(model, 1)[8], "-");
     EXPECT_EQ(rowCells(model, 2)[8], "-");
@@ -219,7 +228,7 @@ TEST(CustomerListModel, aCustomerDeletedSinceTheFillShowsEmptyAndAnOldListsPageI
     model.index(0, 3).data();
     store.deliver();
     EXPECT_EQ(rowCells(model, 0)[3], "buyer3");
-    EXPECT_EQ(rowCells(model, 1), (std::vector<std::string>{"2", "2", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(rowCells(model, 1), (std::vector<std::string>{"2", "2", "", "", "", "", "", "", "", "", "", "", ""}));
     EXPECT_EQ(rowCells(model, 2)[3], "buyer1");
     EXPECT_EQ(store.pending(), 0u); // the gone customer is not asked for again
 

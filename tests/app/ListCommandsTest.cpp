@@ -226,7 +226,7 @@ TEST_F(ListCommandsFillTest, headerClickShowsSortedRowsAndOneArrow)
     ASSERT_TRUE(waitForFill("当前共有：3 个客户"));
     EXPECT_EQ(listed(), (std::vector<std::string>{"alice", "bob", "carol"}));
     EXPECT_EQ(titles(), (std::vector<std::string>{"id", "编号", "QQ号", "淘宝账号 ↑", "支付宝", "手机", "姓名", "微信",
-                                                  "黑名单", "备注"}));
+                                                  "黑名单", "备注", "订单数", "消费总额", "最近下单"}));
     clickHeader(*window, 3);
     ASSERT_TRUE(waitForFill("当前共有：3 个客户"));
     EXPECT_EQ(listed(), (std::vector<std::string>{"carol", "bob", "alice"}));

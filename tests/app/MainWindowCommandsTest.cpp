@@ -75,7 +75,7 @@ TEST_F(MainWindowCommandsTest, everyToolbarButtonRefusesWhileImportRuns)
     ASSERT_TRUE(app.state.importRunning.tryStart());
 
     const auto buttons = toolbarButtons();
-    ASSERT_EQ(buttons.size(), 14u);
+    ASSERT_EQ(buttons.size(), 15u);
     for (QToolButton *button : buttons)
         EXPECT_EQ(clickAndCatchPopup(button), nullptr) << s(button->text());
 

@@ -87,9 +87,9 @@ TEST_F(MainWindowTest, captionAndOuterGeometryAsDesigned)
 TEST_F(MainWindowTest, toolbarHasEveryButtonAndSeparatorInOrder)
 {
     EXPECT_EQ(s(window.toolbar()->objectName()), "工具条1");
-    const std::vector<std::string> expected = {"添加客户", "修改客户", "|",        "客户详单", "联系客户", "|",
-                                               "导入导出", "黑白名单", "删除客户", "|",        "查看状态", "数据统计",
-                                               "批量备注", "批量复制", "|",        "官方网站", "软件说明", "备份数据"};
+    const std::vector<std::string> expected = {
+        "添加客户", "修改客户", "|",        "客户详单", "联系客户", "|", "导入导出", "黑白名单", "删除客户", "|",
+        "查看状态", "数据统计", "客户分析", "批量备注", "批量复制", "|", "官方网站", "软件说明", "备份数据"};
     EXPECT_EQ(toolbarLayout(window), expected);
 }
 
@@ -117,13 +117,14 @@ TEST_F(MainWindowTest, menusHoldTheirItemsInOrder)
 {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"联系客户", {"联系QQ号", "联系淘宝账号"}},
-        {"查看状态", {"所有客户", "所有黑名单", "所有白名单", "回头客"}},
+        {"查看状态",
+         {"所有客户", "所有黑名单", "所有白名单", "回头客", "沉睡客户", "新客户", "无订单客户", "-", "设置天数…"}},
         {"导入导出菜单",
          {"导入订单报表", "导入宝贝报表", "导入QQ号", "-", "导入客户表", "导出当前的客户表", "导出已选的客户表", "-",
           "导入的模板>", "怎样获取订单报表", "怎样获取宝贝报表", "QQ号模板", "客户表模板", "<", "-", "撤销上次导入"}},
         {"批量复制菜单",
          {"批量复制手机号", "批量复制淘宝账号", "批量复制支付宝账号", "批量复制QQ号", "批量复制微信账号",
-          "批量复制姓名"}},
+          "批量复制姓名", "-", "导出手机号", "-", "标记拒收营销", "取消拒收营销"}},
     };
     std::set<std::string> seen;
     for (const auto &[name, expected] : cases) {
@@ -231,8 +232,9 @@ TEST_F(MainWindowTest, customerListShowsTitlesWidthsAndHidesTheId)
     QTableView *list = window.customerList();
     EXPECT_EQ(s(list->objectName()), "超级列表框1");
     const std::vector<std::pair<std::string, int>> columns = {
-        {"id", 0},    {"编号", 70}, {"QQ号", 85},  {"淘宝账号", 150}, {"支付宝", 150},
-        {"手机", 95}, {"姓名", 60}, {"微信", 100}, {"黑名单", 75},    {"备注", 185}};
+        {"id", 0},      {"编号", 70},     {"QQ号", 85},     {"淘宝账号", 150}, {"支付宝", 150},
+        {"手机", 95},   {"姓名", 60},     {"微信", 100},    {"黑名单", 75},    {"备注", 185},
+        {"订单数", 55}, {"消费总额", 80}, {"最近下单", 135}};
     ASSERT_EQ(list->model()->columnCount(), static_cast<int>(columns.size()));
     for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
         const auto &[title, width] = columns[static_cast<std::size_t>(column)];
@@ -287,22 +289,27 @@ TEST_F(MainWindowTest, theRemarkColumnTakesTheSpareWidthAndHandSetWidthsStay)
     showAndStart();
     QTableView *list = window.customerList();
     QHeaderView *header = list->horizontalHeader();
-    for (QSize size : {QSize(1036, 700), QSize(1600, 1000)}) {
-        window.resize(size);
-        settle(50);
-        // The header reaches the right edge of the list.
-        EXPECT_EQ(header->sectionViewportPosition(9) + header->sectionSize(9), list->viewport()->width())
-            << size.width();
-        EXPECT_GE(header->sectionSize(9), 185) << size.width();
-    }
+    // At the designed size the columns, the customers' totals after the remark, need more than the list's
+    // width: the list scrolls sideways and the remark keeps its width. A larger window gives the remark what
+    // it has to spare, so that the header reaches the right edge of the list.
+    window.resize(1036, 700);
+    settle(50);
+    EXPECT_EQ(header->sectionSize(9), 185);
+    EXPECT_GT(header->length(), list->viewport()->width());
+    window.resize(1600, 1000);
+    settle(50);
+    EXPECT_EQ(header->length(), list->viewport()->width());
+    EXPECT_GT(header->sectionSize(9), 185);
     list->setColumnWidth(4, 230); // the seller widens 支付宝
     window.resize(1400, 900);
     settle(50);
     EXPECT_EQ(list->columnWidth(4), 230);
-    EXPECT_EQ(header->sectionViewportPosition(9) + header->sectionSize(9), list->viewport()->width());
+    EXPECT_EQ(header->length(), list->viewport()->width());
+    EXPECT_GE(header->sectionSize(9), 185);
     window.qtHost().requestListFill();
     ASSERT_TRUE(waitUntil([&] { return window.qtHost().isListFillIdle(); }));
     EXPECT_EQ(list->columnWidth(4), 230);
+    EXPECT_EQ(header->length(), list->viewport()->width());
 }
 
 TEST_F(MainWindowTest, aNarrowWindowKeepsTheCutSearchBarButtonsReachable)
@@ -498,7 +505,7 @@ TEST_F(MainWindowTest, everyToolbarButtonTellsWhatItDoes)
         EXPECT_EQ(tip.find('\n'), std::string::npos);
         tips.insert(tip);
     }
-    EXPECT_EQ(tips.size(), 14u);
+    EXPECT_EQ(tips.size(), 15u);
 }
 
 TEST_F(MainWindowTest, deleteKeyInTheListRunsDeleteCustomers)

@@ -438,12 +438,12 @@ TEST(UndoHistory, theRecordsAreAFileOfTheirOwnForItsOwnerAlone)
     ASSERT_EQ(::stat(undoLogFile(app.db()).c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     EXPECT_EQ(undoLogFile(app.db()), app.state.paths.dataFolder() / "undo.vorn");
-    // data.vorn keeps its two tables (and their lookup indexes).
+    // data.vorn keeps the register's tables, the customers' totals among them (and their lookup indexes).
     Statement tables(app.db(), "SELECT name FROM main.sqlite_master WHERE type='table' ORDER BY name");
     std::vector<std::string> names;
     while (tables.step() == Statement::Step::Row)
         names.push_back(tables.text(0));
-    EXPECT_EQ(names, (std::vector<std::string>{"main_vexa", "vexa_com"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"kelvane_totals", "main_vexa", "vexa_com"}));
 }
 
 // A bulk command over more customers than one transaction holds is taken back whole.

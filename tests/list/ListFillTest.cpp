@@ -52,10 +52,12 @@ TEST(ListFill, startStateListsAllCustomersNewestFirst)
 
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(accounts(app, result), accounts({"carol", "o'neil", "bob", "alice"}));
-    const std::vector<std::string> firstRow = {"4",           "1",    "22222", "carol", "",
-                                               "18600000004", "赵六", "",      "-",     "100%好评"};
-    const std::vector<std::string> thirdRow = {"2",           "3",    "67890", "bob", "bob@pay.cn",
-                                               "13900000002", "李四", "wxbob", "是",  "差评"};
+    // carol has no orders; bob's one order has no amount.
+    const std::vector<std::string> firstRow = {"4", "1",        "22222", "carol", "", "18600000004", "赵六", "",
+                                               "-", "100%好评", "0",     "0",     ""};
+    const std::vector<std::string> thirdRow = {
+        "2",     "3",  "67890", "bob", "bob@pay.cn", "13900000002",        "李四",
+        "wxbob", "是", "差评",  "1",   "0",          "2024-04-01 09:00:00"};
     const auto rows = rowsOf(app, result);
     for (int column = 0; column < kCustomerListColumnCount; ++column) {
         EXPECT_EQ(rows[0].cell(column, 0), firstRow[static_cast<std::size_t>(column)]);

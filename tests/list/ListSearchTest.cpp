@@ -281,9 +281,9 @@ TEST(ListSearch, columnClicksSortAscendingFirstAndFlipOnTheSameColumn)
         {2, true, "QQ号 ↑", accounts({"alice", "bob", "carol"})},
         {2, true, "QQ号 ↓", accounts({"carol", "bob", "alice"})},
         {8, true, "黑名单 ↑", accounts({"bob", "carol", "alice"})},
-        // Column 0 is hidden, 10 none: nothing changes.
+        // Column 0 is hidden, 13 none: nothing changes.
         {0, false, "黑名单 ↑", accounts({"bob", "carol", "alice"})},
-        {10, false, "黑名单 ↑", accounts({"bob", "carol", "alice"})},
+        {13, false, "黑名单 ↑", accounts({"bob", "carol", "alice"})},
         // "编号" ends the sort (the newest first again, every title plain), once: then it does nothing.
         {1, true, "编号", accounts({"carol", "bob", "alice"})},
         {1, false, "编号", accounts({"carol", "bob", "alice"})},

@@ -1,4 +1,3 @@
-#include "list/RepeatBuyers.h"
 
 #include "ListTestData.h"
 #include "customers/BulkCommands.h"

@@ -3,6 +3,7 @@
 #include "store/Statement.h"
 #include "store/TemplateDatabase.h"
 #include "store/disk/FileIo.h"
+#include "store/sqlite/FileSchema.h"
 #include "support/TestDatabase.h"
 
 #include <sqlite3.h>
@@ -38,13 +39,46 @@ TEST(CustomerDatabase, firstStartCreatesFolderAndEmptyTemplate)
     EXPECT_EQ(firstText(state.database, "PRAGMA journal_mode"), "delete");
     EXPECT_EQ(firstText(state.database, "SELECT sql FROM sqlite_master WHERE name='main_vexa'"),
               "CREATE TABLE main_vexa (id INTEGER PRIMARY KEY UNIQUE, qq VARCHAR (25), ww VARCHAR (50), zfb VARCHAR "
-              "(35), tel VARCHAR (20), xm VARCHAR (20), yn VARCHAR (5), bs TEXT, wx VARCHAR (20))");
+              "(35), tel VARCHAR (20), xm VARCHAR (20), yn VARCHAR (5), bs TEXT, wx VARCHAR (20), jsyx VARCHAR (5))");
     EXPECT_EQ(firstText(state.database, "SELECT sql FROM sqlite_master WHERE name='vexa_com'"),
               "CREATE TABLE vexa_com (id INTEGER PRIMARY KEY UNIQUE, dm VARCHAR (50), ddh VARCHAR (45), dz TEXT, cz "
               "VARCHAR (15), qqqq DOUBLE, addtime DATETIME, spsx TEXT, wl VARCHAR (30), kddh VARCHAR (35), ww VARCHAR "
               "(50))");
     EXPECT_EQ(firstText(state.database, "SELECT count(*) FROM main_vexa"), "0");
     EXPECT_EQ(firstText(state.database, "SELECT count(*) FROM vexa_com"), "0");
+    EXPECT_TRUE(host.messages().empty());
+}
+
+// A register made before the customers had the mark "拒收营销" gets it when first opened, and with it the same
+// table as a new register's, its rows kept.
+TEST(CustomerDatabase, aRegisterOfAnEarlierVersionGetsTheSameCustomersTableAsANewOne)
+{
+    SKIP_ON_SERVER("register file of an earlier version");
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "data");
+    {
+        CustomerDatabase old;
+        ASSERT_TRUE(old.open(folder.path() / "data" / "data.vorn", true));
+        for (const char *statement :
+             {"PRAGMA page_size=1024",
+              "CREATE TABLE vexa_com (id INTEGER PRIMARY KEY UNIQUE, dm VARCHAR (50), ddh VARCHAR (45), dz TEXT, cz "
+              "VARCHAR (15), qqqq DOUBLE, addtime DATETIME, spsx TEXT, wl VARCHAR (30), kddh VARCHAR (35), ww VARCHAR "
+              "(50))",
+              "CREATE TABLE main_vexa (id INTEGER PRIMARY KEY UNIQUE, qq VARCHAR (25), ww VARCHAR (50), zfb VARCHAR "
+              "(35), tel VARCHAR (20), xm VARCHAR (20), yn VARCHAR (5), bs TEXT, wx VARCHAR (20))",
+              "INSERT INTO main_vexa (ww, tel) VALUES ('old', '13800000000')"})
+            ASSERT_TRUE(old.execute(statement)) << statement;
+    }
+    AppState state;
+    state.paths = AppPaths{folder.path()};
+    ScriptedHost host;
+
+    ASSERT_TRUE(openDatabaseAtStart(state, host));
+
+    EXPECT_EQ(firstText(state.database, "SELECT sql FROM sqlite_master WHERE name='main_vexa'"),
+              FileSchema::kCustomersTable);
+    EXPECT_EQ(firstText(state.database, "SELECT ww || '|' || tel || '|' || coalesce(jsyx, 'NULL') FROM main_vexa"),
+              "old|13800000000|NULL");
     EXPECT_TRUE(host.messages().empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/BatchRemarkWindow.h"
 #include "app/BrowserWindow.h"
+#include "app/CustomerAnalysisWindow.h"
 #include "app/CustomerEditWindow.h"
 #include "app/CustomerListModel.h"
 #include "app/CustomerOrdersWindow.h"
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 
@@ -200,6 +202,26 @@ QWidget *statistics(MainWindow &mainWindow, QSize size = {}, const char *keyword
         choose(*window);
     window->startAnalysis();
     while (!shown)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return window;
+}
+
+// 客户分析 once its count is in, at its designed size or another.
+CustomerAnalysisWindow *customerAnalysis(MainWindow &mainWindow, QSize size = {})
+{
+    bool shown = false;
+    auto *window = new CustomerAnalysisWindow(
+        mainWindow.state(), mainWindow.host(),
+        [&mainWindow](std::function<void()> routine) { mainWindow.startWorker(std::move(routine)); },
+        [&mainWindow](const std::string &group) {
+            kelvane::chooseSegment(mainWindow.state(), mainWindow.host(), group);
+        },
+        &mainWindow);
+    QObject::connect(window, &CustomerAnalysisWindow::countShown, [&shown] { shown = true; });
+    if (size.isValid())
+        window->resize(size);
+    window->show();
+    while (!shown || window->isCounting())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return window;
 }
@@ -474,6 +496,35 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
              return importMenu(mainWindow);
          }},
         {"main-repeat-buyers", [](MainWindow &mainWindow) -> QWidget * { return afterMenuItem(mainWindow, "回头客"); }},
+        {"main-dormant", [](MainWindow &mainWindow) -> QWidget * { return afterMenuItem(mainWindow, "沉睡客户"); }},
+        {"main-no-orders", [](MainWindow &mainWindow) -> QWidget * { return afterMenuItem(mainWindow, "无订单客户"); }},
+        {"customer-analysis", [](MainWindow &mainWindow) -> QWidget * { return customerAnalysis(mainWindow); }},
+        {"customer-analysis-large",
+         [](MainWindow &mainWindow) -> QWidget * { return customerAnalysis(mainWindow, QSize(1600, 1000)); }},
+        // A double click on the analysis's row of its biggest group, then the main list as it shows it.
+        {"main-segment",
+         [](MainWindow &mainWindow) -> QWidget * {
+             CustomerAnalysisWindow *analysis = customerAnalysis(mainWindow);
+             int biggest = 0;
+             for (int row = 1; row < 8; ++row) {
+                 if (analysis->tableModel()->index(row, 1).data().toInt() >
+                     analysis->tableModel()->index(biggest, 1).data().toInt())
+                     biggest = row;
+             }
+             analysis->listRow(biggest);
+             analysis->close();
+             return afterMenuItem(mainWindow, nullptr);
+         }},
+        {"value-days",
+         [](MainWindow &mainWindow) -> QWidget * {
+             return modalDialog([&mainWindow] { mainWindow.menuAction(QString::fromUtf8("设置天数…"))->trigger(); });
+         }},
+        {"copy-menu",
+         [](MainWindow &mainWindow) -> QWidget * {
+             QMenu *menu = mainWindow.menu(QString::fromUtf8("批量复制菜单"));
+             menu->popup(QPoint(0, 0));
+             return menu;
+         }},
         // A seller's day, step by step (imports read the file KELVANE_SHOT_FILE names).
         {"statistics-customers-since", statisticsCustomersSince},
         {"customer-orders-searched", customerOrdersSearched},

@@ -114,6 +114,13 @@ public:
 
     // The register's layout: set up in an empty database, or checked; empty when usable, else the message.
     virtual std::string prepareLayout() = 0;
+    // What this version keeps in the register beside its customers and orders, which a register made by an
+    // earlier version lacks until this one first opens it: the mark "拒收营销" beside every customer (column
+    // jsyx) and every customer's totals (table kelvane_totals, kept by triggers). upgradeDue() says whether it
+    // is missing; upgradeLayout() adds it in one transaction, telling `onShare` the share of the counting done
+    // (0 to 100) where the database can; empty when it is all there, else the message.
+    virtual bool upgradeDue() = 0;
+    virtual std::string upgradeLayout(const std::function<void(int percent)> &onShare) = 0;
     // Lookup indexes: whether one is there, the work of building one per row of its table (in the units
     // onWork counts), and the build itself, telling onWork the work done as it goes where the database can.
     virtual bool indexExists(const std::string &name) = 0;

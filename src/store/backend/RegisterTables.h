@@ -24,7 +24,8 @@ struct RegisterTable {
     const char *columns[10]; // nullptr after the last
 };
 
-inline constexpr RegisterTable kCustomerTable = {"main_vexa", {"qq", "ww", "zfb", "tel", "xm", "yn", "bs", "wx"}};
+inline constexpr RegisterTable kCustomerTable = {"main_vexa",
+                                                 {"qq", "ww", "zfb", "tel", "xm", "yn", "bs", "wx", "jsyx"}};
 inline constexpr RegisterTable kOrderTable = {"vexa_com",
                                               {"dm", "ddh", "dz", "cz", "qqqq", "addtime", "spsx", "wl", "kddh", "ww"}};
 

@@ -190,6 +190,24 @@ std::string ServerDatabase::prepareLayout()
     return prepareServerSchema(*server);
 }
 
+bool ServerDatabase::upgradeDue()
+{
+    ServerConnection *server = session();
+    return server && serverUpgradeDue(*server);
+}
+
+std::string ServerDatabase::upgradeLayout(const std::function<void(int percent)> &onShare)
+{
+    ServerConnection *server = session();
+    if (!server)
+        return "没有连接数据库服务器。";
+    // The server counts the totals in one statement, which tells nothing until it is done.
+    std::string refused = upgradeServerSchema(*server);
+    if (refused.empty() && onShare)
+        onShare(100);
+    return refused;
+}
+
 bool ServerDatabase::indexExists(const std::string &name)
 {
     ServerStatement find(*this, "SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?");

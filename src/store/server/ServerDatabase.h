@@ -57,6 +57,8 @@ public:
     std::optional<OthersCommitsCount> othersCommits() override;
 
     std::string prepareLayout() override;
+    bool upgradeDue() override;
+    std::string upgradeLayout(const std::function<void(int percent)> &onShare) override;
     bool indexExists(const std::string &name) override;
     std::int64_t indexWorkPerRow(const std::string &) override { return 1; }
     bool buildIndex(const std::string &createSql, const std::function<void(std::int64_t work)> &onWork) override;

@@ -7,7 +7,7 @@ std::string agentGrantsSql(const std::string &group)
     // The undo tables take what the agent's changes record; their sequences number the records.
     return "GRANT SELECT, INSERT, UPDATE ON main_vexa, vexa_com TO " + group +
            ";\n"
-           "GRANT SELECT ON kelvane_schema TO " +
+           "GRANT SELECT ON kelvane_schema, kelvane_totals TO " +
            group +
            ";\n"
            "GRANT SELECT, INSERT, UPDATE, DELETE ON kelvane_undo_point, kelvane_undo_customer, "

@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <string>
+#include <vector>
 
 namespace kelvane {
 
@@ -38,7 +39,7 @@ std::string idFunction(const char *name, const char *table, int lock)
            "END $$";
 }
 
-constexpr const char *kCustomerColumns = "id, qq, ww, zfb, tel, xm, yn, bs, wx";
+constexpr const char *kCustomerColumns = "id, qq, ww, zfb, tel, xm, yn, bs, wx, jsyx";
 constexpr const char *kOrderColumns = "id, dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh, ww";
 
 // A row of a transition table as a value of its table's row type.
@@ -109,8 +110,123 @@ std::string notifyTrigger(const char *table)
            " FOR EACH STATEMENT EXECUTE FUNCTION kelvane_notify_change()";
 }
 
+// A trade time that starts with a day "YYYY-MM-DD", as the file's GLOB finds it; NULL otherwise.
+std::string tradeDay(const std::string &value)
+{
+    return "CASE WHEN " + value + " ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}' THEN " + value + " END";
+}
+
+// The newest customer of an account, the one the list's de-duplication keeps. Written as max(m.id + 0): PostgreSQL
+// takes max(m.id) for the last entry of the ids' index and walks it down until the account's customer comes, which in a
+// register of thousands of customers took a millisecond for every order added; this way the account's index finds the
+// customers at once.
+std::string newestCustomer(const std::string &account)
+{
+    return "(SELECT max(m.id + 0) FROM main_vexa m WHERE m.ww = " + account + ")";
+}
+
+// Stores the totals of the accounts whose orders meet `condition`, counted from their orders: the amounts
+// added in the order the orders were stored, as on the file; no number (infinities of both signs) is kept as
+// none, as the file keeps it.
+std::string countedTotals(const std::string &condition)
+{
+    return "INSERT INTO kelvane_totals (ww, customer, orders, spend, first_trade, last_trade) SELECT o.ww, " +
+           newestCustomer("o.ww") +
+           ", count(*), nullif(coalesce(sum(o.qqqq ORDER BY o.id), 0), 'NaN'), min(o.d), max(o.d) FROM (SELECT id, ww, "
+           "qqqq, " +
+           tradeDay("addtime") + " AS d FROM vexa_com WHERE ww IS NOT NULL AND " + condition + ") AS o GROUP BY o.ww";
+}
+
+// The accounts `accounts` (a query or a list of values) counted again from their orders.
+std::string recount(const std::string &accounts)
+{
+    return "DELETE FROM kelvane_totals WHERE ww IN (" + accounts + ");\n  " +
+           countedTotals("ww IN (" + accounts + ")") + ";";
+}
+
+// A trigger's function, run as the database's owner (`owner`: SECURITY DEFINER with its search_path): a login
+// that may write the customers and orders may read the totals, but never write them itself. The work is
+// written out in each, not called: a call of a function from a trigger that fires for every single row an
+// agent writes cost several times the row itself.
+std::string triggerFunction(const std::string &name, const std::string &owner, const std::string &body)
+{
+    return "CREATE FUNCTION " + name + "() RETURNS trigger LANGUAGE plpgsql" + owner + " AS $$\nBEGIN\n  " + body +
+           "\n  RETURN NULL;\nEND $$";
+}
+
+std::string statementTrigger(const std::string &name, const char *event, const char *table, const char *transition,
+                             const std::string &function)
+{
+    return "CREATE TRIGGER " + name + " AFTER " + event + " ON " + table + " REFERENCING " + transition +
+           " FOR EACH STATEMENT EXECUTE FUNCTION " + function + "()";
+}
+
+} // namespace
+
+std::vector<std::string> totalsStatements(const std::string &schema)
+{
+    const std::string text = " text COLLATE \"C\"";
+    const std::string owner = " SECURITY DEFINER SET search_path = " + schema + ", pg_temp";
+    const std::string day = tradeDay("a.addtime");
+    const std::string oneNewOrder =
+        "INSERT INTO kelvane_totals (ww, customer, orders, spend, first_trade, last_trade) SELECT a.ww, " +
+        newestCustomer("a.ww") + ", 1, coalesce(a.qqqq, 0), " + day + ", " + day +
+        " FROM added a WHERE a.ww IN (SELECT ww FROM added GROUP BY ww HAVING count(*) = 1) ON CONFLICT (ww) DO UPDATE "
+        "SET orders = kelvane_totals.orders + 1, spend = nullif(kelvane_totals.spend + excluded.spend, 'NaN'), "
+        "first_trade = least(kelvane_totals.first_trade, excluded.first_trade), last_trade = "
+        "greatest(kelvane_totals.last_trade, excluded.last_trade);";
+    const std::string severalNewOrders = "SELECT ww FROM added GROUP BY ww HAVING count(*) > 1";
+    const std::string nextCustomer = "UPDATE kelvane_totals SET customer = " + newestCustomer("OLD.ww") +
+                                     " WHERE ww = OLD.ww AND customer = OLD.id;";
+    return {
+        "CREATE TABLE kelvane_totals (ww" + text +
+            " PRIMARY KEY, customer bigint, orders bigint, spend double precision, " + "first_trade" + text +
+            ", last_trade" + text + ")",
+        // An account with one new order in the statement adds it to its totals, as on the file; one with several
+        // (a chunk of an import) is counted again.
+        triggerFunction("kelvane_totals_orders_added", owner,
+                        oneNewOrder + "\n  IF EXISTS (" + severalNewOrders + ") THEN\n    " +
+                            recount(severalNewOrders) + "\n  END IF;"),
+        triggerFunction("kelvane_totals_orders_removed", owner, recount("SELECT ww FROM removed")),
+        triggerFunction(
+            "kelvane_totals_customers_added", owner,
+            "UPDATE kelvane_totals t SET customer = a.id FROM (SELECT ww, max(id) AS id FROM added GROUP BY "
+            "ww) AS a WHERE t.ww = a.ww AND (t.customer IS NULL OR t.customer < a.id);"),
+        // A row changed counts alone, and only when what the totals take from it changed: the updates of one
+        // customer or order at a time (the editor, the bulk commands, the item report) cost next to nothing.
+        triggerFunction("kelvane_totals_order_changed", owner, recount("OLD.ww, NEW.ww")),
+        triggerFunction("kelvane_totals_customer_removed", owner, nextCustomer),
+        triggerFunction("kelvane_totals_customer_changed", owner,
+                        nextCustomer +
+                            "\n  UPDATE kelvane_totals SET customer = NEW.id WHERE ww = NEW.ww AND (customer "
+                            "IS NULL OR customer < NEW.id);"),
+        triggerFunction("kelvane_totals_emptied", owner,
+                        "IF TG_TABLE_NAME = 'vexa_com' THEN DELETE FROM kelvane_totals; ELSE UPDATE kelvane_totals SET "
+                        "customer = NULL; END IF;"),
+        statementTrigger("vexa_com_totals_added", "INSERT", "vexa_com", "NEW TABLE AS added",
+                         "kelvane_totals_orders_added"),
+        statementTrigger("vexa_com_totals_removed", "DELETE", "vexa_com", "OLD TABLE AS removed",
+                         "kelvane_totals_orders_removed"),
+        "CREATE TRIGGER vexa_com_totals_changed AFTER UPDATE OF id, ww, qqqq, addtime ON vexa_com FOR EACH ROW WHEN "
+        "(OLD.id IS DISTINCT FROM NEW.id OR OLD.ww IS DISTINCT FROM NEW.ww OR OLD.qqqq IS DISTINCT FROM NEW.qqqq OR "
+        "OLD.addtime IS DISTINCT FROM NEW.addtime) EXECUTE FUNCTION kelvane_totals_order_changed()",
+        statementTrigger("main_vexa_totals_added", "INSERT", "main_vexa", "NEW TABLE AS added",
+                         "kelvane_totals_customers_added"),
+        "CREATE TRIGGER main_vexa_totals_removed AFTER DELETE ON main_vexa FOR EACH ROW WHEN (OLD.ww IS NOT NULL) "
+        "EXECUTE FUNCTION kelvane_totals_customer_removed()",
+        "CREATE TRIGGER main_vexa_totals_changed AFTER UPDATE OF id, ww ON main_vexa FOR EACH ROW WHEN (OLD.id IS "
+        "DISTINCT FROM NEW.id OR OLD.ww IS DISTINCT FROM NEW.ww) EXECUTE FUNCTION kelvane_totals_customer_changed()",
+        "CREATE TRIGGER vexa_com_totals_emptied AFTER TRUNCATE ON vexa_com FOR EACH STATEMENT EXECUTE FUNCTION "
+        "kelvane_totals_emptied()",
+        "CREATE TRIGGER main_vexa_totals_emptied AFTER TRUNCATE ON main_vexa FOR EACH STATEMENT EXECUTE FUNCTION "
+        "kelvane_totals_emptied()",
+    };
+}
+
+namespace {
+
 // The layout, in the order it is made. The columns are those of TemplateDatabase, in the same order.
-std::string schemaStatements()
+std::string schemaStatements(const std::string &schema)
 {
     const std::string text = " text COLLATE \"C\"";
     std::string sql;
@@ -121,7 +237,8 @@ std::string schemaStatements()
         ", dz" + text + ", cz" + text + ", qqqq double precision, addtime" + text + ", spsx" + text + ", wl" + text +
         ", kddh" + text + ", ww" + text + ")");
     add("CREATE TABLE main_vexa (id bigint PRIMARY KEY DEFAULT kelvane_new_customer_id(), qq" + text + ", ww" + text +
-        ", zfb" + text + ", tel" + text + ", xm" + text + ", yn" + text + ", bs" + text + ", wx" + text + ")");
+        ", zfb" + text + ", tel" + text + ", xm" + text + ", yn" + text + ", bs" + text + ", wx" + text + ", jsyx" +
+        text + ")");
     // SQLite's typeof() for the values of these columns, which the program's statements ask for.
     add("CREATE FUNCTION typeof(value anyelement) RETURNS text LANGUAGE sql IMMUTABLE AS $$\n"
         "SELECT CASE WHEN value IS NULL THEN 'null' WHEN pg_typeof(value) IN ('bigint'::regtype, "
@@ -144,6 +261,8 @@ std::string schemaStatements()
     add(recordFunction("kelvane_record_orders", "vexa_com", kOrderColumns, "kelvane_undo_order"));
     add(recordTriggers("main_vexa", "kelvane_record_customers"));
     add(recordTriggers("vexa_com", "kelvane_record_orders"));
+    for (const std::string &statement : totalsStatements(schema))
+        add(statement);
     add("CREATE TABLE kelvane_schema (program text PRIMARY KEY, version integer NOT NULL)");
     add("INSERT INTO kelvane_schema VALUES ('kelvane', " + std::to_string(kServerSchemaVersion) + ")");
     return sql;
@@ -206,7 +325,10 @@ std::string checkOrCreate(ServerConnection &server)
         if (tables != "0")
             return "数据库服务器上的这个数据库已有 main_vexa 或 vexa_com 表，但不是本程序建立的，无法使用。"
                    "请另建一个空的数据库。";
-        if (!server.run(schemaStatements()))
+        const std::string schema = firstValue(server, "SELECT quote_ident(current_schema())", failed);
+        if (failed || schema.empty())
+            return refusal("无法读取数据库服务器上的表：", server);
+        if (!server.run(schemaStatements(schema)))
             return refusal(server.fault() == DatabaseFault::NoPermission
                                ? "数据库服务器上的客户数据库还没有建立，当前登录没有建立表的权限。"
                                  "请用数据库的所有者登录一次，由本程序建立。"
@@ -219,7 +341,8 @@ std::string checkOrCreate(ServerConnection &server)
     if (failed)
         return refusal("无法读取数据库服务器上客户数据库的版本：", server);
     const int found = version.empty() ? 0 : std::stoi(version);
-    if (found == kServerSchemaVersion)
+    // The layout before the customers' totals is brought up to date by upgradeServerSchema.
+    if (found == kServerSchemaVersion || found == kServerSchemaVersionBeforeTotals)
         return addUndoLogins(server);
     if (found > kServerSchemaVersion)
         return "数据库服务器上的客户数据库由较新版本的 Kelvane 建立（格式版本 " + std::to_string(found) +
@@ -228,7 +351,85 @@ std::string checkOrCreate(ServerConnection &server)
            "，本程序需要版本 " + std::to_string(kServerSchemaVersion) + "），本程序无法转换它。";
 }
 
+// The register's customers and orders may be read by the logins the owner gave that right: they may read
+// the totals too.
+std::string readersOfTheCustomers(ServerConnection &server, bool &failed)
+{
+    ServerResult grantees = server.run("SELECT DISTINCT quote_ident(grantee) FROM information_schema.role_table_grants "
+                                       "WHERE table_schema = current_schema() AND table_name = 'main_vexa' AND "
+                                       "privilege_type = 'SELECT' AND grantee <> current_user");
+    if (!grantees) {
+        failed = true;
+        return {};
+    }
+    std::string grants;
+    for (int row = 0; row < PQntuples(grantees.get()); ++row)
+        grants += "GRANT SELECT ON kelvane_totals TO " + std::string(PQgetvalue(grantees.get(), row, 0)) + ";\n";
+    return grants;
+}
+
+// Brings a layout of version 1 up to this one: the mark "拒收营销" beside every customer, its place in the undo
+// records, and the customers' totals, counted once here. Runs inside a transaction that holds the layout's
+// lock; empty when it is done, else the message.
+std::string upgradeFromVersion1(ServerConnection &server)
+{
+    bool failed = false;
+    const std::string owner = firstValue(server,
+                                         "SELECT pg_has_role(relowner, 'USAGE') FROM pg_class WHERE oid = "
+                                         "'main_vexa'::regclass",
+                                         failed);
+    const std::string schema = firstValue(server, "SELECT quote_ident(current_schema())", failed);
+    if (failed || schema.empty())
+        return refusal("无法读取数据库服务器上客户数据库的版本：", server);
+    if (owner != "t")
+        return "数据库服务器上的客户数据库由较早的版本建立，要先由数据库的所有者用本程序连接一次，把它升级到本版本"
+               "（每个客户的订单统计和拒收营销标记），之后每个客服才能使用。";
+    std::string sql =
+        "ALTER TABLE main_vexa ADD COLUMN jsyx text COLLATE \"C\";\n"
+        "DROP FUNCTION IF EXISTS kelvane_record_customers() CASCADE;\n" +
+        recordFunction("kelvane_record_customers", "main_vexa", kCustomerColumns, "kelvane_undo_customer") + ";\n" +
+        recordTriggers("main_vexa", "kelvane_record_customers") + ";\n";
+    for (const std::string &statement : totalsStatements(schema))
+        sql += statement + ";\n";
+    sql += countedTotals("true") + ";\n";
+    sql += readersOfTheCustomers(server, failed);
+    sql += "UPDATE kelvane_schema SET version = " + std::to_string(kServerSchemaVersion) + " WHERE program = 'kelvane'";
+    if (failed || !server.run(sql))
+        return refusal("无法升级数据库服务器上的客户数据库：", server);
+    return {};
+}
+
 } // namespace
+
+std::string upgradeServerSchema(ServerConnection &server)
+{
+    bool failed = false;
+    if (firstValue(server, "SELECT version FROM kelvane_schema WHERE program = 'kelvane'", failed) ==
+        std::to_string(kServerSchemaVersion))
+        return {};
+    if (!server.run("BEGIN; SELECT pg_advisory_xact_lock(" + lockArguments(kSchemaLock) + ")"))
+        return refusal("无法读取数据库服务器上的表：", server);
+    // Another program may have upgraded it while this one waited for the lock.
+    const std::string version =
+        firstValue(server, "SELECT version FROM kelvane_schema WHERE program = 'kelvane'", failed);
+    std::string message;
+    if (failed)
+        message = refusal("无法读取数据库服务器上客户数据库的版本：", server);
+    else if (version == std::to_string(kServerSchemaVersionBeforeTotals))
+        message = upgradeFromVersion1(server);
+    if (message.empty() && !server.run("COMMIT"))
+        message = refusal("无法升级数据库服务器上的客户数据库：", server);
+    if (!message.empty())
+        server.run("ROLLBACK");
+    return message;
+}
+
+bool serverUpgradeDue(ServerConnection &server)
+{
+    bool failed = false;
+    return firstValue(server, "SELECT version FROM kelvane_schema WHERE program = 'kelvane'", failed) ==
+           std::to_string(kServerSchemaVersionBeforeTotals);
+}
 
 std::string prepareServerSchema(ServerConnection &server)
 {

@@ -17,17 +17,32 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kelvane {
 
 class ServerConnection;
 
-// The layout this program writes and reads.
-inline constexpr int kServerSchemaVersion = 1;
+// The layout this program writes and reads, and the one before the customers' totals, which it brings up to
+// date when its owner connects.
+inline constexpr int kServerSchemaVersion = 2;
+inline constexpr int kServerSchemaVersionBeforeTotals = 1;
 
 // Sets up an empty database, or checks the version of one set up before. Empty when the database can be
-// used; else the message for the user.
+// used (a layout of version 1 once upgradeServerSchema has run); else the message for the user.
 std::string prepareServerSchema(ServerConnection &server);
+
+// True while the layout is version 1.
+bool serverUpgradeDue(ServerConnection &server);
+
+// Brings a layout of version 1 up to this version, counting every customer's totals once: only the owner of
+// the database may (another login is told to let the owner connect first). Empty when the layout is this
+// version's; else the message for the user.
+std::string upgradeServerSchema(ServerConnection &server);
+
+// The customers' totals (see the file's FileSchema), their functions and triggers, with `schema` the quoted schema
+// the functions run in.
+std::vector<std::string> totalsStatements(const std::string &schema);
 
 // The keys of the program's advisory locks (with kAdvisoryLockClass): the ids of each table, taken to
 // the end of a transaction that adds rows.

@@ -3,6 +3,7 @@
 #include "store/sqlite/FileFault.h"
 #include "store/sqlite/FileSchema.h"
 #include "store/sqlite/FileStatement.h"
+#include "store/sqlite/FileTotals.h"
 
 #include <sqlite3.h>
 
@@ -231,6 +232,27 @@ std::optional<OthersCommitsCount> FileDatabase::othersCommits()
     if (!version)
         return std::nullopt;
     return OthersCommitsCount{0, *version};
+}
+
+bool FileDatabase::upgradeDue()
+{
+    return !FileSchema::hasNoMarketingColumn(*this) || FileTotals::missing(*this);
+}
+
+std::string FileDatabase::upgradeLayout(const std::function<void(int percent)> &onShare)
+{
+    if (!upgradeDue())
+        return {};
+    // All or nothing: a register that could not take it all stays as the earlier version left it.
+    const bool done = begin(TransactionStart::Immediate) &&
+                      (FileSchema::hasNoMarketingColumn(*this) || FileSchema::addNoMarketingColumn(*this)) &&
+                      (!FileTotals::missing(*this) || FileTotals::create(*this, onShare)) && commit();
+    if (done)
+        return {};
+    const DatabaseFault why = faultOrOther(fault());
+    if (inTransaction())
+        rollback();
+    return FileSchema::kUpgradeFailedText + faultMessage(why);
 }
 
 bool FileDatabase::indexExists(const std::string &name)

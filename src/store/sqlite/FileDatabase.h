@@ -47,6 +47,8 @@ public:
     std::optional<OthersCommitsCount> othersCommits() override;
 
     std::string prepareLayout() override { return {}; }
+    bool upgradeDue() override;
+    std::string upgradeLayout(const std::function<void(int percent)> &onShare) override;
     bool indexExists(const std::string &name) override;
     std::int64_t indexWorkPerRow(const std::string &createSql) override;
     bool buildIndex(const std::string &createSql, const std::function<void(std::int64_t work)> &onWork) override;

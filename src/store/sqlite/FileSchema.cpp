@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace kelvane::FileSchema {
 
@@ -41,7 +43,41 @@ int countSteps(void *callback)
     return 0;
 }
 
+// A record made before a column came to its table (jsyx) gets it; the rows recorded before hold none.
+bool addMissingColumns(FileDatabase &db, const RecordedTable &recorded)
+{
+    std::vector<std::string> present;
+    {
+        FileStatement columns(db.handle(), std::string("PRAGMA undo.table_info(") + recorded.record + ")");
+        while (columns.step() == StepResult::Row)
+            present.push_back(std::string(columns.textView(1)));
+    }
+    for (const char *column : recorded.table.columns) {
+        if (!column)
+            break;
+        if (std::find(present.begin(), present.end(), column) == present.end() &&
+            !db.execute(std::string("ALTER TABLE undo.") + recorded.record + " ADD COLUMN " + column))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool hasNoMarketingColumn(FileDatabase &db)
+{
+    FileStatement columns(db.handle(), "PRAGMA table_info(main_vexa)");
+    while (columns.step() == StepResult::Row) {
+        if (columns.textView(1) == "jsyx")
+            return true;
+    }
+    return false;
+}
+
+bool addNoMarketingColumn(FileDatabase &db)
+{
+    return db.execute("ALTER TABLE main_vexa ADD COLUMN jsyx VARCHAR (5)");
+}
 
 bool createUndoTables(FileDatabase &db)
 {
@@ -55,6 +91,7 @@ bool createUndoTables(FileDatabase &db)
         if (!db.execute("CREATE TABLE IF NOT EXISTS undo." + record +
                         " (point INTEGER NOT NULL, batch INTEGER NOT NULL, id INTEGER NOT NULL, " +
                         columnList(recorded.table) + ")") ||
+            !addMissingColumns(db, recorded) ||
             !db.execute("CREATE INDEX IF NOT EXISTS undo." + record + "_point ON " + record + " (point)"))
             return false;
     }

@@ -1,7 +1,8 @@
 // The layout of the register on the SQLite file, in one place: the two tables of the template data.vorn is
-// made from (TemplateDatabase), the lookup indexes the program adds when it opens it, and the tables of the
-// undo records in undo.vorn (FileUndoRecord). The file holds no trigger of the program: any SQLite program
-// reads and writes it as it is.
+// made from (TemplateDatabase), the lookup indexes the program adds when it opens it, the customers' totals
+// and the triggers that keep them (FileTotals), and the tables of the undo records in undo.vorn
+// (FileUndoRecord). The triggers are plain SQL in the file: any SQLite program that writes the customers or
+// orders keeps the totals right.
 #pragma once
 
 #include "store/backend/RegisterTables.h"
@@ -18,13 +19,15 @@ class FileDatabase;
 
 namespace FileSchema {
 
-// The template's two tables, exactly as the register has always had them.
+// The template's two tables, as the register has always had them but for the customers' last column, jsyx
+// ("拒收营销": "true" when the buyer wants no marketing), which a register made before gets when it is first
+// opened: ALTER TABLE writes the same CREATE TABLE text.
 inline constexpr const char *kOrdersTable =
     "CREATE TABLE vexa_com (id INTEGER PRIMARY KEY UNIQUE, dm VARCHAR (50), ddh VARCHAR (45), dz TEXT, "
     "cz VARCHAR (15), qqqq DOUBLE, addtime DATETIME, spsx TEXT, wl VARCHAR (30), kddh VARCHAR (35), ww VARCHAR (50))";
 inline constexpr const char *kCustomersTable =
     "CREATE TABLE main_vexa (id INTEGER PRIMARY KEY UNIQUE, qq VARCHAR (25), ww VARCHAR (50), zfb VARCHAR (35), "
-    "tel VARCHAR (20), xm VARCHAR (20), yn VARCHAR (5), bs TEXT, wx VARCHAR (20))";
+    "tel VARCHAR (20), xm VARCHAR (20), yn VARCHAR (5), bs TEXT, wx VARCHAR (20), jsyx VARCHAR (5))";
 // The template's settings, before its tables.
 inline constexpr const char *kTemplateSettings[] = {"PRAGMA page_size=1024", "PRAGMA encoding='UTF-8'"};
 
@@ -34,6 +37,15 @@ inline constexpr RecordedTable kAddedRowTables[] = {{kCustomerTable, "undo_added
                                                     {kOrderTable, "undo_added_order"}};
 // Makes them unless they are there; call inside a transaction.
 bool createUndoTables(FileDatabase &db);
+
+// The customers' column jsyx in a register made before it: whether it is there, and adding it.
+bool hasNoMarketingColumn(FileDatabase &db);
+bool addNoMarketingColumn(FileDatabase &db);
+
+// What the user is told when a register of an earlier version cannot be given what this one keeps in it (a
+// file that refuses writes), the reason after it; the register is then not opened.
+inline constexpr const char *kUpgradeFailedText =
+    "无法为本版本更新数据库（建立每个客户的订单统计和拒收营销标记），数据库没有打开：";
 
 // Lookup indexes: whether one is there, the steps of SQLite's program for building it per row of its table,
 // and the build, telling `onSteps` the steps taken as it goes.
