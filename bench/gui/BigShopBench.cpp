@@ -3,27 +3,34 @@
 //
 //   QT_QPA_PLATFORM=offscreen BigShopBench [--sizes mid,big] [--sections open,search,stats,cli,window,bulk,import]
 //                                          [--shots DIR] [--work DIR] [--prepared-mid DB] [--prepared-big DB]
+//                                          [--before EARLIER/BigShopBench]
 //
 // The databases and the order report are made once with kelvane-gen (beside this program) and kept in
 // $KELVANE_BENCH_CACHE (~/.cache/kelvane-bench when unset); every measurement works on copies in the work
 // folder (the cache's "work" unless told), which is removed at the end. Needs the sqlite3 shell.
 //
 // For each size:
-// - first open of the database as generated (no lookup indexes): the window's longest pause while the
-//   indexes are built (goal: under 100 ms), the share-done texts, and the time against the shell building the
-//   same indexes;
+// - first open of the database as generated (no lookup indexes, no customers' totals): the window's longest
+//   pause while the indexes are built and the totals counted (goal: under 100 ms), the share-done texts, the
+//   time of the indexes against the shell building the same indexes, and of the totals against the shell's
+//   INSERT ... SELECT ww, count(*), sum(qqqq), min(addtime), max(addtime) FROM vexa_com GROUP BY ww on a copy
+//   with the same indexes (goal: at most 1.5x);
 // - start of the window: first rows and count after the window is shown, the longest pause, the memory of
-//   the program (goal: first rows within 100 ms, under 300 MB at 2,000,000 customers); then each view and
-//   two sorts: first rows against the shell running the list's statement with LIMIT 100 (views: 100 ms;
-//   sorts: within 2x), and select all with the blacklist toggle over every customer (longest pause);
+//   the program (goal: first rows within 100 ms, under 300 MB at 2,000,000 customers); then each view, the
+//   sorts by QQ号, 备注 and the three totals, and each RFM segment as 客户分析 lists it: first rows (views of
+//   the customers' flags: 100 ms; 回头客, 沉睡客户, 新客户 and the segments: 200 ms; 无订单客户 and sorts:
+//   within 2x the shell running the list's statement with LIMIT 100), and select all with the blacklist
+//   toggle over every customer (longest pause);
 // - every field search and the trade-time search: the whole result against the shell running the same
 //   statement (goal: within 2x), the first rows against the shell's LIMIT 100;
 // - the order analysis of the 34 provinces, orders and customers, against the shell's one scan with LIKE
 //   (goal: at most 0.5x);
-// - kelvane-cli list, export and stats: time and peak memory (goal: under 300 MB), measured by GNU time;
+// - kelvane-cli list, export, stats, list --with-totals, the views and segments, segments (goal: 1 s) and
+//   export-phones: time and peak memory (goal: under 300 MB), measured by GNU time;
 // - a 100,000-row order report into a copy of the filled database against the shell adding the same new
 //   customers and orders with INSERT ... SELECT ... WHERE NOT EXISTS from a staged copy of the report, on a
-//   copy with the same indexes (goal: at most 1.0x).
+//   copy with the same indexes and the same triggers of the totals (goal: at most 1.0x); with --before, also
+//   against the import of an earlier build on the same register without the totals (goal: at most 1.3x).
 // With --shots, the main window 100 ms after it is shown and the first-open progress are saved as PNGs.
 // The section "bulk" is the window's start and the blacklist toggle over every customer alone, without the views
 // and sorts between. --prepared-mid or --prepared-big names a database the program has opened before (its
@@ -36,6 +43,7 @@
 #include "app/Commands.h"
 #include "app/QtHost.h"
 #include "import/OrderReportImport.h"
+#include "list/CustomerSegments.h"
 #include "list/ListFill.h"
 #include "list/ListQuery.h"
 #include "list/ListSearch.h"
@@ -44,6 +52,7 @@
 #include "stats/OrderAnalysis.h"
 #include "store/Statement.h"
 #include "store/disk/FileIo.h"
+#include "text/CalendarDay.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -71,6 +80,8 @@ namespace {
 
 constexpr int kReportRows = 100000;
 constexpr double kBudgetMs = 100;
+// The views and segments of the customers' totals show their first rows within this.
+constexpr double kValueBudgetMs = 200;
 constexpr double kMemoryBudgetMb = 300;
 
 struct Size {
@@ -203,21 +214,43 @@ void seeViewsAndSorts(MainWindow &window, Heartbeat &heart, QElapsedTimer &clock
         {"view.black", [&] { window.menuAction(QString::fromUtf8("所有黑名单"))->trigger(); }},
         {"view.white", [&] { window.menuAction(QString::fromUtf8("所有白名单"))->trigger(); }},
         {"view.repeat", [&] { window.menuAction(QString::fromUtf8("回头客"))->trigger(); }},
+        {"view.dormant", [&] { window.menuAction(QString::fromUtf8("沉睡客户"))->trigger(); }},
+        {"view.new", [&] { window.menuAction(QString::fromUtf8("新客户"))->trigger(); }},
+        {"view.noorders", [&] { window.menuAction(QString::fromUtf8("无订单客户"))->trigger(); }},
         {"view.all", [&] { window.menuAction(QString::fromUtf8("所有客户"))->trigger(); }},
         {"sort.qq", [&] { window.customerList()->horizontalHeader()->sectionClicked(2); }},
         {"sort.bs", [&] { window.customerList()->horizontalHeader()->sectionClicked(9); }},
+        {"sort.orders", [&] { window.customerList()->horizontalHeader()->sectionClicked(kOrdersColumn); }},
+        {"sort.spend", [&] { window.customerList()->horizontalHeader()->sectionClicked(kSpendColumn); }},
+        {"sort.last", [&] { window.customerList()->horizontalHeader()->sectionClicked(kLastTradeColumn); }},
+        // 编号: the list's own order again, for the segments that follow.
+        {"sort.none", [&] { window.customerList()->horizontalHeader()->sectionClicked(1); }},
     };
     for (const auto &[name, run] : steps) {
         const int before = resets;
         heart.restart();
         clock.restart();
         run();
-        waitFor([&] { return resets > before && firstRowShown(window); }, 3600000);
+        waitFor([&] { return resets > before && rowsShown(window); }, 3600000);
         report(name + ".firstRowsMs", static_cast<double>(clock.elapsed()));
         waitFor([&] { return countShown(window) && window.qtHost().isListFillIdle(); }, 3600000);
         report(name + ".countMs", static_cast<double>(clock.elapsed()));
         report(name + ".pauseMs", static_cast<double>(heart.longestMs()));
         report(name + ".peakMb", peakMemoryMb());
+    }
+    // Each segment as 客户分析's double click lists it, as of today.
+    for (std::size_t i = 0; i < kSegments.size(); ++i) {
+        const std::string name = "segment." + std::to_string(i);
+        const int before = resets;
+        heart.restart();
+        clock.restart();
+        chooseSegment(window.state(), window.host(), kSegments[i].name);
+        waitFor([&] { return resets > before && rowsShown(window); }, 3600000);
+        report(name + ".firstRowsMs", static_cast<double>(clock.elapsed()));
+        waitFor([&] { return countShown(window) && window.qtHost().isListFillIdle(); }, 3600000);
+        report(name + ".countMs", static_cast<double>(clock.elapsed()));
+        report(name + ".pauseMs", static_cast<double>(heart.longestMs()));
+        report(name + ".rows", window.customerListModel()->rowCount());
     }
 }
 
@@ -287,8 +320,12 @@ int childOpen(const fs::path &home, const QString &shot)
     report("open.drawnMs", static_cast<double>(clock.elapsed()));
     heart.restart();
     const QString preparing = QString::fromUtf8(kOptimizingDatabaseText);
+    const QString counting = QString::fromUtf8(kCountingTotalsText);
     int texts = 0;
     int lastPercent = -1;
+    int countingShares = 0;
+    int lastCountingPercent = -1;
+    qint64 countingSeenMs = -1;
     QString lastText;
     bool shotTaken = shot.isEmpty();
     waitFor(
@@ -297,6 +334,15 @@ int childOpen(const fs::path &home, const QString &shot)
             const QString text = window.statusText(1);
             const QProgressBar *bar = window.progressBar();
             const int percent = bar->isVisible() && bar->maximum() > 0 ? 100 * bar->value() / bar->maximum() : -1;
+            // The indexes are built when the counting of the totals starts; it has ended when the text goes.
+            if (text == counting && percent >= 0) {
+                if (countingShares == 0)
+                    report("open.totalsStartMs", static_cast<double>(clock.elapsed()));
+                if (percent != lastCountingPercent)
+                    ++countingShares;
+                lastCountingPercent = percent;
+                countingSeenMs = clock.elapsed();
+            }
             if (text == preparing && percent >= 0 && percent != lastPercent) {
                 if (texts == 0)
                     report("open.firstProgressMs", static_cast<double>(clock.elapsed()));
@@ -315,6 +361,8 @@ int childOpen(const fs::path &home, const QString &shot)
     report("open.pauseMs", static_cast<double>(heart.longestMs()));
     report("open.pauseEndedMs", static_cast<double>(heart.longestEndedMs()));
     report("open.progressTexts", texts);
+    report("open.countingShares", countingShares);
+    report("open.totalsDoneMs", static_cast<double>(countingSeenMs));
     std::printf("open.lastText %s\n", lastText.toUtf8().constData());
     window.close();
     return 0;
@@ -381,6 +429,7 @@ struct Paths {
     fs::path prepared; // the database after the program's first opening
     fs::path self, gen, cli;
     fs::path shots;
+    fs::path before; // an earlier build's BigShopBench, whose import keeps no totals
 };
 
 bool ensureGenerated(const Paths &paths, const Size &size, bool pristineNeeded)
@@ -431,7 +480,13 @@ void firstOpen(const Paths &paths, const Size &size)
     const fs::path shellCopy = paths.work / "shell.vorn";
     copyToDisk(paths.pristine, shellCopy);
     const double shell = shellSeconds(shellCopy, indexes);
+    // Then, with the same indexes, the shell's one statement for every account's totals.
+    const double shellTotals = shellSeconds(
+        shellCopy, "CREATE TABLE totals_reference (ww TEXT PRIMARY KEY, orders INTEGER, spend REAL, first_trade TEXT, "
+                   "last_trade TEXT) WITHOUT ROWID;\nINSERT INTO totals_reference SELECT ww, count(*), sum(qqqq), "
+                   "min(addtime), max(addtime) FROM vexa_com GROUP BY ww");
     fs::remove(shellCopy);
+    auto value = [&values](const std::string &key) { return values.count(key) ? values.at(key) : -1.0; };
 
     line("first open: window drawn after show", values.count("open.drawnMs") ? values.at("open.drawnMs") : -1, "ms",
          "at once");
@@ -441,9 +496,14 @@ void firstOpen(const Paths &paths, const Size &size)
              " shares done shown");
     row("first open: longest pause of the window", values.count("open.pauseMs") ? values.at("open.pauseMs") : -1,
         kBudgetMs, "ms", "< 100 ms", values.count("open.pauseMs") && values.at("open.pauseMs") < kBudgetMs);
-    row("first open: indexes built, list shown (s)",
-        values.count("open.readyMs") ? values.at("open.readyMs") / 1000 : -1, shell, "s",
+    row("first open: indexes built (s)", value("open.totalsStartMs") / 1000, shell, "s",
         "shell building the same indexes", true);
+    const double totals = (value("open.totalsDoneMs") - value("open.totalsStartMs")) / 1000;
+    row("first open: every customer's totals counted (s)", totals, shellTotals, "s",
+        "<= 1.5x shell INSERT ... GROUP BY ww, " + std::to_string(static_cast<int>(value("open.countingShares"))) +
+            " shares done shown",
+        totals > 0 && totals <= 1.5 * shellTotals);
+    line("first open: list shown", value("open.readyMs") / 1000, "s", "");
 }
 
 // The end of the list, the views and the sorts of the window's run `v`.
@@ -455,10 +515,11 @@ void viewsAndSorts(const Paths &paths, const std::map<std::string, double> &v)
 
     // The views and sorts against the shell running the list's statement for the first rows.
     const fs::path db = paths.prepared;
+    enum class Goal { Budget, Value, Shell };
     struct Step {
         const char *key, *name;
         ListQueryState query;
-        bool view;
+        Goal goal;
     };
     auto state = [](const char *mode, int sort) {
         ListQueryState query;
@@ -467,31 +528,62 @@ void viewsAndSorts(const Paths &paths, const std::map<std::string, double> &v)
             setSort(query, sort, true);
         return query;
     };
-    const Step steps[] = {{"view.black", "view 所有黑名单", state("黑名单", 0), true},
-                          {"view.white", "view 所有白名单", state("白名单", 0), true},
-                          {"view.repeat", "view 回头客", state("回头客", 0), false},
-                          {"view.all", "view 所有客户", state("", 0), true},
-                          {"sort.qq", "sort by QQ号", state("", 2), false},
-                          {"sort.bs", "sort by 备注", state("", 9), false}};
+    const Step steps[] = {{"view.black", "view 所有黑名单", state("黑名单", 0), Goal::Budget},
+                          {"view.white", "view 所有白名单", state("白名单", 0), Goal::Budget},
+                          {"view.repeat", "view 回头客", state("回头客", 0), Goal::Value},
+                          {"view.dormant", "view 沉睡客户", state("沉睡客户", 0), Goal::Value},
+                          {"view.new", "view 新客户", state("新客户", 0), Goal::Value},
+                          {"view.noorders", "view 无订单客户", state("无订单客户", 0), Goal::Shell},
+                          {"view.all", "view 所有客户", state("", 0), Goal::Budget},
+                          {"sort.qq", "sort by QQ号", state("", 2), Goal::Shell},
+                          {"sort.bs", "sort by 备注", state("", 9), Goal::Shell},
+                          {"sort.orders", "sort by 订单数", state("", kOrdersColumn), Goal::Shell},
+                          {"sort.spend", "sort by 消费总额", state("", kSpendColumn), Goal::Shell},
+                          {"sort.last", "sort by 最近下单", state("", kLastTradeColumn), Goal::Shell}};
+    // The list's statements read only the ids; the shell reads the rows the list shows of them.
+    const std::string rows = "select " + customerRowColumnsOf("c", "t") + " from main_vexa c " +
+                             totalsOfCustomer("c", "t") + " where c.id in (";
     for (const Step &step : steps) {
-        const ListQuery built = buildListQuery(step.query, 32766);
-        std::string sql = withValues(built.sql, built.params);
-        if (std::string(step.key) == "view.repeat")
-            sql =
-                "select c.id, c.qq, c.ww, c.zfb, c.tel, c.xm, c.wx, c.yn, c.bs from main_vexa c join (select ww, "
-                "count(*) n, sum(qqqq) s from vexa_com group by ww having n >= 2) o on o.ww = c.ww order by o.s desc, "
-                "c.id desc";
-        const double limited = shellSeconds(db, sql + " limit 100") * 1000;
+        ListQueryState query = step.query;
+        query.sinceDay = daysBefore(localToday(), 180).value_or("");
+        if (query.searchMode == kSearchModeNewCustomers)
+            query.sinceDay = daysBefore(localToday(), 30).value_or("");
+        const ListQuery built = buildListQuery(query, 32766);
         const std::string key = step.key;
-        if (step.view)
-            row(std::string(step.name) + ": first rows", value(key + ".firstRowsMs"), kBudgetMs, "ms", "< 100 ms",
-                value(key + ".firstRowsMs") < kBudgetMs);
-        else
-            row(std::string(step.name) + ": first rows", value(key + ".firstRowsMs"), limited, "ms",
-                "<= 2x shell LIMIT 100", value(key + ".firstRowsMs") <= 2 * limited);
+        const double ours = value(key + ".firstRowsMs");
+        if (step.goal == Goal::Budget) {
+            row(std::string(step.name) + ": first rows", ours, kBudgetMs, "ms", "< 100 ms", ours < kBudgetMs);
+        } else if (step.goal == Goal::Value) {
+            row(std::string(step.name) + ": first rows", ours, kValueBudgetMs, "ms", "<= 200 ms",
+                ours <= kValueBudgetMs);
+        } else {
+            const std::string sql = rows + withValues(built.sql, built.params) + " limit 100)";
+            const double limited = shellSeconds(db, sql) * 1000;
+            row(std::string(step.name) + ": first rows", ours, limited, "ms", "<= 2x shell LIMIT 100",
+                ours <= 2 * limited);
+        }
+        if (key == "view.repeat") {
+            // What a seller's shell would run for the repeat buyers without the totals: every order grouped.
+            const double grouped =
+                shellSeconds(db, "select c.id, c.qq, c.ww, c.zfb, c.tel, c.xm, c.wx, c.yn, c.bs from main_vexa c join "
+                                 "(select ww, count(*) n, sum(qqqq) s from vexa_com group by ww having n >= 2) o on "
+                                 "o.ww = c.ww order by o.s desc, c.id desc limit 100") *
+                1000;
+            row("view 回头客: first rows against grouping every order", ours, grouped, "ms", "shell without the totals",
+                true);
+        }
         line(std::string(step.name) + ": count shown", value(key + ".countMs"), "ms",
              "longest pause " + std::to_string(static_cast<long>(value(key + ".pauseMs"))) + " ms");
         line(std::string(step.name) + ": window's peak memory so far", value(key + ".peakMb"), "MB", "");
+    }
+    for (std::size_t i = 0; i < kSegments.size(); ++i) {
+        const std::string key = "segment." + std::to_string(i);
+        const std::string name = std::string("segment ") + kSegments[i].name;
+        row(name + ": first rows", value(key + ".firstRowsMs"), kValueBudgetMs, "ms",
+            "<= 200 ms, " + std::to_string(static_cast<long>(value(key + ".rows"))) + " customers",
+            value(key + ".firstRowsMs") <= kValueBudgetMs);
+        line(name + ": count shown", value(key + ".countMs"), "ms",
+             "longest pause " + std::to_string(static_cast<long>(value(key + ".pauseMs"))) + " ms");
     }
 }
 
@@ -614,6 +706,11 @@ void commandLine(const Paths &paths)
         {"kelvane-cli list --sort 9 --asc", {"list", "--sort", "9", "--asc"}},
         {"kelvane-cli export", {"export", exported.string()}},
         {"kelvane-cli stats, customers", {"stats", "--field", "dz", "--count", "customers", keywords.string()}},
+        {"kelvane-cli list --with-totals", {"list", "--with-totals"}},
+        {"kelvane-cli list --view dormant", {"list", "--view", "dormant"}},
+        {"kelvane-cli list --segment 一般保持客户", {"list", "--segment", "一般保持客户"}},
+        {"kelvane-cli segments", {"segments"}},
+        {"kelvane-cli export-phones", {"export-phones", (paths.work / "phones.txt").string()}},
     };
     // GNU time runs the command: a child forked from this process would count this process's memory as its
     // own peak.
@@ -627,8 +724,11 @@ void commandLine(const Paths &paths)
         row(name + ": peak memory", peakMb, kMemoryBudgetMb, "MB",
             "< 300 MB, " + std::to_string(static_cast<int>(run.seconds * 10) / 10.0).substr(0, 5) + " s",
             run.exitCode == 0 && peakMb > 0 && peakMb < kMemoryBudgetMb);
+        if (args[0] == "segments")
+            row("kelvane-cli segments (ms)", run.seconds * 1000, 1000, "ms", "<= 1 s", run.seconds <= 1.0);
     }
     fs::remove(exported);
+    fs::remove(paths.work / "phones.txt");
     fs::remove(peakFile);
 }
 
@@ -680,6 +780,22 @@ void import(const Paths &paths)
     const double shell = shellOnCopy(kShellBulkInsertInFileOrder);
     const double shellByKey = shellOnCopy(kShellBulkInsert);
     fs::remove(staged);
+    // The same import by an earlier build, on the same register without the customers' totals.
+    if (!paths.before.empty()) {
+        copyToDisk(paths.prepared, paths.home / "data" / "data.vorn");
+        fs::remove(paths.home / "data" / "undo.vorn");
+        shellSeconds(paths.home / "data" / "data.vorn",
+                     "DROP TRIGGER kelvane_totals_order_added;\nDROP TRIGGER kelvane_totals_order_removed;\n"
+                     "DROP TRIGGER kelvane_totals_order_changed;\nDROP TRIGGER kelvane_totals_customer_added;\n"
+                     "DROP TRIGGER kelvane_totals_customer_removed;\nDROP TRIGGER kelvane_totals_customer_changed;\n"
+                     "DROP TABLE kelvane_totals;\nVACUUM");
+        const ProcessResult child =
+            runProcess({paths.before.string(), "--child-import", paths.home.string(), paths.report.string(), "cli"});
+        const auto values = parseReport(child.out);
+        const double without = values.count("import.seconds") ? values.at("import.seconds") : -1;
+        row("import, as kelvane-cli, against the same without the totals (s)", commandLine, without, "s",
+            "<= 1.3x the earlier build's import without them", without > 0 && commandLine <= 1.3 * without);
+    }
     row("import of 100,000 report rows, as kelvane-cli (s)", commandLine, shell, "s",
         "<= 1.0x shell bulk insert in file order", commandLine <= shell);
     row("import of 100,000 report rows, in the window (s)", window, shell, "s",
@@ -728,6 +844,8 @@ int main(int argc, char **argv)
             paths.work = fs::absolute(args[i + 1]);
         else if (args[i] == "--sections")
             sections = args[i + 1];
+        else if (args[i] == "--before")
+            paths.before = fs::absolute(args[i + 1]);
         else if (args[i].rfind("--prepared-", 0) == 0)
             preparedBySize[args[i].substr(11)] = fs::absolute(args[i + 1]);
     }

@@ -77,6 +77,12 @@ inline bool countShown(const MainWindow &window)
     return window.statusText(1).startsWith(QString::fromUtf8("当前共有"));
 }
 
+// The list shows its first rows, or that it has none.
+inline bool rowsShown(const MainWindow &window)
+{
+    return firstRowShown(window) || (window.customerListModel()->rowCount() == 0 && countShown(window));
+}
+
 // Says yes to the next question box as soon as it shows.
 class AnswerYes {
 public:
