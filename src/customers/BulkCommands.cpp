@@ -29,17 +29,19 @@ std::string accountOf(CustomerDatabase &db, std::int64_t id)
     return account.bind({id}) && account.step() == Statement::Step::Row ? account.text(0) : std::string();
 }
 
-// One message for each customer refused on its own; when the database refused writes altogether, one
-// message for all those it left unchanged, however many were selected.
+// One message for each customer refused on its own; when the database refused writes altogether, which left
+// every customer as it was, one message for all of them, however many were selected.
 void reportFailures(Host &host, const std::vector<std::int64_t> &selected, const PerCustomerResults &results,
                     const std::string &command, const std::function<std::string(std::int64_t)> &failureText)
 {
-    for (std::size_t i = 0; i < results.stoppedAt; ++i) {
+    if (results.stopped()) {
+        host.notice(stoppedCommandText(results.stoppedBy, command, selected.size()));
+        return;
+    }
+    for (std::size_t i = 0; i < selected.size(); ++i) {
         if (!results.done[i])
             host.notice(failureText(selected[i]));
     }
-    if (results.stopped())
-        host.notice(stoppedCommandText(results.stoppedBy, command, selected.size() - results.stoppedAt));
 }
 
 // runPerCustomer with the progress bar moving customer by customer: over a whole large register a command
@@ -255,10 +257,10 @@ std::string invertBlacklistResultText(const BulkCounts &counts)
     return resultText("黑白名单完成：已转置 " + std::to_string(counts.changed) + " 个客户的黑名单设置", counts);
 }
 
-std::string stoppedCommandText(DatabaseFault fault, const std::string &command, std::size_t unchanged)
+std::string stoppedCommandText(DatabaseFault fault, const std::string &command, std::size_t selected)
 {
-    return faultMessage(fault) + "\r\n「" + command + "」已停止，余下的 " + std::to_string(unchanged) +
-           " 个客户没有改动。";
+    return faultMessage(fault) + "\r\n「" + command + "」没有完成，选择的 " + std::to_string(selected) +
+           " 个客户都没有改动。";
 }
 
 std::string batchRemarkCountText(std::size_t count)

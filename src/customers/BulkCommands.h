@@ -82,9 +82,10 @@ std::string batchRemarkResultText(const BulkCounts &counts);
 // "黑白名单完成：已转置 N 个客户的黑名单设置。", with the same additions.
 std::string invertBlacklistResultText(const BulkCounts &counts);
 
-// What a command says once, instead of a message per customer, when the database refused writes altogether:
-// the fault's message, then "「命令」已停止，余下的 N 个客户没有改动。".
-std::string stoppedCommandText(DatabaseFault fault, const std::string &command, std::size_t unchanged);
+// What a command says once, instead of a message per customer, when the database refused writes altogether
+// and so nothing was stored (a command is stored whole or not at all): the fault's message, then
+// "「命令」没有完成，选择的 N 个客户都没有改动。".
+std::string stoppedCommandText(DatabaseFault fault, const std::string &command, std::size_t selected);
 
 // What the remark window says it will change: "将修改 N 个客户".
 std::string batchRemarkCountText(std::size_t count);

@@ -3,16 +3,14 @@
 #include "store/CustomerDatabase.h"
 #include "store/Statement.h"
 
-#include <algorithm>
-
 namespace kelvane {
 
 namespace {
 
-// A transaction's record of what it changed is held in memory until its commit (the old values of every
-// row it updated or deleted): transactions of at most this many customers keep that small, whatever the
-// selection.
-constexpr std::size_t kUnitsPerTransaction = 10000;
+// The undo record of what a transaction changed is held in memory until it is written (the old values of
+// every row it updated or deleted): written every this many customers, inside the one transaction, it stays
+// small whatever the selection.
+constexpr std::size_t kUnitsPerRecordPart = 10000;
 
 // Why the last unit failed, when it was not for its own rows: the database refuses writes altogether.
 DatabaseFault refusalOf(CustomerDatabase &db)
@@ -22,51 +20,56 @@ DatabaseFault refusalOf(CustomerDatabase &db)
     return faultOrOther(db.fault());
 }
 
-// The units [first, end) in one transaction, each inside a savepoint so that a failed unit is undone
-// alone; their results go to `done`. False when the transaction itself could not be kept: a failure
-// that ends the whole transaction or refuses every write (a full disk, an I/O error), or a failed commit.
-bool runInOneTransaction(CustomerDatabase &db, ChangeRecord &record, std::size_t first, std::size_t end,
-                         const std::function<bool(std::size_t)> &unit, std::vector<bool> &done)
+// How one run of every unit in one transaction ended.
+struct Attempt {
+    enum class End { Committed, UnitEndedTransaction, Refused };
+    End end = End::Refused;
+    std::size_t unit = 0;                      // for UnitEndedTransaction
+    DatabaseFault fault = DatabaseFault::None; // for Refused
+};
+
+Attempt refused(DatabaseFault fault)
+{
+    return {Attempt::End::Refused, 0, faultOrOther(fault)};
+}
+
+// Every unit not `skipped` in one transaction, each inside a savepoint so that a failed unit is undone alone;
+// their results go to `done`.
+Attempt runAll(CustomerDatabase &db, ChangeRecord &record, std::size_t count,
+               const std::function<bool(std::size_t)> &unit, const std::vector<bool> &skipped, std::vector<bool> &done)
 {
     Transaction transaction(db, &record);
     if (!transaction.active())
-        return false;
+        return refused(transaction.fault());
     Statement savepoint(db, "SAVEPOINT customer_unit");
     Statement release(db, "RELEASE customer_unit");
     Statement rollbackTo(db, "ROLLBACK TO customer_unit");
-    for (std::size_t i = first; i < end; ++i) {
-        if (!savepoint.run({}))
-            return false;
-        done[i] = unit(i);
-        if (!done[i] && refusalOf(db) != DatabaseFault::None)
-            return false;
-        if (!done[i] && !rollbackTo.run({}))
-            return false; // the savepoint is gone: SQLite ended the transaction
-        if (!release.run({}))
-            return false;
-    }
-    return transaction.commit();
-}
-
-// Each unit in a transaction of its own: slower, but a failure touches only its own unit. False, with
-// `results` saying where and why, once the database refuses writes altogether.
-bool runOneByOne(CustomerDatabase &db, ChangeRecord &record, std::size_t first, std::size_t end,
-                 const std::function<bool(std::size_t)> &unit, PerCustomerResults &results)
-{
-    for (std::size_t i = first; i < end; ++i) {
-        Transaction transaction(db, &record);
-        results.done[i] = transaction.active() && unit(i) && transaction.commit();
-        if (results.done[i])
+    std::size_t sinceSaved = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (skipped[i])
             continue;
-        // Still open, the transaction saw its unit fail; closed, it could not begin or commit.
-        const DatabaseFault refusal = transaction.active() ? refusalOf(db) : faultOrOther(transaction.fault());
-        if (refusal != DatabaseFault::None) {
-            results.stoppedBy = refusal;
-            results.stoppedAt = i;
-            return false;
+        if (!savepoint.run({}))
+            return refused(db.fault());
+        done[i] = unit(i);
+        if (!done[i]) {
+            if (const DatabaseFault refusal = refusalOf(db); refusal != DatabaseFault::None)
+                return refused(refusal);
+            // Refused for its own rows in a way that ended the whole transaction (a trigger's RAISE(ROLLBACK)):
+            // the savepoint went with it.
+            if (!rollbackTo.run({}))
+                return db.inTransaction() ? refused(db.fault()) : Attempt{Attempt::End::UnitEndedTransaction, i};
+        }
+        if (!release.run({}))
+            return refused(db.fault());
+        if (++sinceSaved == kUnitsPerRecordPart) {
+            sinceSaved = 0;
+            if (!transaction.saveRecordSoFar())
+                return refused(transaction.fault());
         }
     }
-    return true;
+    if (!transaction.commit())
+        return refused(transaction.fault());
+    return {Attempt::End::Committed};
 }
 
 } // namespace
@@ -76,20 +79,23 @@ PerCustomerResults runPerCustomer(CustomerDatabase &db, ChangeRecord &record, st
 {
     auto hold = db.lock();
     PerCustomerResults results;
-    results.done.assign(count, false);
-    results.stoppedAt = count;
-    for (std::size_t first = 0; first < count; first += kUnitsPerTransaction) {
-        const std::size_t end = std::min(count, first + kUnitsPerTransaction);
-        // A transaction rolled back as a whole is done again unit by unit, which gives each customer its
-        // true result instead of reporting every one of them as failed.
-        if (!runInOneTransaction(db, record, first, end, unit, results.done)) {
-            std::fill(results.done.begin() + static_cast<std::ptrdiff_t>(first),
-                      results.done.begin() + static_cast<std::ptrdiff_t>(end), false);
-            if (!runOneByOne(db, record, first, end, unit, results))
-                break;
+    std::vector<bool> skipped(count, false);
+    for (;;) {
+        results.done.assign(count, false);
+        const Attempt attempt = runAll(db, record, count, unit, skipped, results.done);
+        switch (attempt.end) {
+        case Attempt::End::Committed:
+            return results;
+        case Attempt::End::Refused:
+            results.done.assign(count, false);
+            results.stoppedBy = attempt.fault;
+            return results;
+        case Attempt::End::UnitEndedTransaction:
+            // The other units' work went with that transaction: all of them again, without that one.
+            skipped[attempt.unit] = true;
+            break;
         }
     }
-    return results;
 }
 
 } // namespace kelvane

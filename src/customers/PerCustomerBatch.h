@@ -1,5 +1,6 @@
-// Runs one unit of statements per customer in a few fast transactions, while every customer still
-// gets its own result, as if each unit had run on its own.
+// Runs one unit of statements per customer in one transaction: a seller's command over the selected customers
+// is stored whole or not at all, however many they are and wherever it is interrupted, while every customer
+// still gets its own result, as if each unit had run on its own.
 #pragma once
 
 #include "store/backend/DatabaseFault.h"
@@ -14,21 +15,20 @@ class ChangeRecord;
 class CustomerDatabase;
 
 // What runPerCustomer did. `done[i]` tells whether unit i succeeded. When the database refused writes
-// altogether (a read-only or damaged file, another program's lock, a lost connection), `stoppedBy` says
-// why and the units from `stoppedAt` on were left undone: the one that met the refusal and those not tried.
+// altogether (a read-only or damaged file, another program's lock, a full disk, a lost connection),
+// `stoppedBy` says why, and nothing was stored: every `done[i]` is false.
 struct PerCustomerResults {
     std::vector<bool> done;
     DatabaseFault stoppedBy = DatabaseFault::None;
-    std::size_t stoppedAt = 0; // the number of units when nothing stopped them
 
     bool stopped() const { return stoppedBy != DatabaseFault::None; }
 };
 
-// `unit(i)` runs the statements of customer i and says whether all of them succeeded; a unit that
-// fails leaves no change behind. A unit refused for its own rows leaves the others going on; once the
-// database refuses writes altogether the rest are not tried, for each would fail the same way, a wait
-// for a lock each. Holds the connection throughout, so no other thread of the program sees a half-done
-// batch. What the units change goes to `record`, transaction by transaction.
+// `unit(i)` runs the statements of customer i and says whether all of them succeeded; a unit that fails
+// leaves no change behind and the others are stored. Once the database refuses writes altogether the rest
+// are not tried, for each would fail the same way, and the units done so far are rolled back with the
+// transaction. Holds the connection throughout, so no other thread of the program sees a half-done command.
+// What the units change goes to `record`, a part at a time, inside the same transaction.
 PerCustomerResults runPerCustomer(CustomerDatabase &db, ChangeRecord &record, std::size_t count,
                                   const std::function<bool(std::size_t)> &unit);
 

@@ -30,10 +30,15 @@ bool ChangeRecord::save(CustomerDatabase &)
     return recorder_ && recorder_->save();
 }
 
-void ChangeRecord::end()
+bool ChangeRecord::saveSoFar()
+{
+    return recorder_ && recorder_->saveSoFar();
+}
+
+void ChangeRecord::end(bool committed)
 {
     if (recorder_)
-        recorder_->end();
+        recorder_->end(committed);
 }
 
 } // namespace kelvane

@@ -42,8 +42,10 @@ private:
     // Just before COMMIT: writes what the transaction changed to the record. False when that failed (the
     // transaction must then be rolled back).
     bool save(CustomerDatabase &db);
-    // After the commit or the rollback: stops recording.
-    void end();
+    // Inside the transaction: writes what it changed so far and goes on recording (ChangeRecorder::saveSoFar).
+    bool saveSoFar();
+    // After the commit (`committed`) or the rollback: stops recording.
+    void end(bool committed);
 
     bool active_ = false;
     Change change_ = Change::Any;

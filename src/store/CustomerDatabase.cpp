@@ -262,8 +262,19 @@ void Transaction::rollback()
     if (DatabaseBackend *backend = db_.backend())
         backend->rollback();
     if (record_)
-        record_->end();
+        record_->end(false);
     active_ = false;
+}
+
+bool Transaction::saveRecordSoFar()
+{
+    if (!active_)
+        return false;
+    if (!record_ || record_->saveSoFar())
+        return true;
+    fault_ = faultOrOther(db_.fault());
+    rollback();
+    return false;
 }
 
 bool Transaction::commit()
@@ -282,7 +293,7 @@ bool Transaction::commit()
         return false;
     }
     if (record_)
-        record_->end();
+        record_->end(true);
     active_ = false;
     return true;
 }

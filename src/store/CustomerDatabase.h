@@ -149,6 +149,10 @@ public:
 
     bool active() const { return active_; }
     bool commit();
+    // Writes what the ChangeRecord holds of the transaction so far to the undo log, inside the transaction,
+    // and goes on recording: a transaction over a whole large register then holds no more of its record in
+    // memory than one part of it. True without a record; false, the transaction rolled back, when that failed.
+    bool saveRecordSoFar();
     // Why the transaction could not begin or commit (None otherwise); read after commit() gave false.
     DatabaseFault fault() const { return fault_; }
 

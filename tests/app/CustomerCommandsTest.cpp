@@ -119,7 +119,7 @@ TEST_F(CustomerCommandsTest, aDatabaseRefusingEveryWriteStopsTheToolbarCommandWi
     select({0, 1, 2});
     ASSERT_TRUE(refuseWrites(app.db(), true));
     const std::string stopped =
-        faultMessage(refusedWritesFault()) + "\r\n「删除客户」已停止，余下的 3 个客户没有改动。";
+        faultMessage(refusedWritesFault()) + "\r\n「删除客户」没有完成，选择的 3 个客户都没有改动。";
 
     clickToolbar("删除客户");
 

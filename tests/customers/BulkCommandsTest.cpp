@@ -272,9 +272,9 @@ TEST(BulkCommands, aDatabaseThatRefusesEveryWriteStopsEachCommandWithOneMessage)
 
     EXPECT_EQ(app.host.messageTexts(),
               (std::vector<std::string>{
-                  "是否转置选择好的这3个黑名单设置？", refused + "黑白名单」已停止，余下的 3 个客户没有改动。",
-                  refused + "批量备注」已停止，余下的 3 个客户没有改动。", "您确定要删除选择好的这3个客户吗？",
-                  refused + "删除客户」已停止，余下的 3 个客户没有改动。"}));
+                  "是否转置选择好的这3个黑名单设置？", refused + "黑白名单」没有完成，选择的 3 个客户都没有改动。",
+                  refused + "批量备注」没有完成，选择的 3 个客户都没有改动。", "您确定要删除选择好的这3个客户吗？",
+                  refused + "删除客户」没有完成，选择的 3 个客户都没有改动。"}));
     const auto rows = storedCustomers(app);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].yn, "");

@@ -4,31 +4,26 @@
 // file's present size still succeed, as they do on a real disk.
 #pragma once
 
-#include <sqlite3.h>
+#include "support/WrappingVfs.h"
 
 #include <cstdint>
 
 namespace kelvane::test {
 
-class FullDiskVfs {
+class FullDiskVfs : public WrappingVfs {
 public:
     // `freeBytes`: how far the database files may still grow; negative for no limit.
     explicit FullDiskVfs(std::int64_t freeBytes);
-    ~FullDiskVfs();
-    FullDiskVfs(const FullDiskVfs &) = delete;
-    FullDiskVfs &operator=(const FullDiskVfs &) = delete;
 
     void setFreeBytes(std::int64_t freeBytes);
     // How many writes were refused so far.
     int refusedWrites() const { return refused_; }
 
-    // For the VFS's own functions.
-    bool mayGrow(bool databaseFile, std::int64_t growth);
-    sqlite3_vfs *realVfs() const { return previous_; }
+    int beforeChange(Change change, bool databaseFile, sqlite3_int64 growth) override;
 
 private:
-    sqlite3_vfs vfs_{};
-    sqlite3_vfs *previous_ = nullptr;
+    bool mayGrow(bool databaseFile, std::int64_t growth);
+
     std::int64_t free_ = -1;
     bool full_ = false;
     int refused_ = 0;

@@ -61,8 +61,13 @@ public:
     // Just before COMMIT: writes what the transaction changed to the record. False when that failed (the
     // transaction must then be rolled back).
     virtual bool save() = 0;
-    // After the commit or the rollback: stops recording.
-    virtual void end() = 0;
+    // Inside the transaction: writes what it changed so far to the record and goes on recording, so that a
+    // long transaction is not held in memory whole until its commit. False when that failed (the
+    // transaction must then be rolled back).
+    virtual bool saveSoFar() = 0;
+    // After the commit (`committed`) or the rollback: stops recording. A transaction rolled back leaves the
+    // recorder as it was before the transaction began.
+    virtual void end(bool committed) = 0;
 };
 
 class UndoRecord {

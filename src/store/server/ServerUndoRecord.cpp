@@ -146,6 +146,8 @@ public:
     // the triggers.
     bool begin() override
     {
+        pointAtBegin_ = point_;
+        batchesAtBegin_ = batches_;
         ServerStatement inPlace(db_, "SELECT 1 FROM kelvane_undo_point WHERE id = ? AND undone_time IS NULL");
         if (point_ != 0 && inPlace.hasRow({point_})) {
             target_ = {point_, batches_ + 1, false};
@@ -176,7 +178,16 @@ public:
         return true;
     }
 
-    void end() override {}
+    // The triggers write every row as the statement changes it: nothing is held until the commit.
+    bool saveSoFar() override { return true; }
+
+    void end(bool committed) override
+    {
+        if (!committed) {
+            point_ = pointAtBegin_;
+            batches_ = batchesAtBegin_;
+        }
+    }
 
 private:
     bool addPoint()
@@ -200,7 +211,8 @@ private:
     std::string time_;
     std::int64_t point_ = 0;   // the undo point, once made
     std::int64_t batches_ = 0; // the transactions recorded under it
-    Target target_;            // where the open transaction records
+    std::int64_t pointAtBegin_ = 0, batchesAtBegin_ = 0;
+    Target target_; // where the open transaction records
 };
 
 } // namespace

@@ -199,19 +199,9 @@ public:
 
     bool begin() override
     {
-        if (change_ == RecordedChange::AddsRowsOnly)
-            return AddedRows::readStart(db_, start_);
-        sqlite3_session *session = nullptr;
-        if (sqlite3session_create(db_.handle(), "main", &session) != SQLITE_OK)
-            return false;
-        session_.reset(session);
-        for (const char *table : {"main_vexa", "vexa_com"}) {
-            if (sqlite3session_attach(session, table) != SQLITE_OK) {
-                session_.reset();
-                return false;
-            }
-        }
-        return true;
+        pointAtBegin_ = point_;
+        batchesAtBegin_ = batches_;
+        return startRecording();
     }
 
     bool save() override
@@ -228,7 +218,18 @@ public:
         return result == SQLITE_OK;
     }
 
-    void end() override { session_.reset(); }
+    // What was saved goes as a batch of its own; the rest of the transaction is recorded from here on.
+    bool saveSoFar() override { return save() && startRecording(); }
+
+    void end(bool committed) override
+    {
+        session_.reset();
+        // What a rolled-back transaction saved is gone with it.
+        if (!committed) {
+            point_ = pointAtBegin_;
+            batches_ = batchesAtBegin_;
+        }
+    }
 
 private:
     // What save() has collected of the changeset and not yet written.
@@ -237,6 +238,24 @@ private:
         std::string pending;
         bool batchStarted = false;
     };
+
+    bool startRecording()
+    {
+        if (change_ == RecordedChange::AddsRowsOnly)
+            return AddedRows::readStart(db_, start_);
+        session_.reset();
+        sqlite3_session *session = nullptr;
+        if (sqlite3session_create(db_.handle(), "main", &session) != SQLITE_OK)
+            return false;
+        session_.reset(session);
+        for (const char *table : {"main_vexa", "vexa_com"}) {
+            if (sqlite3session_attach(session, table) != SQLITE_OK) {
+                session_.reset();
+                return false;
+            }
+        }
+        return true;
+    }
 
     bool saveAddedRows()
     {
@@ -303,7 +322,8 @@ private:
     std::string label_;
     std::string time_;
     std::int64_t point_ = 0;   // the undo point, once made
-    std::int64_t batches_ = 0; // the transactions recorded under it
+    std::int64_t batches_ = 0; // the batches recorded under it
+    std::int64_t pointAtBegin_ = 0, batchesAtBegin_ = 0;
     std::unique_ptr<sqlite3_session, SessionDeleter> session_;
     AddedRows::Start start_; // the file's last ids before the open transaction, for AddsRowsOnly
 };
