@@ -25,6 +25,7 @@
 #include "DiskCopy.h"
 #include "QuietHost.h"
 #include "ReportCsv.h"
+#include "WithoutUndoRecord.h"
 #include "import/OrderReportImport.h"
 #include "list/ListFill.h"
 #include "state/AppState.h"
@@ -51,16 +52,15 @@ std::string countsOf(CustomerDatabase &db)
     return std::to_string(count.integer(0)) + " customers, " + std::to_string(count.integer(1)) + " orders";
 }
 
-// A data folder holding a copy of the filled database; without the undo log, a folder stands where it belongs.
+// A data folder holding a copy of the filled database; without the undo log, its records marked as a newer
+// version's.
 bool copyInto(const std::filesystem::path &folder, const std::filesystem::path &filled, bool undoLog = true)
 {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "data");
     if (!copyToDisk(filled, folder / "data" / "data.vorn"))
         return false;
-    if (!undoLog)
-        std::filesystem::create_directories(folder / "data" / "undo.vorn" / "in-the-way");
-    return true;
+    return undoLog || withoutUndoRecord(folder / "data" / "data.vorn");
 }
 
 bool openAtStart(AppState &state, Host &host, const std::filesystem::path &folder)

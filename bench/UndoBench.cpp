@@ -3,23 +3,26 @@
 // kelvane-cli beside the bench folder and an earlier build's kelvane-cli.
 //
 //   UndoBench DB.vorn ORDERS.csv WORKDIR --before-cli PATH [--rounds N] [--no-bulk]
+//   UndoBench DB.vorn WORKDIR --bulk-only
 //
 // DB.vorn is a generated database (kelvane-gen db --customers 200000 --orders 1000000) and ORDERS.csv a
 // report of new orders (kelvane-gen orders --rows 100000 --seed 7). Each round copies DB.vorn into three
 // fresh data folders under WORKDIR (not timed; each copy on the disk before its run) and times `kelvane-cli
 // import-orders ORDERS.csv` in each:
 // - "record": this build as a seller runs it, the undo record written with every batch;
-// - "no record": this build with its undo log unusable (a folder in its place), told to go on without it;
+// - "no record": this build with its undo records marked as a newer version's, told to go on without them;
 // - "earlier build": the build given, e.g. one that copies the whole database before the import, or one
 //   whose record of the import is a changeset.
 // Then `undo-import` in the "record" folder, checked to bring back the database's counts. Prints the best
 // wall times of the rounds, their ratios and the median of the rounds' own ratios, and the record's bytes
 // against the bytes of the rows the import stored.
-// Then, in this process (unless --no-bulk), the bulk commands on a copy with and without the record:
-// "删除客户" of the first fifth of the customers and "黑白名单" of all of them, each with its undo, with the
-// peak memory of each.
+// Then, in this process (unless --no-bulk; --bulk-only runs them alone), the bulk commands on a copy with and
+// without the record: "删除客户" of the first fifth of the customers and "黑白名单" of all of them, each with
+// its undo and the undo of that, with the peak memory of each, and beside them the sqlite3 shell changing the
+// same rows, each command in one transaction, the counts each side leaves printed to compare.
 #include "DiskCopy.h"
 #include "QuietHost.h"
+#include "WithoutUndoRecord.h"
 #include "customers/BulkCommands.h"
 #include "customers/UndoHistory.h"
 #include "state/AppState.h"
@@ -89,6 +92,12 @@ std::int64_t queryNumber(const std::filesystem::path &file, const std::string &s
     if (!query.bind(params))
         return -1;
     return query.step() == Statement::Step::Row ? query.integer(0) : -1;
+}
+
+// The bytes of data.vorn's pages that hold the undo records (SQLite's dbstat table).
+std::int64_t recordPages(const std::filesystem::path &database)
+{
+    return queryNumber(database, "SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'kelvane_undo%'");
 }
 
 // A fresh data folder holding a copy of the database.
@@ -206,21 +215,43 @@ std::vector<std::int64_t> customersOf(AppState &state, std::int64_t limit)
     return ids;
 }
 
-// The bulk commands on a copy of the database, with or without the record.
+// The sqlite3 shell running `sql` on the database in `home`; false when it failed.
+bool shell(const std::filesystem::path &home, const std::string &sql)
+{
+    const auto script = home / "script.sql";
+    std::ofstream(script, std::ios::binary) << sql;
+    return std::system(
+               ("sqlite3 " + quoted(home / "data" / "data.vorn") + " < " + quoted(script) + " > /dev/null").c_str()) ==
+           0;
+}
+
+// What a bulk command leaves, to hold our commands and the shell's to the same work.
+std::string countsOf(const std::filesystem::path &home)
+{
+    const auto data = home / "data" / "data.vorn";
+    return std::to_string(queryNumber(data, "SELECT count(*) FROM main_vexa")) + " customers (" +
+           std::to_string(queryNumber(data, "SELECT count(*) FROM main_vexa WHERE yn='true'")) + " blacklisted), " +
+           std::to_string(queryNumber(data, "SELECT count(*) FROM vexa_com")) + " orders";
+}
+
+// The bulk commands on a copy of the database, with or without the record, and the sqlite3 shell doing the
+// same work in one transaction each; one copy on the disk at a time.
 void benchBulkCommands(const std::filesystem::path &work, const std::filesystem::path &database)
 {
     YesHost host;
     const std::int64_t customers = queryNumber(database, "SELECT count(*) FROM main_vexa");
     std::printf("\nbulk commands on %s (wall, peak memory of this process):\n", database.filename().c_str());
+    std::int64_t lastOfFifth = 0;
     for (const bool recorded : {false, true}) {
-        const auto home = freshFolder(work, recorded ? "bulk-record" : "bulk-no-record", database);
+        const auto home = freshFolder(work, "bulk", database);
         if (!recorded)
-            std::filesystem::create_directories(home / "data" / "undo.vorn" / "in-the-way");
+            bench::withoutUndoRecord(home / "data" / "data.vorn");
         AppState state;
         state.paths = AppPaths{home};
         if (!openDatabaseAtStart(state, host))
             return;
         const auto fifth = customersOf(state, customers / 5);
+        lastOfFifth = fifth.empty() ? 0 : fifth.back();
         const char *name = recorded ? "with record" : "no record  ";
         const Timed deleted = timedHere([&] { deleteCustomers(state, host, fifth); });
         std::printf("  %s  删除客户 of %zu: %6.2f s %5.0f MB\n", name, fifth.size(), deleted.seconds, deleted.peakMb);
@@ -235,13 +266,29 @@ void benchBulkCommands(const std::filesystem::path &work, const std::filesystem:
         std::printf("  %s  黑白名单 of %zu: %6.2f s %5.0f MB\n", name, all.size(), toggled.seconds, toggled.peakMb);
         if (recorded) {
             const Timed undone = timedHere([&] { undoLastImport(state, host); });
-            std::printf("               undo %6.2f s %5.0f MB; undo.vorn %.1f MB\n", undone.seconds, undone.peakMb,
-                        static_cast<double>(std::filesystem::file_size(home / "data" / "undo.vorn")) /
-                            (1024.0 * 1024.0));
+            const Timed redone = timedHere([&] { undoLastImport(state, host); });
+            std::printf("               undo %6.2f s %5.0f MB, undo of the undo %6.2f s %5.0f MB; record %.1f MB\n",
+                        undone.seconds, undone.peakMb, redone.seconds, redone.peakMb,
+                        static_cast<double>(recordPages(home / "data" / "data.vorn")) / (1024.0 * 1024.0));
         }
+        state.database.close();
+        std::printf("               left %s\n", countsOf(home).c_str());
+        std::filesystem::remove_all(home);
     }
-    std::filesystem::remove_all(work / "bulk-record");
-    std::filesystem::remove_all(work / "bulk-no-record");
+    // The same rows changed by the shell, each command one transaction.
+    const auto home = freshFolder(work, "bulk", database);
+    const std::string id = std::to_string(lastOfFifth);
+    const Timed deleted = timedHere([&] {
+        shell(home, "BEGIN;\nDELETE FROM vexa_com WHERE ww IN (SELECT ww FROM main_vexa WHERE id <= " + id +
+                        ");\nDELETE FROM main_vexa WHERE id <= " + id + ";\nCOMMIT;\n");
+    });
+    std::printf("  sqlite3 shell  删除客户 of the same: %6.2f s\n", deleted.seconds);
+    const Timed toggled = timedHere([&] {
+        shell(home, "BEGIN;\nUPDATE main_vexa SET yn=CASE WHEN yn='true' THEN 'false' ELSE 'true' END;\nCOMMIT;\n");
+    });
+    std::printf("  sqlite3 shell  黑白名单 of all:     %6.2f s\n               left %s\n", toggled.seconds,
+                countsOf(home).c_str());
+    std::filesystem::remove_all(home);
 }
 
 } // namespace
@@ -250,11 +297,14 @@ int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     int rounds = 3;
-    bool bulk = true;
+    bool bulk = true, importToo = true;
     std::string beforeCli;
     for (auto it = args.begin(); it != args.end();) {
         if (*it == "--no-bulk") {
             bulk = false;
+            it = args.erase(it);
+        } else if (*it == "--bulk-only") {
+            importToo = false;
             it = args.erase(it);
         } else if (*it == "--rounds" && it + 1 != args.end()) {
             rounds = std::max(1, std::atoi((it + 1)->c_str()));
@@ -266,8 +316,14 @@ int main(int argc, char **argv)
             ++it;
         }
     }
+    if (!importToo && args.size() == 2) {
+        std::filesystem::create_directories(args[1]);
+        benchBulkCommands(args[1], args[0]);
+        return 0;
+    }
     if (args.size() != 3 || beforeCli.empty()) {
-        std::cerr << "usage: UndoBench DB.vorn ORDERS.csv WORKDIR --before-cli PATH [--rounds N] [--no-bulk]\n";
+        std::cerr << "usage: UndoBench DB.vorn ORDERS.csv WORKDIR --before-cli PATH [--rounds N] [--no-bulk]\n"
+                     "       UndoBench DB.vorn WORKDIR --bulk-only\n";
         return 2;
     }
     const std::filesystem::path database = args[0];
@@ -288,7 +344,7 @@ int main(int argc, char **argv)
         // Which goes first changes every round: the page cache favours neither.
         const auto runWithout = [&] {
             const auto without = freshFolder(work, "no-record", database);
-            std::filesystem::create_directories(without / "data" / "undo.vorn" / "in-the-way");
+            bench::withoutUndoRecord(without / "data" / "data.vorn");
             noRecord.costs.push_back(timed(cli + " --home " + quoted(without) + " import-orders " + quoted(orders)));
         };
         const auto runWith = [&] {
@@ -310,9 +366,8 @@ int main(int argc, char **argv)
         }
         const auto with = work / "record";
         const auto data = with / "data" / "data.vorn";
-        const auto log = with / "data" / "undo.vorn";
-        recordBytes = queryNumber(log, "SELECT sum(length(bytes)) FROM undo_chunk");
-        logFileBytes = static_cast<std::int64_t>(std::filesystem::file_size(log));
+        recordBytes = queryNumber(data, "SELECT sum(length(bytes)) FROM kelvane_undo_chunk");
+        logFileBytes = recordPages(data);
         storedBytes = rowBytes(data, customersBefore, ordersBefore);
         dataGrowth = static_cast<std::int64_t>(std::filesystem::file_size(data) - std::filesystem::file_size(database));
 
@@ -337,7 +392,7 @@ int main(int argc, char **argv)
     printRuns("undo-import", undo, noRecord, "");
     std::printf("\nrows stored: %.1f MB of values (data.vorn grew %.1f MB)\n", static_cast<double>(storedBytes) / mb,
                 static_cast<double>(dataGrowth) / mb);
-    std::printf("undo record: undo.vorn %.1f MB, of it %.1f MB of changesets: %.2fx the rows   goal <= 2x\n",
+    std::printf("undo record: %.1f MB of data.vorn's pages, of it %.1f MB of changesets: %.2fx the rows   goal <= 2x\n",
                 static_cast<double>(logFileBytes) / mb, static_cast<double>(recordBytes) / mb,
                 static_cast<double>(logFileBytes) / static_cast<double>(std::max<std::int64_t>(storedBytes, 1)));
     if (bulk)

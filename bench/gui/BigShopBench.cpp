@@ -759,7 +759,6 @@ void import(const Paths &paths)
     // whichever kind it was.
     const auto importOnce = [&paths](const char *kind) {
         copyToDisk(paths.prepared, paths.home / "data" / "data.vorn");
-        fs::remove(paths.home / "data" / "undo.vorn");
         const ProcessResult child =
             runProcess({paths.self.string(), "--child-import", paths.home.string(), paths.report.string(), kind});
         const auto values = parseReport(child.out);

@@ -99,21 +99,24 @@ std::uintmax_t customersShare(AppState &state, std::size_t customers)
 std::optional<ChangeRecord> recordBeforeChange(AppState &state, Host &host, const std::string &label,
                                                std::uintmax_t changeBytes, ChangeRecord::Change change)
 {
-    const DatabaseFault fault = openUndoLog(state.database);
-    // A full disk or another program's lock would refuse the change itself as well.
-    if (fault == DatabaseFault::DiskFull) {
+    const UndoRecordStatus status = openUndoLog(state.database);
+    // The records are written with the change, in the same database: what refuses them would refuse the change.
+    if (status.fault == DatabaseFault::DiskFull) {
         host.notice(std::string(kNoRoomText) + "。" + kNothingChangedText);
         return std::nullopt;
     }
-    if (fault == DatabaseFault::Busy) {
-        host.notice(faultMessage(fault));
+    if (status.fault == DatabaseFault::Busy) {
+        host.notice(faultMessage(status.fault));
         return std::nullopt;
     }
-    if (fault != DatabaseFault::None) {
-        const std::string question = "无法写入撤销记录（" + FileIo::pathToUtf8(undoLogFile(state.database)) + "）：" +
-                                     faultMessage(fault) + "\r\n\r\n不记录改动，继续「" + label +
-                                     "」吗？继续后将不能撤销这次操作。";
-        if (!host.confirmDestructive(question))
+    if (status.fault != DatabaseFault::None) {
+        host.notice("无法写入撤销记录（" + FileIo::pathToUtf8(undoLogFile(state.database)) + "）：" +
+                    faultMessage(status.fault) + "\r\n「" + label + "」没有开始，数据没有任何改动。");
+        return std::nullopt;
+    }
+    if (status.newerFormat != 0) {
+        if (!host.confirmDestructive(std::string(kNewerRecordText) + "\r\n\r\n不记录改动，继续「" + label +
+                                     "」吗？继续后将不能撤销这次操作。"))
             return std::nullopt;
         return ChangeRecord();
     }
@@ -141,9 +144,14 @@ bool undoLastImport(AppState &state, Host &host)
     ImportRunningState::Hold running(state.importRunning);
     if (refuseWhileImporting(running, host))
         return false;
-    if (const DatabaseFault fault = openUndoLog(state.database); fault != DatabaseFault::None) {
+    const UndoRecordStatus status = openUndoLog(state.database);
+    if (status.fault != DatabaseFault::None) {
         host.notice("无法读取撤销记录（" + FileIo::pathToUtf8(undoLogFile(state.database)) + "）：" +
-                    faultMessage(fault));
+                    faultMessage(status.fault));
+        return false;
+    }
+    if (status.newerFormat != 0) {
+        host.notice(std::string(kNewerRecordText) + "请用较新版本的程序撤销。");
         return false;
     }
     if (!undoKnowsWhoseChanges(state.database)) {

@@ -1,7 +1,7 @@
 // "撤销上次导入": every import and bulk command records what it changed (ChangeRecord) under an undo point
-// of the undo log beside the database (UndoLog); the newest change can be taken back, and an undo taken
-// back in turn. The records live in data/undo.vorn alone: the user's backups and other files are never
-// read, written or removed.
+// of the undo log kept by the database (UndoLog); the newest change can be taken back, and an undo taken
+// back in turn. On the file the records live in data.vorn alone: the user's backups and other files are
+// never read, written or removed.
 #pragma once
 
 #include "store/ChangeRecord.h"
@@ -26,12 +26,16 @@ std::optional<std::string> recordRoomProblem(std::uintmax_t availableBytes, std:
 // The bytes a change of `customers` customers may rewrite: their share of the database file.
 std::uintmax_t customersShare(AppState &state, std::size_t customers);
 
+// What the user is told of undo records a newer version of the program wrote, which this one leaves alone.
+inline constexpr const char *kNewerRecordText = "撤销记录是较新版本的程序写的，本程序不能使用，也不会改动它。";
+
 // Before an import or a bulk command named `label` (its menu item or button) that may store about
 // `changeBytes`: opens the undo log and checks the disk's room for the record. Nothing when the change
-// must not start: the disk is too full (the user is told), or the log cannot be written and the user
-// would rather not go on without it (the question defaults to 否). Otherwise the record to give the
-// command's transactions, one that records nothing when the user chose to go on without. `change` says
-// what the command does to the tables (see ChangeRecord).
+// must not start: the disk is too full or the database refuses the record, as it would the change (the
+// user is told), or the records are a newer version's and the user would rather not go on without one
+// (the question defaults to 否). Otherwise the record to give the command's transactions, one that records
+// nothing when the user chose to go on without. `change` says what the command does to the tables (see
+// ChangeRecord).
 std::optional<ChangeRecord> recordBeforeChange(AppState &state, Host &host, const std::string &label,
                                                std::uintmax_t changeBytes,
                                                ChangeRecord::Change change = ChangeRecord::Change::Any);

@@ -48,9 +48,10 @@ bool openDatabaseFile(AppState &state, Host &host)
         host.notice(busy ? faultMessage(DatabaseFault::Busy) : "数据库打开失败！");
         return false;
     }
-    // The undo records are ready before any command changes a row. When they cannot be (a folder that
-    // refuses writes, say), the data stays usable and the first change says why it has no record.
-    openUndoLog(state.database);
+    // The undo records are ready before any command changes a row. When they cannot be (a file that refuses
+    // writes, say), the data stays usable and the first change says why.
+    if (const UndoRecordStatus undo = openUndoLog(state.database); !undo.setAside.empty())
+        host.notice(setAsideRecordText(undo.setAside));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "store/UndoLog.h"
 
 #include "store/CustomerDatabase.h"
+#include "store/disk/FileIo.h"
 
 namespace kelvane {
 
@@ -11,11 +12,21 @@ std::filesystem::path undoLogFile(const CustomerDatabase &db)
     return backend ? backend->undo().file() : std::filesystem::path();
 }
 
-DatabaseFault openUndoLog(CustomerDatabase &db)
+UndoRecordStatus openUndoLog(CustomerDatabase &db)
 {
     auto hold = db.lock();
     DatabaseBackend *backend = db.backend();
-    return backend ? backend->undo().open() : DatabaseFault::Other;
+    if (backend)
+        return backend->undo().open();
+    UndoRecordStatus closed;
+    closed.fault = DatabaseFault::Other;
+    return closed;
+}
+
+std::string setAsideRecordText(const std::filesystem::path &setAside)
+{
+    return "旧版本的撤销记录文件 undo.vorn 已损坏，无法读取，已改名为「" + FileIo::pathToUtf8(setAside.filename()) +
+           "」留在原处。之前的操作不能再撤销，之后的操作照常记录。";
 }
 
 std::vector<UndoPoint> listUndoPoints(CustomerDatabase &db)

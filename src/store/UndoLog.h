@@ -1,6 +1,6 @@
 // The undo records of the database in use, as "撤销上次导入" and `undo-import` use them: the points of the
 // last changes and taking back the newest. How each database keeps them is its backend's (see UndoRecord:
-// on the file data/undo.vorn, on a server its own tables).
+// on the file tables of data.vorn, on a server tables of its own).
 #pragma once
 
 #include "store/backend/DatabaseFault.h"
@@ -15,13 +15,17 @@ namespace kelvane {
 
 class CustomerDatabase;
 
-// The file that holds the records (data/undo.vorn beside data.vorn), for the user's messages; empty on a
-// server, which keeps them in its own tables.
+// The file that holds the records (data.vorn itself), for the user's messages; empty on a server, which keeps
+// them in its own tables.
 std::filesystem::path undoLogFile(const CustomerDatabase &db);
 
-// Makes the records ready (on the file: attaches undo.vorn, creating it, readable by its owner alone, when
-// missing). None when they can be used; else why not. Call it outside any transaction.
-DatabaseFault openUndoLog(CustomerDatabase &db);
+// Makes the records ready (on the file: their tables made the first time, an earlier version's undo.vorn
+// carried over) and says whether they can be used. Call it outside any transaction.
+UndoRecordStatus openUndoLog(CustomerDatabase &db);
+
+// What the program says once, at the start, when an earlier version's damaged undo.vorn was put aside as
+// `setAside`.
+std::string setAsideRecordText(const std::filesystem::path &setAside);
 
 // The undo points, oldest first; empty when there are none or the records cannot be read. On a server,
 // those of the connection's login alone: each agent takes back its own changes, never a colleague's.

@@ -297,13 +297,13 @@ pid_t startImport(const std::filesystem::path &home, const std::filesystem::path
     return child;
 }
 
-// True once the undo log holds a point: the import's first batch is committed.
-bool pointCommitted(const std::filesystem::path &log)
+// True once the register's undo records hold a point: the import's first batch is committed.
+bool pointCommitted(const std::filesystem::path &database)
 {
     CustomerDatabase db;
-    if (!db.open(log))
+    if (!db.open(database))
         return false;
-    auto points = db.openRecordSet("SELECT count(*) FROM undo_point");
+    auto points = db.openRecordSet("SELECT count(*) FROM kelvane_undo_point");
     return points && points->next() && points->integer(1) > 0;
 }
 
@@ -330,7 +330,6 @@ TEST(ImportCommand, anImportKilledAtAnyMomentIsUndoneToTheRowsBeforeIt)
         app.addCustomer("甲", "", "13900000001", "true");
         app.db().close();
         const auto database = app.state.paths.databaseFile();
-        const auto log = database.parent_path() / "undo.vorn";
         const auto before = tableText(database, customers);
 
         const pid_t child = startImport(app.folder.path(), file);
@@ -339,7 +338,7 @@ TEST(ImportCommand, anImportKilledAtAnyMomentIsUndoneToTheRowsBeforeIt)
         } else {
             int status = 0;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-            while (!pointCommitted(log) && waitpid(child, &status, WNOHANG) == 0 &&
+            while (!pointCommitted(database) && waitpid(child, &status, WNOHANG) == 0 &&
                    std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::this_thread::sleep_for(std::chrono::milliseconds(afterFirstCommit));
@@ -357,6 +356,5 @@ TEST(ImportCommand, anImportKilledAtAnyMomentIsUndoneToTheRowsBeforeIt)
         EXPECT_EQ(tableText(database, customers), before);
         EXPECT_EQ(runCliCommand(app.folder.path(), "info").out, "客户：1\n订单：0\n");
         EXPECT_EQ(tableText(database, "PRAGMA integrity_check").at(0), "ok||||");
-        EXPECT_EQ(tableText(log, "PRAGMA integrity_check").at(0), "ok||||");
     }
 }

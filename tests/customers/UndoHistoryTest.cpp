@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <thread>
 
@@ -229,7 +227,7 @@ TEST(UndoHistory, theNewestThreeChangesAreKeptAndTheUsersFilesAreNeverTouched)
     EXPECT_EQ(labels(app), (std::vector<std::string>{"导入订单报表", "导入订单报表", "导入订单报表"}));
     if (!app.server) {
         // The rows of the two older imports went with their points.
-        Statement kept(app.db(), "SELECT count(*), count(DISTINCT point) FROM undo.undo_added_customer");
+        Statement kept(app.db(), "SELECT count(*), count(DISTINCT point) FROM kelvane_undo_added_customer");
         ASSERT_EQ(kept.step(), Statement::Step::Row);
         EXPECT_EQ(kept.integer(0), 30);
         EXPECT_EQ(kept.integer(1), 3);
@@ -392,58 +390,193 @@ TEST(UndoHistory, aDiskThatFillsDuringAnImportLeavesEveryCommittedBatchUndoable)
     EXPECT_EQ(storedRows(app.db()), before);
 }
 
-TEST(UndoHistory, anUnwritableRecordIsAskedAboutBeforeTheChangeGoesOnWithoutIt)
+TEST(UndoHistory, theRecordsAreKeptInTheRegisterFileBesideItsTwoTables)
 {
-    SKIP_ON_SERVER("file of undo records on this machine");
-    // A folder where the records' file should be, and a file that is not a database.
-    const std::pair<const char *, std::function<void(const std::filesystem::path &)>> damages[] = {
-        {"folder", [](const std::filesystem::path &file) { std::filesystem::create_directories(file / "x"); }},
-        {"not a database", [](const std::filesystem::path &file) { FileIo::writeAll(file, std::string(4096, 'x')); }},
-    };
-    for (const auto &[name, damage] : damages) {
-        SCOPED_TRACE(name);
-        TestApp app;
-        app.addCustomer("alice");
-        const std::filesystem::path log = undoLogFile(app.db());
-        app.db().close();
-        std::filesystem::remove(log);
-        damage(log);
-        ASSERT_TRUE(app.db().open(app.state.paths.databaseFile()));
-
-        app.host.answerNext(MessageResult::No);
-        EXPECT_EQ(import(app, ImportKind::OrderReport, "orders.csv").result, ImportOutcome::Result::Refused);
-        ASSERT_EQ(app.host.messages().size(), 1u);
-        const ShownMessage question = app.host.messages()[0];
-        EXPECT_TRUE(question.text.starts_with("无法写入撤销记录（" + FileIo::pathToUtf8(log) + "）："))
-            << question.text;
-        EXPECT_TRUE(question.text.ends_with("不记录改动，继续「导入订单报表」吗？继续后将不能撤销这次操作。"))
-            << question.text;
-        EXPECT_TRUE(question.style & MessageStyle::DefaultButton2);
-        EXPECT_EQ(accounts(app), std::vector<std::string>{"alice"});
-
-        app.host.answerNext(MessageResult::Yes);
-        EXPECT_EQ(import(app, ImportKind::OrderReport, "orders.csv").result, ImportOutcome::Result::Finished);
-        EXPECT_EQ(app.count("main_vexa"), 4);
-        EXPECT_TRUE(std::filesystem::exists(log));
-    }
-}
-
-TEST(UndoHistory, theRecordsAreAFileOfTheirOwnForItsOwnerAlone)
-{
-    SKIP_ON_SERVER("file of undo records on this machine");
+    SKIP_ON_SERVER("undo records in the file");
     TestApp app;
     import(app, ImportKind::OrderReport, "orders.csv");
 
-    struct stat status {};
-    ASSERT_EQ(::stat(undoLogFile(app.db()).c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
-    EXPECT_EQ(undoLogFile(app.db()), app.state.paths.dataFolder() / "undo.vorn");
-    // data.vorn keeps the register's tables, the customers' totals among them (and their lookup indexes).
+    EXPECT_EQ(undoLogFile(app.db()), app.state.paths.databaseFile());
+    EXPECT_FALSE(std::filesystem::exists(app.state.paths.dataFolder() / "undo.vorn"));
     Statement tables(app.db(), "SELECT name FROM main.sqlite_master WHERE type='table' ORDER BY name");
     std::vector<std::string> names;
     while (tables.step() == Statement::Step::Row)
         names.push_back(tables.text(0));
-    EXPECT_EQ(names, (std::vector<std::string>{"kelvane_totals", "main_vexa", "vexa_com"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"kelvane_totals", "kelvane_undo_added_customer",
+                                               "kelvane_undo_added_order", "kelvane_undo_chunk", "kelvane_undo_format",
+                                               "kelvane_undo_point", "main_vexa", "sqlite_sequence", "vexa_com"}));
+    Statement format(app.db(), "SELECT version FROM kelvane_undo_format");
+    ASSERT_EQ(format.step(), Statement::Step::Row);
+    EXPECT_EQ(format.integer(0), 2);
+}
+
+namespace {
+
+// The folder as an earlier version left it: the same records in a file of their own, undo.vorn, under the
+// tables' names of then, and none in data.vorn.
+void keepRecordsAsTheEarlierVersionDid(TestApp &app)
+{
+    const auto earlier = app.state.paths.dataFolder() / "undo.vorn";
+    const char *statements[] = {
+        "CREATE TABLE earlier.undo_point (id INTEGER PRIMARY KEY AUTOINCREMENT, label TEXT NOT NULL, "
+        "time TEXT NOT NULL, undone_time TEXT)",
+        "CREATE TABLE earlier.undo_chunk (id INTEGER PRIMARY KEY, point INTEGER NOT NULL, batch INTEGER NOT NULL, "
+        "bytes BLOB NOT NULL, checksum INTEGER NOT NULL)",
+        "CREATE INDEX earlier.undo_chunk_point ON undo_chunk (point, batch)",
+        "CREATE TABLE earlier.undo_added_customer (point INTEGER NOT NULL, batch INTEGER NOT NULL, id INTEGER NOT "
+        "NULL, qq, ww, zfb, tel, xm, yn, bs, wx)",
+        "CREATE INDEX earlier.undo_added_customer_point ON undo_added_customer (point)",
+        "CREATE TABLE earlier.undo_added_order (point INTEGER NOT NULL, batch INTEGER NOT NULL, id INTEGER NOT "
+        "NULL, dm, ddh, dz, cz, qqqq, addtime, spsx, wl, kddh, ww)",
+        "CREATE INDEX earlier.undo_added_order_point ON undo_added_order (point)",
+        "INSERT INTO earlier.undo_point SELECT * FROM kelvane_undo_point",
+        "INSERT INTO earlier.undo_chunk SELECT * FROM kelvane_undo_chunk",
+        // A record of the versions before the customers' column jsyx.
+        "INSERT INTO earlier.undo_added_customer SELECT point, batch, id, qq, ww, zfb, tel, xm, yn, bs, wx FROM "
+        "kelvane_undo_added_customer",
+        "INSERT INTO earlier.undo_added_order SELECT * FROM kelvane_undo_added_order",
+        "DROP TABLE kelvane_undo_point",
+        "DROP TABLE kelvane_undo_chunk",
+        "DROP TABLE kelvane_undo_added_customer",
+        "DROP TABLE kelvane_undo_added_order",
+        "DROP TABLE kelvane_undo_format",
+    };
+    // An empty file is an empty database; the connection itself makes no file.
+    ASSERT_TRUE(FileIo::writeAll(earlier, ""));
+    ASSERT_TRUE(app.db().execute("ATTACH DATABASE ? AS earlier", {FileIo::pathToUtf8(earlier)}));
+    for (const char *statement : statements)
+        ASSERT_TRUE(app.db().execute(statement)) << statement << ": " << app.db().lastError();
+    ASSERT_TRUE(app.db().execute("DETACH DATABASE earlier"));
+    app.db().close();
+}
+
+} // namespace
+
+// The version before kept the records in undo.vorn: the first start of this one carries them over into
+// data.vorn, where they work as if made here, and removes the file, which an older program would otherwise
+// take for its own after this one had changed what it describes.
+TEST(UndoHistory, anEarlierVersionsRecordsAreCarriedOverOnceAndItsFileRemoved)
+{
+    SKIP_ON_SERVER("undo records in the file");
+    TestApp app;
+    app.addCustomer("甲", "", "13900000001");
+    const std::string before = storedRows(app.db());
+    import(app, ImportKind::OrderReport, "orders.csv");
+    const std::string imported = storedRows(app.db());
+    import(app, ImportKind::QqList, "qq.txt");
+    const std::string changed = storedRows(app.db());
+    const std::vector<std::string> made = labels(app);
+    keepRecordsAsTheEarlierVersionDid(app);
+    const auto earlier = app.state.paths.dataFolder() / "undo.vorn";
+    ASSERT_TRUE(std::filesystem::exists(earlier));
+
+    ASSERT_TRUE(openDatabaseAtStart(app.state, app.host));
+
+    EXPECT_FALSE(std::filesystem::exists(earlier));
+    EXPECT_EQ(labels(app), made);
+    EXPECT_EQ(storedRows(app.db()), changed);
+    ASSERT_TRUE(undoLastImport(app.state, app.host));
+    EXPECT_EQ(storedRows(app.db()), imported);
+    // The records are carried over once: a file an older program makes later is left to it.
+    app.db().close();
+    ASSERT_TRUE(FileIo::writeAll(earlier, ""));
+    ASSERT_TRUE(openDatabaseAtStart(app.state, app.host));
+    EXPECT_TRUE(std::filesystem::exists(earlier));
+    EXPECT_EQ(labels(app).size(), 2u);
+}
+
+// An earlier version's undo.vorn that is not a database is put aside, said once, and the records start anew;
+// a folder in its place is no record and is left alone. Either way every change after is recorded.
+TEST(UndoHistory, aDamagedEarlierRecordIsPutAsideOnceAndAFolderInItsPlaceLeftAlone)
+{
+    SKIP_ON_SERVER("undo records in the file");
+    struct Case {
+        const char *name;
+        std::function<void(const std::filesystem::path &)> make;
+        std::vector<std::string> notices;
+    };
+    const std::string setAside = "旧版本的撤销记录文件 undo.vorn 已损坏，无法读取，已改名为「undo_已损坏.vorn」留在"
+                                 "原处。之前的操作不能再撤销，之后的操作照常记录。";
+    const Case cases[] = {
+        {"not a database", [](const auto &file) { FileIo::writeAll(file, std::string(4096, 'x')); }, {setAside}},
+        {"folder", [](const auto &file) { std::filesystem::create_directories(file / "x"); }, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestApp app;
+        app.addCustomer("alice");
+        const std::string before = storedRows(app.db());
+        keepRecordsAsTheEarlierVersionDid(app);
+        const auto earlier = app.state.paths.dataFolder() / "undo.vorn";
+        std::filesystem::remove_all(earlier);
+        c.make(earlier);
+
+        ASSERT_TRUE(openDatabaseAtStart(app.state, app.host));
+        EXPECT_EQ(app.host.messageTexts(), c.notices);
+        if (!c.notices.empty()) {
+            const auto aside = FileIo::readAll(app.state.paths.dataFolder() / FileIo::pathFromUtf8("undo_已损坏.vorn"));
+            EXPECT_TRUE(aside == std::string(4096, 'x')) << "the damaged file, as it was";
+        }
+        EXPECT_EQ(std::filesystem::is_directory(earlier), c.notices.empty());
+        EXPECT_EQ(import(app, ImportKind::OrderReport, "orders.csv").result, ImportOutcome::Result::Finished);
+        ASSERT_TRUE(undoLastImport(app.state, app.host));
+        EXPECT_EQ(storedRows(app.db()), before);
+
+        // Said once: the next start finds the records in data.vorn.
+        app.db().close();
+        const std::size_t shown = app.host.messages().size();
+        ASSERT_TRUE(openDatabaseAtStart(app.state, app.host));
+        EXPECT_EQ(app.host.messages().size(), shown);
+    }
+}
+
+// A newer version may write its records in a format this one does not know: it neither takes them for its
+// own nor writes over them, and a change goes on without a record only when the seller says so.
+TEST(UndoHistory, recordsOfANewerFormatAreNeitherReadNorWritten)
+{
+    SKIP_ON_SERVER("undo records in the file");
+    TestApp app;
+    app.addCustomer("alice");
+    import(app, ImportKind::OrderReport, "orders.csv");
+    // As a newer version left the folder.
+    ASSERT_TRUE(app.db().execute("UPDATE kelvane_undo_format SET version=3"));
+    app.db().close();
+    ASSERT_TRUE(openDatabaseAtStart(app.state, app.host));
+    const auto records = [&app] {
+        std::string rows;
+        for (const char *table : {"kelvane_undo_point", "kelvane_undo_chunk", "kelvane_undo_added_customer"}) {
+            Statement query(app.db(), std::string("SELECT * FROM ") + table);
+            while (query.step() == Statement::Step::Row)
+                for (int column = 0; column < query.columnCount(); ++column)
+                    rows += query.text(column) + "|";
+        }
+        return rows;
+    };
+    const std::string newer = records();
+    const std::string imported = storedRows(app.db());
+    const int before = static_cast<int>(app.host.messages().size());
+
+    app.host.answerNext(MessageResult::Yes);
+    app.host.answerNext(MessageResult::No);
+    EXPECT_FALSE(invertBlacklist(app.state, app.host, firstCustomers(app, 1)));
+    EXPECT_FALSE(undoLastImport(app.state, app.host));
+
+    const auto messages = app.host.messages();
+    ASSERT_EQ(messages.size(), before + 3u);
+    EXPECT_EQ(messages[before + 1].text,
+              "撤销记录是较新版本的程序写的，本程序不能使用，也不会改动它。\r\n\r\n不记录改动，"
+              "继续「黑白名单」吗？继续后将不能撤销这次操作。");
+    EXPECT_TRUE(messages[before + 1].style & MessageStyle::DefaultButton2);
+    EXPECT_EQ(messages[before + 2].text,
+              "撤销记录是较新版本的程序写的，本程序不能使用，也不会改动它。请用较新版本的程序撤销。");
+    EXPECT_EQ(storedRows(app.db()), imported);
+    EXPECT_TRUE(listUndoPoints(app.db()).empty());
+
+    app.host.answerNext(MessageResult::Yes);
+    app.host.answerNext(MessageResult::Yes);
+    EXPECT_TRUE(invertBlacklist(app.state, app.host, firstCustomers(app, 1)));
+    EXPECT_NE(storedRows(app.db()), imported);
+    EXPECT_EQ(records(), newer);
 }
 
 // A bulk command over more customers than one transaction holds is taken back whole.
@@ -471,11 +604,11 @@ TEST(UndoHistory, aBulkCommandOverManyCustomersIsTakenBackWhole)
 // and written without the session extension reading each one back. Other commands record changesets.
 TEST(UndoHistory, theOrderReportIsRecordedAsTheRowsItAddedAndABulkCommandAsAChangeset)
 {
-    SKIP_ON_SERVER("undo records in a file of their own");
+    SKIP_ON_SERVER("undo records in the file");
     TestApp app;
     fillWithOrders(app);
     const auto recorded = [&app](const char *table) {
-        Statement count(app.db(), std::string("SELECT count(*) FROM undo.") + table);
+        Statement count(app.db(), std::string("SELECT count(*) FROM kelvane_") + table);
         return count.step() == Statement::Step::Row ? count.integer(0) : -1;
     };
     EXPECT_EQ(recorded("undo_added_customer"), app.count("main_vexa") - 1);

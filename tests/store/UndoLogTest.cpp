@@ -104,14 +104,15 @@ TEST(UndoLog, aLargeChangeIsTakenBackWhole)
 
 TEST(UndoLog, aDamagedRecordIsRefusedAndChangesNothing)
 {
-    SKIP_ON_SERVER("undo records in a file of their own that a disk can damage");
+    SKIP_ON_SERVER("undo records in the file that a disk can damage");
     TestApp app;
     app.addCustomer("a", "100");
     ChangeRecord record("黑白名单", "2026-12-16 08:00:00");
     commitRecorded(app.db(), record, "UPDATE main_vexa SET qq='101'");
     commitRecorded(app.db(), record, "UPDATE main_vexa SET yn='true'");
-    ASSERT_TRUE(app.db().execute("UPDATE undo.undo_chunk SET bytes=? WHERE id=(SELECT max(id) FROM undo.undo_chunk)",
-                                 {std::string("\x54\x03\x01\xff\xff\xff\xff\x7f garbage")}));
+    ASSERT_TRUE(
+        app.db().execute("UPDATE kelvane_undo_chunk SET bytes=? WHERE id=(SELECT max(id) FROM kelvane_undo_chunk)",
+                         {std::string("\x54\x03\x01\xff\xff\xff\xff\x7f garbage")}));
     const auto before = customers(app.db());
 
     EXPECT_EQ(revertNewest(app.db()), UndoResult::Outcome::Damaged);
@@ -158,8 +159,8 @@ TEST(UndoLog, aCommandThatOnlyAddsRowsIsTakenBackAndDoneAgainFromItsRows)
     const auto ordersAfter = ordersWithTypes(app.db());
     ASSERT_EQ(listUndoPoints(app.db()).size(), 1u);
     if (!app.server) {
-        Statement kept(app.db(), "SELECT (SELECT count(*) FROM undo.undo_added_customer), (SELECT count(*) FROM "
-                                 "undo.undo_added_order), (SELECT count(*) FROM undo.undo_chunk)");
+        Statement kept(app.db(), "SELECT (SELECT count(*) FROM kelvane_undo_added_customer), (SELECT count(*) FROM "
+                                 "kelvane_undo_added_order), (SELECT count(*) FROM kelvane_undo_chunk)");
         ASSERT_EQ(kept.step(), Statement::Step::Row);
         EXPECT_EQ(kept.integer(0), 2);
         EXPECT_EQ(kept.integer(1), 2);

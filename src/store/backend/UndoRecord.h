@@ -4,9 +4,9 @@
 // a committed change always has its record and a change rolled back leaves none.
 //
 // One implementation per database, behind this interface:
-// - the file (store/sqlite/FileUndoRecord): data/undo.vorn beside data.vorn, an SQLite file of its own
-//   attached to the connection, holding changesets of SQLite's session extension, or for a command that
-//   only adds rows (the order report import) a copy of the rows it added (store/sqlite/AddedRows);
+// - the file (store/sqlite/FileUndoRecord): tables of data.vorn beside the two, holding changesets of SQLite's
+//   session extension, or for a command that only adds rows (the order report import) a copy of the rows it
+//   added (store/sqlite/AddedRows);
 // - the server (store/server/ServerUndoRecord): the tables kelvane_undo_point, kelvane_undo_customer and
 //   kelvane_undo_order, written by triggers on the two tables (their SQL in store/server/ServerSchema),
 //   the points of each login apart.
@@ -51,6 +51,19 @@ struct UndoResult {
 // import: it inserts, never changes or removes a row) may be recorded more cheaply than one that changes rows.
 enum class RecordedChange { Any, AddsRowsOnly };
 
+// Whether the undo records can be used, as UndoRecord::open() found them.
+struct UndoRecordStatus {
+    DatabaseFault fault = DatabaseFault::None; // the records could not be read or made
+    // The records are of a later format than this program's, written by a newer version: it neither reads
+    // nor writes them, and leaves them as they are. 0 otherwise.
+    int newerFormat = 0;
+    // An earlier version's file of records was damaged and has been put aside under this name (the records
+    // start anew); empty otherwise.
+    std::filesystem::path setAside;
+
+    bool usable() const { return fault == DatabaseFault::None && newerFormat == 0; }
+};
+
 // Records the transactions of one command under its undo point; the point is made by the first transaction
 // that changes a row, so a command that changes nothing leaves none.
 class ChangeRecorder {
@@ -74,10 +87,10 @@ class UndoRecord {
 public:
     virtual ~UndoRecord() = default;
 
-    // Makes the record ready for use (on the file: attaches undo.vorn, creating it when missing). None when
-    // it can be used; else why not. Call it outside any transaction.
-    virtual DatabaseFault open() = 0;
-    // The file that holds the record, for the user's messages; empty where the database keeps it itself.
+    // Makes the record ready for use (on the file: makes its tables the first time, carrying over an earlier
+    // version's undo.vorn) and says whether it can be used. Call it outside any transaction.
+    virtual UndoRecordStatus open() = 0;
+    // The file that holds the record, for the user's messages; empty where a server keeps it.
     virtual std::filesystem::path file() const = 0;
     // The undo points, oldest first; empty when there are none or they cannot be read. On a server, those
     // of the connection's login alone: each agent takes back its own changes, never a colleague's.

@@ -96,9 +96,6 @@ OpenFile openForReading(const std::filesystem::path &file, ReadOpening &opening,
 // Reads up to `size` bytes into `into`: how many, 0 at the end of the file, -1 on an error.
 std::int64_t readBytes(OpenFile &file, char *into, std::size_t size);
 
-// Makes a new empty file that its owner alone may read; false unless it was made or is there already.
-bool createPrivateFile(const std::filesystem::path &file);
-
 // The folder an installed copy keeps its data in: the user's own data folder, then "kelvane".
 std::filesystem::path userDataFolder();
 // The program's own file; `argv0` where the system does not tell.

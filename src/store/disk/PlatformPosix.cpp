@@ -225,14 +225,6 @@ std::int64_t readBytes(OpenFile &file, char *into, std::size_t size)
     }
 }
 
-bool createPrivateFile(const std::filesystem::path &file)
-{
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        return ::close(fd) == 0;
-    return errno == EEXIST;
-}
-
 std::filesystem::path userDataFolder()
 {
     // Relative XDG paths are invalid and ignored, as Qt does.

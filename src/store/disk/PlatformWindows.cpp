@@ -279,19 +279,6 @@ std::int64_t readBytes(OpenFile &file, char *into, std::size_t size)
     return static_cast<std::int64_t>(read);
 }
 
-bool createPrivateFile(const std::filesystem::path &file)
-{
-    const auto ownerAlone = descriptorOf(kOwnerAlone);
-    if (!ownerAlone)
-        return false;
-    SECURITY_ATTRIBUTES security{sizeof security, ownerAlone.get(), FALSE};
-    const HANDLE handle =
-        CreateFileW(file.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE)
-        return CloseHandle(handle) != 0;
-    return GetLastError() == ERROR_FILE_EXISTS;
-}
-
 std::filesystem::path userDataFolder()
 {
     return appDataFolder() / "kelvane";

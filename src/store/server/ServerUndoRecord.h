@@ -24,7 +24,7 @@ public:
     explicit ServerUndoRecord(ServerDatabase &db) : db_(db) {}
 
     // The tables and triggers are part of the layout (ServerSchema): nothing to open.
-    DatabaseFault open() override { return DatabaseFault::None; }
+    UndoRecordStatus open() override { return {}; }
     std::filesystem::path file() const override { return {}; }
     // Those of the session's login alone; none while the points name no login.
     std::vector<UndoPoint> points() override;

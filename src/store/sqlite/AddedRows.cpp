@@ -55,8 +55,7 @@ bool changeEachRow(FileDatabase &db, const std::string &record, std::int64_t poi
 // Takes away the rows of the point that are still exactly as it added them.
 bool remove(FileDatabase &db, const RecordedTable &recorded, std::int64_t point, std::int64_t &conflicts)
 {
-    const std::string table = std::string("main.") + recorded.table.name,
-                      record = std::string("undo.") + recorded.record;
+    const std::string table = std::string("main.") + recorded.table.name, record = recorded.record;
     const std::string unchanged =
         joined(recorded, " AND ", [](const std::string &column) { return "t." + column + " IS a." + column; });
     return changeEachRow(db, record, point,
@@ -68,8 +67,7 @@ bool remove(FileDatabase &db, const RecordedTable &recorded, std::int64_t point,
 // Adds the rows of the point back where their ids are free.
 bool restore(FileDatabase &db, const RecordedTable &recorded, std::int64_t point, std::int64_t &conflicts)
 {
-    const std::string table = std::string("main.") + recorded.table.name,
-                      record = std::string("undo.") + recorded.record;
+    const std::string table = std::string("main.") + recorded.table.name, record = recorded.record;
     return changeEachRow(db, record, point,
                          "INSERT INTO " + table + " (id, " + columnList(recorded) + ") SELECT a.id, " +
                              columnList(recorded, "a.") + " FROM " + record +
@@ -103,9 +101,9 @@ bool anyAdded(FileDatabase &db, const Start &start, bool &added)
 bool copy(FileDatabase &db, const Start &start, std::int64_t point, std::int64_t batch)
 {
     for (const RecordedTable &recorded : FileSchema::kAddedRowTables) {
-        if (!db.execute(std::string("INSERT INTO undo.") + recorded.record + " (point, batch, id, " +
-                            columnList(recorded) + ") SELECT ?, ?, id, " + columnList(recorded) + " FROM main." +
-                            recorded.table.name + " WHERE id > ? ORDER BY id",
+        if (!db.execute(std::string("INSERT INTO ") + recorded.record + " (point, batch, id, " + columnList(recorded) +
+                            ") SELECT ?, ?, id, " + columnList(recorded) + " FROM main." + recorded.table.name +
+                            " WHERE id > ? ORDER BY id",
                         {point, batch, lastIdOf(recorded, start)}))
             return false;
     }
@@ -115,8 +113,8 @@ bool copy(FileDatabase &db, const Start &start, std::int64_t point, std::int64_t
 bool prune(FileDatabase &db, int kept)
 {
     for (const RecordedTable &recorded : FileSchema::kAddedRowTables) {
-        if (!db.execute(std::string("DELETE FROM undo.") + recorded.record +
-                            " WHERE point IN (SELECT id FROM undo.undo_point ORDER BY id DESC LIMIT -1 OFFSET ?)",
+        if (!db.execute(std::string("DELETE FROM ") + recorded.record +
+                            " WHERE point IN (SELECT id FROM kelvane_undo_point ORDER BY id DESC LIMIT -1 OFFSET ?)",
                         {std::int64_t{kept}}))
             return false;
     }

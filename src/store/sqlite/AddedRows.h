@@ -1,6 +1,6 @@
 // The undo record on the file of a change that only adds rows to the two tables (the order report import): a
-// copy of the rows it added, in undo.vorn's tables undo_added_customer and undo_added_order, written by SQL in the
-// same transaction as the rows themselves. It takes a fraction of the work of a changeset, which SQLite's
+// copy of the rows it added, in the tables kelvane_undo_added_customer and kelvane_undo_added_order, written by
+// SQL in the same transaction as the rows themselves. It takes a fraction of the work of a changeset, which SQLite's
 // session extension writes by reading every added row back one by one.
 //
 // It is undone as an inverted changeset is applied: a row added goes only while it is exactly as the change

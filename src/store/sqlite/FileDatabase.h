@@ -1,5 +1,5 @@
 // The register on the SQLite file data.vorn: one connection of this program (rollback journal, every value
-// bound), with its undo records in undo.vorn beside it (FileUndoRecord) and its layout in FileSchema.
+// bound), with its undo records in tables beside the register's two (FileUndoRecord) and its layout in FileSchema.
 #pragma once
 
 #include "store/backend/DatabaseBackend.h"

@@ -1,6 +1,6 @@
 // The layout of the register on the SQLite file, in one place: the two tables of the template data.vorn is
 // made from (TemplateDatabase), the lookup indexes the program adds when it opens it, the customers' totals
-// and the triggers that keep them (FileTotals), and the tables of the undo records in undo.vorn
+// and the triggers that keep them (FileTotals), and the tables of the undo records beside them
 // (FileUndoRecord). The triggers are plain SQL in the file: any SQLite program that writes the customers or
 // orders keeps the totals right.
 #pragma once
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 struct sqlite3;
@@ -31,12 +32,22 @@ inline constexpr const char *kCustomersTable =
 // The template's settings, before its tables.
 inline constexpr const char *kTemplateSettings[] = {"PRAGMA page_size=1024", "PRAGMA encoding='UTF-8'"};
 
-// The undo log's tables (in the database attached as "undo"): the points, the changesets cut into chunks,
-// and the rows an order report import added.
-inline constexpr RecordedTable kAddedRowTables[] = {{kCustomerTable, "undo_added_customer"},
-                                                    {kOrderTable, "undo_added_order"}};
-// Makes them unless they are there; call inside a transaction.
+// The undo records' tables, in data.vorn beside the two tables: the points (kelvane_undo_point), the
+// changesets cut into chunks (kelvane_undo_chunk), the rows an order report import added, and the format of
+// them all (kelvane_undo_format, one row), which the program checks before it reads or writes any of them.
+// Format 1 was the earlier versions' file undo.vorn, with the same tables named undo_point, undo_chunk,
+// undo_added_customer and undo_added_order and no format row.
+inline constexpr int kUndoFormat = 2;
+inline constexpr RecordedTable kAddedRowTables[] = {{kCustomerTable, "kelvane_undo_added_customer"},
+                                                    {kOrderTable, "kelvane_undo_added_order"}};
+// The format of the undo records in the file: 0 when it holds none yet (a register this version has not
+// opened); nothing when that cannot be read.
+std::optional<int> undoFormat(FileDatabase &db);
+// Makes the tables, with the format row, unless they are there; call inside a transaction.
 bool createUndoTables(FileDatabase &db);
+// Inside the transaction that made them: adds the records of an earlier version's undo.vorn, attached as
+// `schema`, under the same point ids. False when they could not be read.
+bool copyEarlierUndoRecords(FileDatabase &db, const std::string &schema);
 
 // The customers' column jsyx in a register made before it: whether it is there, and adding it.
 bool hasNoMarketingColumn(FileDatabase &db);

@@ -1,7 +1,6 @@
 #include "store/sqlite/FileUndoRecord.h"
 
 #include "store/disk/FileIo.h"
-#include "store/disk/Platform.h"
 #include "store/sqlite/AddedRows.h"
 #include "store/sqlite/FileDatabase.h"
 #include "store/sqlite/FileFault.h"
@@ -18,7 +17,8 @@ namespace kelvane {
 
 namespace {
 
-constexpr const char *kUndoLogName = "undo.vorn";
+// The earlier versions' file of undo records, beside data.vorn; carried over into data.vorn once.
+constexpr const char *kEarlierRecordName = "undo.vorn";
 
 // A transaction's changeset goes to the undo log in pieces of about this size, so that neither writing
 // nor undoing a large change needs all of it in memory at once.
@@ -29,12 +29,14 @@ DatabaseFault faultOrOther(FileDatabase &db)
     return kelvane::faultOrOther(db.fault());
 }
 
-// None when the tables are there; else why they could not be made, read before the rollback clears it.
-DatabaseFault createSchema(FileDatabase &db)
+// Makes the tables in one transaction of data.vorn alone, with the records of the earlier versions' file
+// attached as "earlier" when `carryOver`. None when done; else why not, read before the rollback clears it.
+DatabaseFault createTables(FileDatabase &db, bool carryOver)
 {
-    if (!db.begin(TransactionStart::Deferred))
+    if (!db.begin(TransactionStart::Immediate))
         return faultOrOther(db);
-    if (!FileSchema::createUndoTables(db) || !db.commit()) {
+    if (!FileSchema::createUndoTables(db) || (carryOver && !FileSchema::copyEarlierUndoRecords(db, "earlier")) ||
+        !db.commit()) {
         const DatabaseFault fault = faultOrOther(db);
         db.rollback();
         return fault;
@@ -42,12 +44,31 @@ DatabaseFault createSchema(FileDatabase &db)
     return DatabaseFault::None;
 }
 
+// A free name beside `file` for a damaged file set aside: "undo_已损坏.vorn", or "undo_已损坏_2.vorn" and on.
+std::filesystem::path setAsideName(const std::filesystem::path &file)
+{
+    for (int number = 1;; ++number) {
+        std::string name = "undo_已损坏";
+        if (number > 1) {
+            name += '_';
+            name += std::to_string(number);
+        }
+        name += ".vorn";
+        const std::filesystem::path path = file.parent_path() / FileIo::pathFromUtf8(name);
+        std::error_code error;
+        if (!std::filesystem::exists(path, error) && !error)
+            return path;
+        if (number > 1000)
+            return {};
+    }
+}
+
 UndoPoint pointOfRow(const FileStatement &row)
 {
     return UndoPoint{row.integer(0), row.text(1), row.text(2), row.text(3)};
 }
 
-constexpr const char *kPointColumns = "SELECT id, label, time, undone_time FROM undo.undo_point";
+constexpr const char *kPointColumns = "SELECT id, label, time, undone_time FROM kelvane_undo_point";
 
 std::optional<UndoPoint> newestPoint(FileDatabase &db)
 {
@@ -60,7 +81,7 @@ std::optional<UndoPoint> newestPoint(FileDatabase &db)
 // The batches of a point in the order they are to be applied; nothing when they cannot be read.
 std::optional<std::vector<std::int64_t>> batchesOf(FileDatabase &db, std::int64_t point, bool lastFirst)
 {
-    FileStatement query(db.handle(), "SELECT DISTINCT batch FROM undo.undo_chunk WHERE point=? ORDER BY batch");
+    FileStatement query(db.handle(), "SELECT DISTINCT batch FROM kelvane_undo_chunk WHERE point=? ORDER BY batch");
     if (!query.bindValues({point}, true))
         return std::nullopt;
     std::vector<std::int64_t> batches;
@@ -79,7 +100,7 @@ class ChunkReader {
 public:
     ChunkReader(FileDatabase &db, std::int64_t point, std::int64_t batch)
         : db_(db),
-          query_(db.handle(), "SELECT bytes, checksum FROM undo.undo_chunk WHERE point=? AND batch=? ORDER BY id")
+          query_(db.handle(), "SELECT bytes, checksum FROM kelvane_undo_chunk WHERE point=? AND batch=? ORDER BY id")
     {
         if (!query_.bindValues({point, batch}, true))
             error_ = SQLITE_ERROR;
@@ -281,7 +302,7 @@ private:
             output.batchStarted = true;
         }
         FileStatement insert(db_.handle(),
-                             "INSERT INTO undo.undo_chunk (point, batch, checksum, bytes) VALUES (?, ?, ?, ?)");
+                             "INSERT INTO kelvane_undo_chunk (point, batch, checksum, bytes) VALUES (?, ?, ?, ?)");
         if (!insert.bindValues({point_, batches_, chunkChecksum(output.pending)}, true) ||
             !insert.bindBlob(4, output.pending) || !insert.stepToEnd())
             return lastErrorOf(db_);
@@ -294,24 +315,24 @@ private:
     // undid or pushed out meanwhile, starts a point of its own.
     int startBatch()
     {
-        FileStatement inPlace(db_.handle(), "SELECT 1 FROM undo.undo_point WHERE id=? AND undone_time IS NULL");
+        FileStatement inPlace(db_.handle(), "SELECT 1 FROM kelvane_undo_point WHERE id=? AND undone_time IS NULL");
         if (point_ != 0 && inPlace.hasRow({point_})) {
             ++batches_;
             return SQLITE_OK;
         }
-        FileStatement addPoint(db_.handle(), "INSERT INTO undo.undo_point (label, time) VALUES (?, ?)");
+        FileStatement addPoint(db_.handle(), "INSERT INTO kelvane_undo_point (label, time) VALUES (?, ?)");
         if (!addPoint.run({label_, time_}))
             return lastErrorOf(db_);
         point_ = db_.lastInsertRowId();
         batches_ = 1;
         // Only the newest points stay; the records of older ones go with them.
         const SqlParams kept = {std::int64_t{kUndoPointsKept}};
-        if (!db_.execute("DELETE FROM undo.undo_chunk WHERE point IN "
-                         "(SELECT id FROM undo.undo_point ORDER BY id DESC LIMIT -1 OFFSET ?)",
+        if (!db_.execute("DELETE FROM kelvane_undo_chunk WHERE point IN "
+                         "(SELECT id FROM kelvane_undo_point ORDER BY id DESC LIMIT -1 OFFSET ?)",
                          kept) ||
             !AddedRows::prune(db_, kUndoPointsKept) ||
-            !db_.execute("DELETE FROM undo.undo_point WHERE id IN "
-                         "(SELECT id FROM undo.undo_point ORDER BY id DESC LIMIT -1 OFFSET ?)",
+            !db_.execute("DELETE FROM kelvane_undo_point WHERE id IN "
+                         "(SELECT id FROM kelvane_undo_point ORDER BY id DESC LIMIT -1 OFFSET ?)",
                          kept))
             return lastErrorOf(db_);
         return SQLITE_OK;
@@ -340,42 +361,75 @@ std::int64_t chunkChecksum(std::string_view bytes)
     return static_cast<std::int64_t>(hash);
 }
 
-bool FileUndoRecord::attached() const
-{
-    return sqlite3_db_filename(db_.handle(), "undo") != nullptr;
-}
-
 std::filesystem::path FileUndoRecord::file() const
 {
     const std::filesystem::path database = db_.registerFile();
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(database, error);
-    return (error ? database : absolute).parent_path() / kUndoLogName;
+    return error ? database : absolute;
 }
 
-DatabaseFault FileUndoRecord::open()
+UndoRecordStatus FileUndoRecord::open()
 {
-    if (!db_.handle())
-        return DatabaseFault::Other;
-    if (attached())
-        return DatabaseFault::None;
-    // An empty file is an empty SQLite database. Made here, not by SQLite, so that it is the owner's alone
-    // from the start: the records hold the customers' data.
-    const std::filesystem::path log = file();
-    if (!platform::createPrivateFile(log))
-        return DatabaseFault::ReadOnly;
-    if (!db_.execute("ATTACH DATABASE ? AS undo", {FileIo::pathToUtf8(log)}))
-        return faultOrOther(db_);
-    const DatabaseFault fault = createSchema(db_);
-    if (fault != DatabaseFault::None)
-        db_.execute("DETACH DATABASE undo");
-    return fault;
+    // Once found usable, the records stay so for the connection: asking the file again would wait, as every
+    // statement does, for another program that holds it.
+    UndoRecordStatus status;
+    if (ready_)
+        return status;
+    const std::optional<int> format = db_.handle() ? FileSchema::undoFormat(db_) : std::nullopt;
+    if (!format)
+        status.fault = faultOrOther(db_);
+    else if (*format > FileSchema::kUndoFormat)
+        status.newerFormat = *format;
+    else if (*format < FileSchema::kUndoFormat)
+        status = createRecords();
+    ready_ = status.usable();
+    return status;
+}
+
+UndoRecordStatus FileUndoRecord::createRecords()
+{
+    // The earlier versions kept the records in a file of their own; they are carried over once. A folder or
+    // anything else in its place is no record and is left where it is.
+    const std::filesystem::path earlier = file().parent_path() / kEarlierRecordName;
+    std::error_code error;
+    DatabaseFault earlierFault = DatabaseFault::None;
+    bool carryOver = false;
+    if (std::filesystem::is_regular_file(earlier, error)) {
+        carryOver = db_.execute("ATTACH DATABASE ? AS earlier", {FileIo::pathToUtf8(earlier)});
+        if (!carryOver)
+            earlierFault = faultOrOther(db_);
+    }
+    DatabaseFault fault = DatabaseFault::None;
+    if (carryOver) {
+        fault = createTables(db_, true);
+        db_.execute("DETACH DATABASE earlier");
+        if (fault == DatabaseFault::Damaged)
+            earlierFault = fault;
+    }
+    UndoRecordStatus status;
+    if (earlierFault == DatabaseFault::Damaged) {
+        // A damaged file is put aside, not removed, and the records start anew.
+        status.setAside = setAsideName(earlier);
+        if (!status.setAside.empty())
+            std::filesystem::rename(earlier, status.setAside, error);
+        if (status.setAside.empty() || error)
+            status.setAside.clear();
+        carryOver = false;
+    }
+    if (!carryOver || fault == DatabaseFault::Damaged)
+        fault = createTables(db_, false);
+    else if (fault == DatabaseFault::None)
+        // Left there, it would be an earlier version's record of changes this one may since have undone.
+        std::filesystem::remove(earlier, error);
+    status.fault = fault;
+    return status;
 }
 
 std::vector<UndoPoint> FileUndoRecord::points()
 {
     std::vector<UndoPoint> points;
-    if (!db_.handle() || !attached())
+    if (!db_.handle() || !open().usable())
         return points;
     FileStatement query(db_.handle(), std::string(kPointColumns) + " ORDER BY id");
     while (query.step() == StepResult::Row)
@@ -405,7 +459,7 @@ UndoResult FileUndoRecord::revertNewest(std::int64_t pointId, const std::string 
     if (conflicts > 0)
         return {UndoResult::Outcome::Conflicts, DatabaseFault::None, conflicts};
     const SqlValue undoneTime = redo ? SqlValue(nullptr) : SqlValue(time);
-    if (!db_.execute("UPDATE undo.undo_point SET undone_time=? WHERE id=?", {undoneTime, pointId}))
+    if (!db_.execute("UPDATE kelvane_undo_point SET undone_time=? WHERE id=?", {undoneTime, pointId}))
         return {UndoResult::Outcome::Failed, faultOrOther(db_), 0};
     return {UndoResult::Outcome::Done, DatabaseFault::None, 0};
 }
