@@ -35,6 +35,7 @@ int runStatsCommand(CliContext &context);
 int runSegmentsCommand(CliContext &context);
 int runExportPhonesCommand(CliContext &context);
 int runUndoImportCommand(CliContext &context);
+int runLinkedCommand(CliContext &context);
 int runCopyToServerCommand(CliContext &context);
 int runCopyFromServerCommand(CliContext &context);
 // Needs no database: runs before any is opened.

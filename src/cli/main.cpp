@@ -29,6 +29,7 @@ const char *const kUsage = "用法：kelvane-cli [--home DIR] [--database CONN] 
                            "  stats --field dz|dm --count orders|customers [--succeeded FROM TO] [--failed]\n"
                            "        [--export FILE] KEYWORDFILE\n"
                            "  undo-import\n"
+                           "  linked [--by tel|zfb]\n"
                            "  copy-to-server CONN | copy-from-server FILE\n"
                            "  server-roles\n";
 
@@ -50,6 +51,7 @@ const std::map<std::string, Command> &commands()
         {"template", runWriteTemplateCommand},
         {"stats", runStatsCommand},
         {"undo-import", runUndoImportCommand},
+        {"linked", runLinkedCommand},
         {"copy-to-server", runCopyToServerCommand},
         {"copy-from-server", runCopyFromServerCommand},
     };

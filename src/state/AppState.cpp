@@ -83,7 +83,6 @@ bool optimizeDatabase(AppState &state, Host &host)
     } else {
         // The share done is the progress bar's: the text said it too, and the seller read it twice.
         host.setStatusText(1, kOptimizingDatabaseText);
-        host.setProgress(0, 100);
         ensureIndexes(state.database, [&host](int percent) { host.setProgress(percent, 100); });
     }
     std::function<void(int)> counting;

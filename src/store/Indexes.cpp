@@ -1,6 +1,7 @@
 #include "store/Indexes.h"
 
 #include "store/CustomerDatabase.h"
+#include "store/LinkedKeys.h"
 #include "store/Statement.h"
 #include "store/backend/RegisterTables.h"
 
@@ -21,6 +22,20 @@ std::int64_t estimatedRows(CustomerDatabase &db, const char *table)
     return last.step() == Statement::Step::Row ? std::max<std::int64_t>(last.integer(0), 0) : 0;
 }
 
+// Every lookup index: those of both tables and those of the keys linked accounts are found by.
+const std::vector<LookupIndex> &allIndexes()
+{
+    static const std::string phone = linkedKeyIndexSql(LinkKind::Phone);
+    static const std::string alipay = linkedKeyIndexSql(LinkKind::Alipay);
+    static const std::vector<LookupIndex> indexes = [] {
+        std::vector<LookupIndex> all(std::begin(kLookupIndexes), std::end(kLookupIndexes));
+        all.push_back({linkedKeyIndex(LinkKind::Phone), "main_vexa", phone.c_str()});
+        all.push_back({linkedKeyIndex(LinkKind::Alipay), "main_vexa", alipay.c_str()});
+        return all;
+    }();
+    return indexes;
+}
+
 struct PlannedIndex {
     const LookupIndex *index;
     std::int64_t work; // the estimated work of building it
@@ -29,9 +44,12 @@ struct PlannedIndex {
 // Adds up the work of the indexes built and reports the share of the whole done.
 class WorkCounter {
 public:
+    // Reports the start, 0%, at once: an index whose share is a small part of the whole reports 0% again
+    // when it ends, which is then left out, as every share that does not rise.
     WorkCounter(std::int64_t total, const std::function<void(int)> &progress)
         : total_(std::max<std::int64_t>(total, 1)), progress_(progress)
     {
+        report(0);
     }
 
     // Starts an index whose share ends at `doneAfter` of the whole.
@@ -88,7 +106,7 @@ bool ensureIndexes(CustomerDatabase &db, const std::function<void(int percent)> 
         return false;
     std::vector<PlannedIndex> planned;
     std::int64_t total = 0;
-    for (const LookupIndex &index : kLookupIndexes) {
+    for (const LookupIndex &index : allIndexes()) {
         if (backend->indexExists(index.name))
             continue;
         const std::int64_t work = estimatedRows(db, index.table) * backend->indexWorkPerRow(index.create) + 1;
@@ -96,13 +114,16 @@ bool ensureIndexes(CustomerDatabase &db, const std::function<void(int percent)> 
         total += work;
     }
     bool all = true;
-    WorkCounter counter(total, progress);
-    std::int64_t doneAfter = 0;
-    for (const PlannedIndex &plan : planned) {
-        doneAfter += plan.work;
-        counter.startIndex(doneAfter);
-        all = backend->buildIndex(plan.index->create, [&counter](std::int64_t work) { counter.add(work); }) && all;
-        counter.finishIndex();
+    // Nothing to build reports nothing.
+    if (!planned.empty()) {
+        WorkCounter counter(total, progress);
+        std::int64_t doneAfter = 0;
+        for (const PlannedIndex &plan : planned) {
+            doneAfter += plan.work;
+            counter.startIndex(doneAfter);
+            all = backend->buildIndex(plan.index->create, [&counter](std::int64_t work) { counter.add(work); }) && all;
+            counter.finishIndex();
+        }
     }
     // Only once its replacement is there: a failed build leaves the old index to do what it can.
     if (all) {
@@ -118,7 +139,7 @@ bool indexesMissing(CustomerDatabase &db)
     DatabaseBackend *backend = db.backend();
     if (!backend)
         return false;
-    for (const LookupIndex &index : kLookupIndexes) {
+    for (const LookupIndex &index : allIndexes()) {
         if (!backend->indexExists(index.name))
             return true;
     }
