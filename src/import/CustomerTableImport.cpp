@@ -27,17 +27,27 @@ enum Field { Qq = 1, Ww, Zfb, Tel, Xm, Wx, Yn, Bs, Dm, Ddh, Dz, Cz, Amount, Addt
 // How a line's record stands against the stored ones with its key.
 enum class Stored { Missing, Same, Different, Failed };
 
+// A query's answer about a line's record: how it stands against the stored ones with its key, and whether
+// a stored full value stays where the line has a masked one.
+struct StoredAnswer {
+    Stored state = Stored::Failed;
+    bool keepsFullValue = false;
+};
+
 // Runs a query that gives one row whose first column is NULL when no record has the key, else 1 when
-// any such record differs from the line and 0 when they all hold its values.
-Stored storedState(Statement &query, std::span<const SqlRef> values)
+// any such record differs from the line and 0 when they all hold its values; its second column is 1 when
+// a stored record keeps a full value of its own over a masked one of the line.
+StoredAnswer storedState(Statement &query, std::span<const SqlRef> values)
 {
     if (!query.bindRefs(values))
-        return Stored::Failed;
-    Stored result = Stored::Failed;
-    if (query.step() == Statement::Step::Row)
-        result = query.isNull(0) ? Stored::Missing : query.integer(0) != 0 ? Stored::Different : Stored::Same;
+        return {};
+    StoredAnswer answer;
+    if (query.step() == Statement::Step::Row) {
+        answer.state = query.isNull(0) ? Stored::Missing : query.integer(0) != 0 ? Stored::Different : Stored::Same;
+        answer.keepsFullValue = query.integer(1) != 0;
+    }
     query.reset();
-    return result;
+    return answer;
 }
 
 // The statements of one kind of record, customers or orders, and its counts. `find` (see storedState),
@@ -45,7 +55,7 @@ Stored storedState(Statement &query, std::span<const SqlRef> values)
 // the reason the order report's inserts are (a one-row insert has nothing to take back).
 struct RecordStatements {
     struct Sql {
-        const char *find, *add, *update;
+        std::string find, add, update;
     };
 
     RecordStatements(CustomerDatabase &db, const Sql &sql)
@@ -55,25 +65,93 @@ struct RecordStatements {
 
     Statement find, add, update;
     TableImportCounts counts, kept;
+    // Records whose stored full values stayed over the line's masked ones, and that count when a batch began.
+    std::int32_t fullKept = 0, fullKeptBefore = 0;
 };
 
-constexpr RecordStatements::Sql kCustomerSql = {
-    "SELECT max(CASE WHEN qq IS ?1 AND zfb IS ?2 AND tel IS ?3 AND xm IS ?4 AND wx IS ?5 AND yn IS ?6 AND bs IS ?7 "
-    "THEN 0 ELSE 1 END) FROM main_vexa WHERE ww=?8",
-    "INSERT OR FAIL INTO main_vexa (qq, zfb, tel, xm, wx, yn, bs, ww) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-    "UPDATE main_vexa SET qq=?1, zfb=?2, tel=?3, xm=?4, wx=?5, yn=?6, bs=?7 WHERE ww=?8 AND NOT (qq IS ?1 AND "
-    "zfb IS ?2 AND tel IS ?3 AND xm IS ?4 AND wx IS ?5 AND yn IS ?6 AND bs IS ?7)",
+// A value hidden behind stars ("138****1234", "张*"), as the marketplace masks buyers' data in its reports.
+std::string maskedSql(const std::string &value)
+{
+    return "(" + value + " LIKE '%*%' OR " + value + " LIKE '%\xEF\xBC\x8A%')";
+}
+
+// The stored value stays when the line's is masked and the stored one is full: a masked value never
+// overwrites a real one.
+std::string keepsStoredSql(const std::string &column, const std::string &value)
+{
+    std::string sql(1, '(');
+    sql += maskedSql("CAST(" + value + " AS TEXT)");
+    sql += " AND " + column + " <> '' AND NOT " + maskedSql(column) + ")";
+    return sql;
+}
+
+// One column compared with, or set to, the line's value; `guarded` columns keep a full stored value over a
+// masked one of the line.
+struct TableColumn {
+    const char *name;
+    bool guarded;
 };
 
-constexpr RecordStatements::Sql kOrderSql = {
-    "SELECT max(CASE WHEN dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND addtime IS ?5 AND spsx IS ?6 AND "
-    "wl IS ?7 AND kddh IS ?8 AND ww IS ?9 THEN 0 ELSE 1 END) FROM vexa_com WHERE ddh=?10",
-    "INSERT OR FAIL INTO vexa_com (dm, dz, cz, qqqq, addtime, spsx, wl, kddh, ww, ddh) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-    "UPDATE vexa_com SET dm=?1, dz=?2, cz=?3, qqqq=?4, addtime=?5, spsx=?6, wl=?7, kddh=?8, ww=?9 WHERE ddh=?10 AND "
-    "NOT (dm IS ?1 AND dz IS ?2 AND cz IS ?3 AND qqqq IS ?4 AND addtime IS ?5 AND spsx IS ?6 AND wl IS ?7 AND "
-    "kddh IS ?8 AND ww IS ?9)",
-};
+std::string placeholder(int number)
+{
+    std::string text(1, '?');
+    text += std::to_string(number);
+    return text;
+}
+
+// The statements of a record whose columns take ?1 to ?N in order and whose key column takes ?N+1.
+RecordStatements::Sql recordSql(const std::string &table, std::initializer_list<TableColumn> columns,
+                                const std::string &key)
+{
+    std::string same, keeps, names, marks, set;
+    int number = 0;
+    for (const TableColumn &column : columns) {
+        const std::string value = placeholder(++number);
+        const std::string name = column.name;
+        const std::string separator = number == 1 ? "" : ", ";
+        const std::string equal = name + " IS " + value;
+        same += number == 1 ? "" : " AND ";
+        same += column.guarded ? std::string("(") + equal + " OR " + keepsStoredSql(name, value) + ")" : equal;
+        if (column.guarded)
+            keeps += (keeps.empty() ? "" : " OR ") + keepsStoredSql(name, value);
+        names += separator + name;
+        marks += separator + "?";
+        set +=
+            separator + name + "=" +
+            (column.guarded ? "CASE WHEN " + keepsStoredSql(name, value) + " THEN " + name + " ELSE " + value + " END"
+                            : value);
+    }
+    const std::string keyValue = placeholder(++number);
+    return {"SELECT max(CASE WHEN " + same + " THEN 0 ELSE 1 END), max(CASE WHEN " + keeps +
+                " THEN 1 ELSE 0 END) FROM " + table + " WHERE " + key + "=" + keyValue,
+            "INSERT OR FAIL INTO " + table + " (" + names + ", " + key + ") VALUES (" + marks + ", ?)",
+            "UPDATE " + table + " SET " + set + " WHERE " + key + "=" + keyValue + " AND NOT (" + same + ")"};
+}
+
+// The customer's Alipay account, phone and name, and an order's address, are what the marketplace masks.
+const RecordStatements::Sql &customerSql()
+{
+    static const RecordStatements::Sql sql = recordSql(
+        "main_vexa",
+        {{"qq", false}, {"zfb", true}, {"tel", true}, {"xm", true}, {"wx", false}, {"yn", false}, {"bs", false}}, "ww");
+    return sql;
+}
+
+const RecordStatements::Sql &orderSql()
+{
+    static const RecordStatements::Sql sql = recordSql("vexa_com",
+                                                       {{"dm", false},
+                                                        {"dz", true},
+                                                        {"cz", false},
+                                                        {"qqqq", false},
+                                                        {"addtime", false},
+                                                        {"spsx", false},
+                                                        {"wl", false},
+                                                        {"kddh", false},
+                                                        {"ww", false}},
+                                                       "ddh");
+    return sql;
+}
 
 // Rows are customers; every row counts its customer, and its order when it has one. A damaged line stores
 // nothing and counts both as failed adds; its customer goes to the failure list, as do those whose statement
@@ -83,7 +161,7 @@ constexpr RecordStatements::Sql kOrderSql = {
 class TableRows : public ImportRows {
 public:
     TableRows(CustomerDatabase &db, Host &host, const CustomerTable &table)
-        : db_(db), host_(host), table_(table), customers_(db, kCustomerSql), orders_(db, kOrderSql)
+        : db_(db), host_(host), table_(table), customers_(db, customerSql()), orders_(db, orderSql())
     {
     }
 
@@ -113,15 +191,19 @@ public:
 
     void keepCounts() override
     {
-        customers_.kept = customers_.counts;
-        orders_.kept = orders_.counts;
+        for (RecordStatements *record : {&customers_, &orders_}) {
+            record->kept = record->counts;
+            record->fullKeptBefore = record->fullKept;
+        }
         keptFailures_ = failed_.size();
     }
 
     void restoreCounts() override
     {
-        customers_.counts = customers_.kept;
-        orders_.counts = orders_.kept;
+        for (RecordStatements *record : {&customers_, &orders_}) {
+            record->counts = record->kept;
+            record->fullKept = record->fullKeptBefore;
+        }
         failed_.resize(keptFailures_);
     }
 
@@ -136,11 +218,7 @@ public:
     }
 
     void beforeStoring() override { showRunning(); }
-    std::vector<std::string> finalTexts() const override
-    {
-        return {formatTableImportText(kTableCustomerSubject, customers_.counts),
-                formatTableImportText(kTableOrderSubject, orders_.counts)};
-    }
+    std::vector<std::string> finalTexts() const override { return {customerText(), orderText()}; }
     bool anyFailed() const override
     {
         return customers_.counts.addFailed + customers_.counts.updateFailed + orders_.counts.addFailed +
@@ -149,10 +227,21 @@ public:
     }
     const std::vector<FailedCustomer> *failedCustomers() const override { return &failed_; }
 
+    std::string customerText() const
+    {
+        return formatTableImportText(kTableCustomerSubject, customers_.counts) +
+               keptFullValuesText(kTableCustomerSubject, customers_.fullKept);
+    }
+    std::string orderText() const
+    {
+        return formatTableImportText(kTableOrderSubject, orders_.counts) +
+               keptFullValuesText(kTableOrderSubject, orders_.fullKept);
+    }
+
     void showRunning()
     {
-        host_.setStatusText(kTableCustomerStatusPart, formatTableImportText(kTableCustomerSubject, customers_.counts));
-        host_.setStatusText(kTableOrderStatusPart, formatTableImportText(kTableOrderSubject, orders_.counts));
+        host_.setStatusText(kTableCustomerStatusPart, customerText());
+        host_.setStatusText(kTableOrderStatusPart, orderText());
     }
 
 private:
@@ -214,14 +303,17 @@ private:
     RowWrite storeRecord(RecordStatements &record, std::span<const SqlRef> values)
     {
         TableImportCounts &counts = record.counts;
-        switch (storedState(record.find, values)) {
+        const StoredAnswer stored = storedState(record.find, values);
+        switch (stored.state) {
         case Stored::Same:
             ++counts.updated;
+            record.fullKept += stored.keepsFullValue ? 1 : 0;
             return RowWrite::Done;
         case Stored::Different: {
             const RowWrite updated = writeAlone(db_, [&] { return record.update.runRefs(values); });
             if (updated == RowWrite::Done) {
                 ++counts.updated;
+                record.fullKept += stored.keepsFullValue ? 1 : 0;
                 return RowWrite::Done;
             }
             ++counts.updateFailed;
@@ -298,6 +390,15 @@ std::string formatTableImportText(const char *subject, const TableImportCounts &
     number(counts.updateFailed);
     text += "个。";
     return text;
+}
+
+std::string keptFullValuesText(const char *subject, std::int32_t records)
+{
+    if (records == 0)
+        return {};
+    if (std::string_view(subject) == kTableOrderSubject)
+        return std::to_string(records) + "个订单的收货地址在文件中带*号，保留了原来完整的地址。";
+    return std::to_string(records) + "个客户的手机、姓名或支付宝在文件中带*号，保留了原来完整的资料。";
 }
 
 ImportOutcome importCustomerTable(AppState &state, Host &host, const std::filesystem::path &file,

@@ -28,6 +28,11 @@ inline constexpr const char *kTableOrderSubject = "订单信息";
 // "【客户信息】添加成功：3个，失败：0个。更新成功：2个，失败：0个。"
 std::string formatTableImportText(const char *subject, const TableImportCounts &counts);
 
+// What the texts add when stored full values stayed where the file has masked ones ("138****1234"): for
+// the customers "2个客户的手机、姓名或支付宝在文件中带*号，保留了原来完整的资料。", for the orders the same of
+// their addresses; nothing when there were none.
+std::string keptFullValuesText(const char *subject, std::int32_t records);
+
 // Customer texts go to the left part of the status bar and order texts to the right one, as in the order
 // report import.
 inline constexpr int kTableCustomerStatusPart = kStatusLeft;

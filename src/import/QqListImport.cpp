@@ -10,6 +10,7 @@
 #include "state/AppState.h"
 #include "state/Host.h"
 #include "store/ImportLock.h"
+#include "store/LinkedKeys.h"
 #include "store/Statement.h"
 
 #include <algorithm>
@@ -19,6 +20,15 @@ namespace kelvane {
 
 namespace {
 
+// The pairs whose phone is masked: they match no customer and are skipped.
+std::size_t maskedPhones(const QqList &list)
+{
+    std::size_t masked = 0;
+    for (std::size_t i = 0; i < list.pairCount(); ++i)
+        masked += !list.pair(i).qq.empty() && isMaskedValue(list.pair(i).phone) ? 1 : 0;
+    return masked;
+}
+
 // Pairs are stored in the order of their phone numbers (pairs of one phone keep their order in the file),
 // so that one phone's pairs follow each other: the state of its customers is read once, the pairs are
 // decided in memory, and the customers are written once with the last QQ number. Pairs of different
@@ -26,17 +36,25 @@ namespace {
 class QqRows : public DeferredWriteRows {
 public:
     QqRows(CustomerDatabase &db, Host &host, const QqList &list)
-        : DeferredWriteRows(host, kQqStatusPart, kQqSubject), db_(db), list_(list), order_(phoneOrder(list)),
-          findQq_(db, "SELECT qq FROM main_vexa WHERE tel=?"),
+        : DeferredWriteRows(host, kQqStatusPart, kQqSubject), db_(db), host_(host), list_(list),
+          order_(phoneOrder(list)), masked_(maskedPhones(list)), findQq_(db, "SELECT qq FROM main_vexa WHERE tel=?"),
           setQq_(db, "UPDATE main_vexa SET qq=?2 WHERE tel=?1 AND (qq IS NULL OR qq<>?2)")
     {
     }
 
     std::size_t rowCount() const override { return order_.size(); }
 
-    // The last pair's count is shown once the connection is free again.
-    void afterStoring(ImportOutcome &) override { showRunning(); }
-    std::vector<std::string> finalTexts() const override { return {FormatImportResult(kQqSubject, counts_, false)}; }
+    // The last pair's count is shown once the connection is free again, with the masked phones skipped.
+    void afterStoring(ImportOutcome &) override
+    {
+        showRunning();
+        if (masked_ > 0)
+            host_.setStatusText(kQqStatusPart, finalTexts().front());
+    }
+    std::vector<std::string> finalTexts() const override
+    {
+        return {FormatImportResult(kQqSubject, counts_, false) + maskedPhonesText(masked_)};
+    }
 
     RowWrite storeRow(std::size_t row) override
     {
@@ -112,8 +130,9 @@ private:
 
     RowWrite storePair(const QqPair &pair)
     {
-        // An empty phone would otherwise reach every customer stored without one.
-        if (pair.phone.empty() || pair.qq.empty()) {
+        // An empty phone would otherwise reach every customer stored without one; a masked one
+        // ("138****1234") the customers whose phones were masked alike, whoever they are.
+        if (pair.phone.empty() || pair.qq.empty() || isMaskedValue(pair.phone)) {
             ++counts_.third;
             return RowWrite::Done;
         }
@@ -151,14 +170,23 @@ private:
     void dropDeferred() override { pending_ = {}; }
 
     CustomerDatabase &db_;
+    Host &host_;
     const QqList &list_;
     std::vector<std::size_t> order_;
+    std::size_t masked_;
     Statement findQq_;
     Statement setQq_;
     PendingPhone pending_;
 };
 
 } // namespace
+
+std::string maskedPhonesText(std::size_t lines)
+{
+    if (lines == 0)
+        return {};
+    return "其中" + std::to_string(lines) + "行的手机号带*号，对应不到客户，已跳过。";
+}
 
 ImportOutcome importQqList(AppState &state, Host &host, const std::filesystem::path &file, const BatchLimits &limits)
 {

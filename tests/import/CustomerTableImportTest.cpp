@@ -564,3 +564,42 @@ TEST(CustomerTableImport, failedFirstBatchLeavesTheIndexes)
                                        "添加成功：5个，失败：0个。更新成功：0个，失败：0个。"));
     EXPECT_FALSE(indexesMissing(app.db()));
 }
+
+// A table exported from a masked report holds "138****1234" and "张*": importing it over customers the
+// register knows in full keeps their phones, names, Alipay accounts and addresses, and says how many it
+// kept. A masked value does reach a customer whose stored value is empty or masked itself, and every other
+// value of the line is stored as usual.
+TEST(CustomerTableImport, aMaskedValueNeverOverwritesAFullOne)
+{
+    TestApp app;
+    importText(app, "1,1,甲,jia@qq.com,13900000001,张三,,-,,店,D1,浙江省杭州市西湖区文三路1号,,1,,,,\r\n"
+                    "2,2,乙,,,,,-,,店,D2,,,2,,,,\r\n"
+                    "3,3,丙,bing@qq.com,13800000003,李四,,-,,,,,,,,,,\r\n"
+                    "4,4,丁,ding@qq.com,13800000004,王五,,-,,,,,,,,,,\r\n");
+
+    const ImportOutcome outcome =
+        importText(app, "1,11,甲,ji***@qq.com,139****0001,张*,,是,新备注,店,D1,浙江省杭州市****,,1,,,,\r\n"
+                        "2,2,乙,yi***@qq.com,137****0002,赵*,,-,,店,D2,江苏省****,,2,,,,\r\n"
+                        "3,3,丙,bing@qq.com,138\xEF\xBC\x8A\xEF\xBC\x8A\xEF\xBC\x8A\xEF\xBC\x8A"
+                        "0003,李四,,-,,,,,,,,,,\r\n"
+                        "4,4,丁,ding@qq.com,13800000004,王五,,-,,,,,,,,,,\r\n");
+
+    EXPECT_EQ(storedRows(app.db(), "SELECT ww, qq, zfb, tel, xm, yn, bs FROM main_vexa ORDER BY ww"),
+              (std::vector<std::string>{
+                  "丁|4|ding@qq.com|13800000004|王五|false|", "丙|3|bing@qq.com|13800000003|李四|false|",
+                  "乙|2|yi***@qq.com|137****0002|赵*|false|", "甲|11|jia@qq.com|13900000001|张三|true|新备注"}));
+    EXPECT_EQ(storedRows(app.db(), "SELECT ddh, dz FROM vexa_com ORDER BY ddh"),
+              (std::vector<std::string>{"D1|浙江省杭州市西湖区文三路1号", "D2|江苏省****"}));
+    EXPECT_EQ(outcome.finalTexts, texts("添加成功：0个，失败：0个。更新成功：4个，失败：0个。"
+                                        "2个客户的手机、姓名或支付宝在文件中带*号，保留了原来完整的资料。",
+                                        "添加成功：0个，失败：0个。更新成功：2个，失败：0个。"
+                                        "1个订单的收货地址在文件中带*号，保留了原来完整的地址。"));
+
+    // The same file again writes nothing and keeps the same.
+    const ImportOutcome again = importText(app, "3,3,丙,bing@qq.com,138****0003,李*,,-,,,,,,,,,,\r\n");
+    EXPECT_EQ(again.finalTexts, texts("添加成功：0个，失败：0个。更新成功：1个，失败：0个。"
+                                      "1个客户的手机、姓名或支付宝在文件中带*号，保留了原来完整的资料。",
+                                      "添加成功：0个，失败：0个。更新成功：0个，失败：0个。"));
+    EXPECT_EQ(storedRows(app.db(), "SELECT tel, xm FROM main_vexa WHERE ww='丙'"),
+              std::vector<std::string>{"13800000003|李四"});
+}

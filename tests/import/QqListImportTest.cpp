@@ -255,3 +255,26 @@ TEST(QqListImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice)
                    "SELECT count(*) FROM main_vexa WHERE CAST(qq AS INTEGER) = 7000 + CAST(substr(ww, 3) AS INTEGER)"),
         std::vector<std::string>{"30"});
 }
+
+// Customers imported from a masked report share "138****1234" with strangers: a pair with a masked phone
+// would give them all one buyer's QQ number. It is skipped, counted with the phones nobody has, and said.
+TEST(QqListImport, aMaskedPhoneMatchesNobody)
+{
+    TestApp app;
+    app.addCustomer("甲", "", "138****1234");
+    app.addCustomer("乙", "", "138****1234");
+    app.addCustomer("丙", "", "13900000003");
+    const auto file = writeGbkFile(app.folder.path(), "qq.txt",
+                                   "138****1234----5555\r\n13900000003----6666\r\n"
+                                   "139\xEF\xBC\x8A\xEF\xBC\x8A\xEF\xBC\x8A\xEF\xBC\x8A"
+                                   "0003----7777\r\n");
+
+    const ImportOutcome outcome = importQq(app, file);
+
+    EXPECT_EQ(storedRows(app.db(), kQqByAccount),
+              (std::vector<std::string>{"甲||138****1234", "乙||138****1234", "丙|6666|13900000003"}));
+    const std::string last = "【QQ号】已成功导入：1个，失败：0个，不存在的手机及重复：2个。"
+                             "其中2行的手机号带*号，对应不到客户，已跳过。";
+    EXPECT_EQ(outcome.finalTexts, std::vector<std::string>{last});
+    EXPECT_EQ(app.host.lastStatus(0), last);
+}
