@@ -7,9 +7,11 @@
 #include "app/MainWindow.h"
 #include "app/WindowPlacement.h"
 #include "customers/BulkCommands.h"
+#include "customers/BuyerErasure.h"
 #include "customers/DatabaseBackup.h"
 #include "customers/LinkSettings.h"
 #include "customers/Links.h"
+#include "export/BuyerDataExport.h"
 #include "list/CurrentCustomer.h"
 #include "state/AppState.h"
 #include "state/Host.h"
@@ -67,6 +69,22 @@ void changeSelected(MainWindow &window, SelectionCommand command)
     kelvane::Host &host = window.host();
     window.startWorker(
         [&state, &host, selection = window.selection(), command] { command(state, host, selection.ids()); });
+}
+
+using BuyerCommand = bool (*)(kelvane::AppState &, kelvane::Host &, const kelvane::Buyer &);
+
+// A command on the buyer of the current row, a customer without an account included; it runs on a worker,
+// since the database may be busy with the list's fill.
+void onCurrentBuyer(MainWindow &window, BuyerCommand command)
+{
+    const auto row = window.currentRow();
+    if (!row) {
+        window.host().notice("请选择一个客户！");
+        return;
+    }
+    kelvane::AppState &state = window.state();
+    kelvane::Host &host = window.host();
+    window.startWorker([&state, &host, buyer = kelvane::buyerOf(*row), command] { command(state, host, buyer); });
 }
 
 void batchRemark(MainWindow &window)
@@ -141,6 +159,9 @@ void connectCustomerCommands(MainWindow &window)
                                   });
                               });
     }
+    window.setMenuCommand(qs(kelvane::kExportCustomerDataItem),
+                          [w] { onCurrentBuyer(*w, kelvane::runBuyerDataExport); });
+    window.setMenuCommand(qs(kelvane::kEraseCustomerItem), [w] { onCurrentBuyer(*w, kelvane::eraseCustomer); });
     for (const kelvane::CopyFieldItem &item : kelvane::kCopyFieldItems) {
         // The text of many rows is built on a worker; the clipboard and the notice reach the UI thread.
         window.setMenuCommand(qs(item.menuText), [w, item] {

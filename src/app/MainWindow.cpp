@@ -171,7 +171,9 @@ void MainWindow::buildMenus()
         return menu;
     };
 
-    addMenu("联系客户", {"联系QQ号", "联系淘宝账号"});
+    // After the designed items: what concerns the customer of the current row as a person.
+    QMenu *contact = addMenu("联系客户", {"联系QQ号", "联系淘宝账号", "-", "导出该客户的资料", "彻底删除该客户"});
+    contact->setToolTipsVisible(true);
     QMenu *importExport = addMenu("导入导出菜单", {"导入订单报表", "导入宝贝报表", "导入QQ号", "-", "导入客户表",
                                                    "导出当前的客户表", "导出已选的客户表", "-"});
     addMenu("导入的模板", {"怎样获取订单报表", "怎样获取宝贝报表", "QQ号模板", "客户表模板"}, importExport);
@@ -688,6 +690,7 @@ void MainWindow::offerOnly(const kelvane::TablePrivileges &rights)
         {toolbarAction(qs("黑白名单")), {rights.change, kelvane::kNoChangeRightText}},
         {toolbarAction(qs("批量备注")), {rights.change, kelvane::kNoChangeRightText}},
         {toolbarAction(qs("删除客户")), {rights.remove, kelvane::kNoDeleteRightText}},
+        {menuAction(qs("彻底删除该客户")), {rights.remove, kelvane::kNoDeleteRightText}},
         {menuAction(qs("导入订单报表")), {mayImport, kelvane::kNoImportRightText}},
         {menuAction(qs("导入宝贝报表")), {mayImport, kelvane::kNoImportRightText}},
         {menuAction(qs("导入QQ号")), {mayImport, kelvane::kNoImportRightText}},

@@ -36,6 +36,8 @@ int runSegmentsCommand(CliContext &context);
 int runExportPhonesCommand(CliContext &context);
 int runUndoImportCommand(CliContext &context);
 int runLinkedCommand(CliContext &context);
+int runExportCustomerCommand(CliContext &context);
+int runEraseCustomerCommand(CliContext &context);
 int runCopyToServerCommand(CliContext &context);
 int runCopyFromServerCommand(CliContext &context);
 // Needs no database: runs before any is opened.

@@ -30,6 +30,7 @@ const char *const kUsage = "用法：kelvane-cli [--home DIR] [--database CONN] 
                            "        [--export FILE] KEYWORDFILE\n"
                            "  undo-import\n"
                            "  linked [--by tel|zfb]\n"
+                           "  export-customer ACCOUNT FILE | erase-customer ACCOUNT\n"
                            "  copy-to-server CONN | copy-from-server FILE\n"
                            "  server-roles\n";
 
@@ -52,6 +53,8 @@ const std::map<std::string, Command> &commands()
         {"stats", runStatsCommand},
         {"undo-import", runUndoImportCommand},
         {"linked", runLinkedCommand},
+        {"export-customer", runExportCustomerCommand},
+        {"erase-customer", runEraseCustomerCommand},
         {"copy-to-server", runCopyToServerCommand},
         {"copy-from-server", runCopyFromServerCommand},
     };

@@ -48,6 +48,13 @@ bool undoIsPerLogin(CustomerDatabase &db)
     return db.has(Capability::UndoPerLogin);
 }
 
+std::optional<std::int64_t> eraseBuyerFromUndoRecords(CustomerDatabase &db, BuyerRows &buyer)
+{
+    auto hold = db.lock();
+    DatabaseBackend *backend = db.backend();
+    return backend ? backend->undo().eraseBuyer(buyer) : std::nullopt;
+}
+
 UndoResult revertNewestUndoPoint(CustomerDatabase &db, std::int64_t pointId, const std::string &time)
 {
     Transaction transaction(db, nullptr, Transaction::Start::Immediate);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ bool undoIsPerLogin(CustomerDatabase &db);
 // Why "撤销上次导入" is not offered until the undo can tell whose each change is.
 inline constexpr const char *kUndoNeedsOwnerText =
     "撤销记录还不能区分各个客服的操作：要先由数据库的所有者用本程序连接一次，之后每个客服才能撤销自己的操作。";
+
+// Inside a transaction: removes every copy the undo records hold of the buyer's rows (see
+// UndoRecord::eraseBuyer). On the file a record damaged on the disk, which could not be taken back anyway,
+// goes whole with its point. The number of changes removed; nothing when the records could not be read or
+// written.
+std::optional<std::int64_t> eraseBuyerFromUndoRecords(CustomerDatabase &db, BuyerRows &buyer);
 
 // Takes back the change of the newest undo point (on a server, the login's newest), which must be
 // `pointId`, in one transaction that waits for the write lock like every statement: the change undone (a

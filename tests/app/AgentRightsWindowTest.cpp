@@ -37,6 +37,9 @@ TEST(AgentRightsWindow, whatTheLoginMayNotDoIsGreyedWithItsReasonAndTheDeleteKey
     EXPECT_FALSE(window.toolbarButton(q("删除客户"))->isEnabled());
     EXPECT_EQ(s(window.toolbarAction(q("删除客户"))->toolTip()), "没有删除客户的权限。请联系数据库管理员。");
     EXPECT_FALSE(window.menuAction(q("撤销上次导入"))->isEnabled());
+    EXPECT_FALSE(window.menuAction(q("彻底删除该客户"))->isEnabled());
+    EXPECT_EQ(s(window.menuAction(q("彻底删除该客户"))->toolTip()), "没有删除客户的权限。请联系数据库管理员。");
+    EXPECT_TRUE(window.menuAction(q("导出该客户的资料"))->isEnabled());
     for (const char *button : {"添加客户", "修改客户", "黑白名单", "批量备注"})
         EXPECT_TRUE(window.toolbarButton(q(button))->isEnabled()) << button;
     EXPECT_TRUE(window.menuAction(q("导入订单报表"))->isEnabled());

@@ -128,6 +128,27 @@ TEST_F(CustomerCommandsTest, aDatabaseRefusingEveryWriteStopsTheToolbarCommandWi
     EXPECT_EQ(app.count("main_vexa"), 3);
 }
 
+// The pop-up menu's items work on the buyer of the current row.
+TEST_F(CustomerCommandsTest, theBuyersDataIsExportedAndErasedFromThePopUpMenu)
+{
+    app.addOrder("second", "S1", 5, "2024-01-01", "上海市");
+    select({1});
+    const auto file = app.folder.path() / "second.csv";
+    app.host.chooseNext(file);
+    window.menuAction(q("导出该客户的资料"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !app.host.messages().empty(); }));
+    EXPECT_EQ(app.host.messageTexts().back(), "导出文档成功！");
+    EXPECT_EQ(app.host.dialogRequests().back().initialName, "客户资料_second.csv");
+    EXPECT_TRUE(std::filesystem::exists(file));
+
+    window.menuAction(q("彻底删除该客户"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return app.host.messages().size() == 3; }));
+    EXPECT_TRUE(app.host.messages()[1].style & MessageStyle::DefaultButton2);
+    EXPECT_EQ(app.host.messageTexts().back(), "已彻底删除客户「second」和他的 1 笔订单。");
+    EXPECT_EQ(app.count("main_vexa"), 2);
+    EXPECT_EQ(app.count("vexa_com"), 0);
+}
+
 TEST_F(CustomerCommandsTest, copyMenuPutsTheFieldOnTheClipboard)
 {
     select({0, 2});

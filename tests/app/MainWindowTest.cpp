@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, dropDownButtonsShowArrowAndOwnTheirMenu)
 TEST_F(MainWindowTest, menusHoldTheirItemsInOrder)
 {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-        {"联系客户", {"联系QQ号", "联系淘宝账号"}},
+        {"联系客户", {"联系QQ号", "联系淘宝账号", "-", "导出该客户的资料", "彻底删除该客户"}},
         {"查看状态",
          {"所有客户", "所有黑名单", "所有白名单", "回头客", "沉睡客户", "新客户", "无订单客户", "-", "设置天数…"}},
         {"导入导出菜单",

@@ -1,10 +1,12 @@
 // An agent's login on a shared register, with the rights `kelvane-cli server-roles` grants: it adds,
 // changes and imports, and is refused with a clear text what it may not do.
 #include "customers/BulkCommands.h"
+#include "customers/BuyerErasure.h"
 #include "customers/CustomerEditor.h"
 #include "import/OrderReportImport.h"
 #include "store/Statement.h"
 #include "store/TablePrivileges.h"
+#include "store/UndoLog.h"
 #include "store/disk/FileIo.h"
 #include "support/AgentLogin.h"
 #include "text/GbkCodec.h"
@@ -58,6 +60,32 @@ TEST(AgentRights, anAgentChangesAndImportsButIsToldItMayNotDelete)
     ASSERT_EQ(stored.step(), Statement::Step::Row);
     EXPECT_EQ(stored.text(0), "true");
     EXPECT_EQ(owner.count("vexa_com"), 2);
+}
+
+// "彻底删除该客户" deletes: a login without the right is refused before the question; one granted it erases
+// the copies every login's undo records hold, the owner's included.
+TEST(AgentRights, onlyALoginThatMayDeleteErasesABuyerAndThenEveryLoginsCopiesGo)
+{
+    SKIP_WITHOUT_SERVER();
+    TestApp owner;
+    const auto id = owner.addCustomer("buyer", "1", "19987654321", "false");
+    owner.addOrder("buyer", "D1", 1, "2024-01-01", "地址");
+    ASSERT_TRUE(invertBlacklist(owner.state, owner.host, {id}));
+    AgentLogin login(owner);
+    TestApp &agent = login.connect();
+
+    EXPECT_FALSE(eraseCustomer(agent.state, agent.host, Buyer{"buyer", 0}));
+    EXPECT_EQ(agent.host.messageTexts(), std::vector<std::string>{"没有删除客户的权限。"});
+    EXPECT_EQ(owner.count("main_vexa"), 1);
+    EXPECT_EQ(owner.count("kelvane_undo_customer"), 1);
+
+    owner.server->run("GRANT DELETE ON main_vexa, vexa_com TO " + login.group());
+    TestApp &granted = login.connect();
+    EXPECT_TRUE(eraseCustomer(granted.state, granted.host, Buyer{"buyer", 0}));
+    EXPECT_EQ(owner.count("main_vexa"), 0);
+    EXPECT_EQ(owner.count("vexa_com"), 0);
+    EXPECT_EQ(owner.count("kelvane_undo_customer"), 0);
+    EXPECT_TRUE(listUndoPoints(owner.db()).empty());
 }
 
 TEST(AgentRights, aLoginWithoutTheRightToChangeIsToldSoByEveryCommandThatChanges)

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,13 @@ public:
     virtual void end(bool committed) = 0;
 };
 
+// One buyer's rows as the undo records may hold copies of them: those carrying the account (none when it is
+// empty) and those with the ids of its customers and orders.
+struct BuyerRows {
+    std::string account;
+    std::vector<std::int64_t> customerIds, orderIds; // in ascending order
+};
+
 class UndoRecord {
 public:
     virtual ~UndoRecord() = default;
@@ -103,6 +111,12 @@ public:
     // was undone, and marks the point as undone at `time` (or as in place again). Writes nothing the caller
     // may keep unless it gives Done.
     virtual UndoResult revertNewest(std::int64_t pointId, const std::string &time) = 0;
+    // Inside a transaction the caller began with the write lock: removes every copy the records hold of the
+    // buyer's rows (every recorded change of one of them, or naming the account, by any login) and the points
+    // left with nothing to take back, adding to `buyer` the ids of the rows the records name with the account.
+    // The undo of every other row recorded stays as it was. The number of changes removed; nothing when the
+    // records could not be read or written.
+    virtual std::optional<std::int64_t> eraseBuyer(BuyerRows &buyer) = 0;
     // The recorder of one command's transactions ("导入订单报表", "2026-12-16 06:34:15").
     virtual std::unique_ptr<ChangeRecorder> recorder(std::string label, std::string time, RecordedChange change) = 0;
 };

@@ -4,6 +4,7 @@
 #include "store/server/ServerDatabase.h"
 #include "store/server/ServerStatement.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace kelvane {
@@ -264,6 +265,46 @@ UndoResult ServerUndoRecord::revertNewest(std::int64_t pointId, const std::strin
     if (!db_.execute("UPDATE kelvane_undo_point SET undone_time = ? WHERE id = ?", {undoneTime, pointId}))
         return failed(db_);
     return {UndoResult::Outcome::Done, DatabaseFault::None, 0};
+}
+
+std::optional<std::int64_t> ServerUndoRecord::eraseBuyer(BuyerRows &buyer)
+{
+    std::vector<std::int64_t> points;
+    std::int64_t removed = 0;
+    for (const RecordedTable &recorded : kTables) {
+        std::vector<std::int64_t> &ids = &recorded.table == &kCustomerTable ? buyer.customerIds : buyer.orderIds;
+        const std::string table = recorded.record;
+        // Each recorded row is whole: the account is in it whatever the change changed.
+        ServerStatement named(db_, "SELECT DISTINCT id FROM " + table +
+                                       " WHERE ? <> '' AND ((old_row).ww = ? OR (new_row).ww = ?)");
+        if (!named.bindValues({buyer.account, buyer.account, buyer.account}, true))
+            return std::nullopt;
+        StepResult step = named.step();
+        for (; step == StepResult::Row; step = named.step())
+            ids.push_back(named.integer(0));
+        if (step != StepResult::Done)
+            return std::nullopt;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        const std::string rows =
+            " FROM " + table + " WHERE id IN (SELECT listed_id FROM " + db_.idListTable("ids") + ")";
+        ServerStatement touched(db_, "SELECT DISTINCT point" + rows);
+        if (!touched.bindValues({db_.idListValue(ids)}, true))
+            return std::nullopt;
+        for (step = touched.step(); step == StepResult::Row; step = touched.step())
+            points.push_back(touched.integer(0));
+        if (step != StepResult::Done || !db_.execute("DELETE" + rows, {db_.idListValue(ids)}))
+            return std::nullopt;
+        removed += db_.changes();
+    }
+    // A point left with no row has nothing to take back.
+    if (!points.empty() &&
+        !db_.execute("DELETE FROM kelvane_undo_point p WHERE p.id IN (SELECT listed_id FROM " + db_.idListTable("ids") +
+                         ") AND NOT EXISTS (SELECT 1 FROM kelvane_undo_customer c WHERE c.point = p.id) AND NOT EXISTS "
+                         "(SELECT 1 FROM kelvane_undo_order o WHERE o.point = p.id)",
+                     {db_.idListValue(points)}))
+        return std::nullopt;
+    return removed;
 }
 
 std::unique_ptr<ChangeRecorder> ServerUndoRecord::recorder(std::string label, std::string time, RecordedChange)

@@ -32,6 +32,7 @@ public:
     // (ServerSchema adds the column then).
     bool knowsWhoseChanges() override;
     UndoResult revertNewest(std::int64_t pointId, const std::string &time) override;
+    std::optional<std::int64_t> eraseBuyer(BuyerRows &buyer) override;
     std::unique_ptr<ChangeRecorder> recorder(std::string label, std::string time, RecordedChange change) override;
 
 private:

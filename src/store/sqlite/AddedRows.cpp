@@ -130,4 +130,54 @@ bool apply(FileDatabase &db, std::int64_t point, bool redo, std::int64_t &confli
     return true;
 }
 
+bool findRowsOf(FileDatabase &db, const std::string &account, std::vector<std::int64_t> &customerIds,
+                std::vector<std::int64_t> &orderIds)
+{
+    if (account.empty())
+        return true;
+    for (const RecordedTable &recorded : FileSchema::kAddedRowTables) {
+        std::vector<std::int64_t> &ids = &recorded.table == &kCustomerTable ? customerIds : orderIds;
+        FileStatement query(db.handle(), std::string("SELECT DISTINCT id FROM ") + recorded.record + " WHERE ww = ?");
+        if (!query.bindValues({account}, true))
+            return false;
+        StepResult step = query.step();
+        for (; step == StepResult::Row; step = query.step())
+            ids.push_back(query.integer(0));
+        if (step != StepResult::Done)
+            return false;
+    }
+    return true;
+}
+
+bool eraseRowsOf(FileDatabase &db, const std::string &account, const std::vector<std::int64_t> &customerIds,
+                 const std::vector<std::int64_t> &orderIds, std::int64_t &removed, std::vector<std::int64_t> &points)
+{
+    for (const RecordedTable &recorded : FileSchema::kAddedRowTables) {
+        const std::vector<std::int64_t> &ids = &recorded.table == &kCustomerTable ? customerIds : orderIds;
+        const std::string rows = std::string(" FROM ") + recorded.record + " WHERE (ww = ? AND ? <> '') OR id IN " +
+                                 "(SELECT listed_id FROM " + db.idListTable("ids") + ")";
+        const SqlParams values = {account, account, db.idListValue(ids)};
+        FileStatement touched(db.handle(), "SELECT DISTINCT point" + rows);
+        if (!touched.bindValues(values, true))
+            return false;
+        StepResult step = touched.step();
+        for (; step == StepResult::Row; step = touched.step())
+            points.push_back(touched.integer(0));
+        if (step != StepResult::Done || !db.execute("DELETE" + rows, values))
+            return false;
+        removed += db.changes();
+    }
+    return true;
+}
+
+bool holdsRows(FileDatabase &db, std::int64_t point, bool &holds)
+{
+    FileStatement query(db.handle(), "SELECT EXISTS (SELECT 1 FROM kelvane_undo_added_customer WHERE point = ?) OR "
+                                     "EXISTS (SELECT 1 FROM kelvane_undo_added_order WHERE point = ?)");
+    if (!query.bindValues({point, point}, true) || query.step() != StepResult::Row)
+        return false;
+    holds = query.integer(0) != 0;
+    return true;
+}
+
 } // namespace kelvane::AddedRows

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace kelvane {
 
@@ -37,6 +39,18 @@ bool prune(FileDatabase &db, int kept);
 // Takes the rows of `point` away again (`redo` false) or adds them back (`redo` true), leaving every row
 // that is not as the change left it and counting it in `conflicts`. False when a statement failed.
 bool apply(FileDatabase &db, std::int64_t point, bool redo, std::int64_t &conflicts);
+
+// Adds to the ids those of the recorded rows that carry `account` (none for an empty account).
+bool findRowsOf(FileDatabase &db, const std::string &account, std::vector<std::int64_t> &customerIds,
+                std::vector<std::int64_t> &orderIds);
+
+// Removes the recorded rows that carry `account` or have one of the ids, counting them in `removed` and
+// adding their points to `points`.
+bool eraseRowsOf(FileDatabase &db, const std::string &account, const std::vector<std::int64_t> &customerIds,
+                 const std::vector<std::int64_t> &orderIds, std::int64_t &removed, std::vector<std::int64_t> &points);
+
+// Whether the point still holds a recorded row.
+bool holdsRows(FileDatabase &db, std::int64_t point, bool &holds);
 
 } // namespace AddedRows
 

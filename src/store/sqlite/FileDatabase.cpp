@@ -66,6 +66,9 @@ std::unique_ptr<FileDatabase> FileDatabase::open(const std::filesystem::path &pa
     sqlite3_extended_result_codes(db, 1);
     // Another program holding the file briefly should not fail a statement at once.
     sqlite3_busy_timeout(db, 2000);
+    // Deleted content is overwritten with zeros, in this file and in those attached later (the undo log): a
+    // buyer erased on request leaves no byte of theirs behind. Debian's SQLite does it by default.
+    sqlite3_exec(db, "PRAGMA secure_delete=ON", nullptr, nullptr, nullptr);
     return std::unique_ptr<FileDatabase>(new FileDatabase(db, path));
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/disk/FileIo.h"
 #include "store/sqlite/AddedRows.h"
+#include "store/sqlite/ChangesetFilter.h"
 #include "store/sqlite/FileDatabase.h"
 #include "store/sqlite/FileFault.h"
 #include "store/sqlite/FileSchema.h"
@@ -349,6 +350,159 @@ private:
     AddedRows::Start start_; // the file's last ids before the open transaction, for AddsRowsOnly
 };
 
+struct Batch {
+    std::int64_t point = 0, batch = 0;
+};
+
+std::optional<std::vector<Batch>> recordedBatches(FileDatabase &db)
+{
+    FileStatement query(db.handle(), "SELECT DISTINCT point, batch FROM kelvane_undo_chunk ORDER BY point, batch");
+    std::vector<Batch> batches;
+    StepResult step = query.step();
+    for (; step == StepResult::Row; step = query.step())
+        batches.push_back({query.integer(0), query.integer(1)});
+    if (step != StepResult::Done)
+        return std::nullopt;
+    return batches;
+}
+
+// A batch's whole changeset; `damaged` when a piece is not as it was written.
+std::optional<std::string> batchBytes(FileDatabase &db, const Batch &batch, bool &damaged)
+{
+    damaged = false;
+    FileStatement query(db.handle(),
+                        "SELECT bytes, checksum FROM kelvane_undo_chunk WHERE point=? AND batch=? ORDER BY id");
+    if (!query.bindValues({batch.point, batch.batch}, true))
+        return std::nullopt;
+    std::string bytes;
+    StepResult step = query.step();
+    for (; step == StepResult::Row; step = query.step()) {
+        const std::string_view chunk = query.blobView(0);
+        damaged = damaged || chunkChecksum(chunk) != query.integer(1);
+        bytes += chunk;
+    }
+    if (step != StepResult::Done)
+        return std::nullopt;
+    return bytes;
+}
+
+// Writes the batch's changeset again, in pieces as the recorder writes them.
+bool writeBatch(FileDatabase &db, const Batch &batch, std::string_view bytes)
+{
+    if (!db.execute("DELETE FROM kelvane_undo_chunk WHERE point=? AND batch=?", {batch.point, batch.batch}))
+        return false;
+    FileStatement insert(db.handle(),
+                         "INSERT INTO kelvane_undo_chunk (point, batch, checksum, bytes) VALUES (?, ?, ?, ?)");
+    for (std::size_t at = 0; at < bytes.size(); at += kChunkBytes) {
+        const std::string_view chunk = bytes.substr(at, kChunkBytes);
+        if (!insert.bindValues({batch.point, batch.batch, chunkChecksum(chunk)}, true) || !insert.bindBlob(4, chunk) ||
+            !insert.stepToEnd())
+            return false;
+    }
+    return true;
+}
+
+// Where each table's changes hold the account: its place after the id, in the order of the CREATE TABLE.
+std::vector<std::pair<std::string, int>> accountColumns()
+{
+    std::vector<std::pair<std::string, int>> columns;
+    for (const RegisterTable *table : {&kCustomerTable, &kOrderTable}) {
+        for (std::size_t i = 0; i < std::size(table->columns) && table->columns[i]; ++i) {
+            if (std::string_view(table->columns[i]) == "ww")
+                columns.emplace_back(table->name, static_cast<int>(i) + 1);
+        }
+    }
+    return columns;
+}
+
+bool namesAccount(const RecordedRow &row, const std::string &account)
+{
+    return !account.empty() && std::find(row.values.begin(), row.values.end(), account) != row.values.end();
+}
+
+void sortIds(std::vector<std::int64_t> &ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+bool belongsTo(const RecordedRow &row, const BuyerRows &buyer)
+{
+    const std::vector<std::int64_t> &ids = row.table == kCustomerTable.name ? buyer.customerIds : buyer.orderIds;
+    return namesAccount(row, buyer.account) || std::binary_search(ids.begin(), ids.end(), row.id);
+}
+
+bool removePoint(FileDatabase &db, std::int64_t point)
+{
+    return db.execute("DELETE FROM kelvane_undo_chunk WHERE point=?", {point}) &&
+           db.execute("DELETE FROM kelvane_undo_added_customer WHERE point=?", {point}) &&
+           db.execute("DELETE FROM kelvane_undo_added_order WHERE point=?", {point}) &&
+           db.execute("DELETE FROM kelvane_undo_point WHERE id=?", {point});
+}
+
+// Removes those of the points that hold nothing to take back any more.
+bool removeEmptyPoints(FileDatabase &db, std::vector<std::int64_t> points)
+{
+    sortIds(points);
+    FileStatement chunks(db.handle(), "SELECT 1 FROM kelvane_undo_chunk WHERE point=?");
+    for (const std::int64_t point : points) {
+        bool rows = false;
+        if (!AddedRows::holdsRows(db, point, rows))
+            return false;
+        if (!rows && !chunks.hasRow({point}) && !db.execute("DELETE FROM kelvane_undo_point WHERE id=?", {point}))
+            return false;
+    }
+    return true;
+}
+
+// Adds the ids of the rows the changesets name with the account; a batch that cannot be read puts its point
+// among the damaged ones.
+bool findBuyerInChangesets(FileDatabase &db, const std::vector<Batch> &batches, BuyerRows &buyer,
+                           std::vector<std::int64_t> &damagedPoints)
+{
+    const auto columns = accountColumns();
+    for (const Batch &batch : batches) {
+        bool damaged = false;
+        const auto bytes = batchBytes(db, batch, damaged);
+        if (!bytes)
+            return false;
+        const bool read = !damaged && readChangeset(*bytes, columns, [&](const RecordedRow &row) {
+            if (namesAccount(row, buyer.account))
+                (row.table == kCustomerTable.name ? buyer.customerIds : buyer.orderIds).push_back(row.id);
+        });
+        if (!read)
+            damagedPoints.push_back(batch.point);
+    }
+    return true;
+}
+
+// Writes each batch that holds a change of the buyer again without it.
+bool filterChangesets(FileDatabase &db, const std::vector<Batch> &batches, const BuyerRows &buyer,
+                      const std::vector<std::int64_t> &damagedPoints, std::int64_t &removed,
+                      std::vector<std::int64_t> &points)
+{
+    const auto columns = accountColumns();
+    for (const Batch &batch : batches) {
+        if (std::binary_search(damagedPoints.begin(), damagedPoints.end(), batch.point))
+            continue;
+        bool damaged = false;
+        const auto bytes = batchBytes(db, batch, damaged);
+        if (!bytes)
+            return false;
+        const auto filtered =
+            filterChangeset(*bytes, columns, [&buyer](const RecordedRow &row) { return belongsTo(row, buyer); });
+        if (!filtered)
+            return false;
+        if (filtered->dropped == 0)
+            continue;
+        if (!writeBatch(db, batch, filtered->bytes))
+            return false;
+        removed += static_cast<std::int64_t>(filtered->dropped);
+        points.push_back(batch.point);
+    }
+    return true;
+}
+
 } // namespace
 
 std::int64_t chunkChecksum(std::string_view bytes)
@@ -462,6 +616,32 @@ UndoResult FileUndoRecord::revertNewest(std::int64_t pointId, const std::string 
     if (!db_.execute("UPDATE kelvane_undo_point SET undone_time=? WHERE id=?", {undoneTime, pointId}))
         return {UndoResult::Outcome::Failed, faultOrOther(db_), 0};
     return {UndoResult::Outcome::Done, DatabaseFault::None, 0};
+}
+
+std::optional<std::int64_t> FileUndoRecord::eraseBuyer(BuyerRows &buyer)
+{
+    // Records this program may not read (of a newer format, say) could hold the buyer: nothing is erased then.
+    if (!db_.handle() || !open().usable())
+        return std::nullopt;
+    const auto batches = recordedBatches(db_);
+    std::vector<std::int64_t> damagedPoints;
+    if (!batches || !AddedRows::findRowsOf(db_, buyer.account, buyer.customerIds, buyer.orderIds) ||
+        !findBuyerInChangesets(db_, *batches, buyer, damagedPoints))
+        return std::nullopt;
+    sortIds(buyer.customerIds);
+    sortIds(buyer.orderIds);
+    sortIds(damagedPoints);
+    std::int64_t removed = 0;
+    for (const std::int64_t point : damagedPoints) {
+        if (!removePoint(db_, point))
+            return std::nullopt;
+        ++removed;
+    }
+    std::vector<std::int64_t> points;
+    if (!AddedRows::eraseRowsOf(db_, buyer.account, buyer.customerIds, buyer.orderIds, removed, points) ||
+        !filterChangesets(db_, *batches, buyer, damagedPoints, removed, points) || !removeEmptyPoints(db_, points))
+        return std::nullopt;
+    return removed;
 }
 
 std::unique_ptr<ChangeRecorder> FileUndoRecord::recorder(std::string label, std::string time, RecordedChange change)
