@@ -11,6 +11,7 @@
 #include "store/Statement.h"
 
 #include <algorithm>
+#include <limits>
 #include <span>
 
 namespace kelvane {
@@ -42,14 +43,13 @@ bool readIds(CustomerDatabase &db, const ListQuery &built, DeduplicationMark &ma
     Statement query(db, built.sql);
     if (!query.ok() || !query.bind(built.params))
         return false;
+    constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
     bool firstGiven = !first;
-    Statement::Step step = query.step();
-    for (; step == Statement::Step::Row; step = query.step()) {
-        ids.push_back(query.integer(0));
-        if (!firstGiven && ids.size() == kFirstRowCount) {
-            first(ids);
-            firstGiven = true;
-        }
+    Statement::Step step = query.readIntegers(0, ids, firstGiven ? kAll : kFirstRowCount);
+    if (!firstGiven && step == Statement::Step::Row) {
+        first(ids);
+        firstGiven = true;
+        step = query.readIntegers(0, ids, kAll);
     }
     if (step != Statement::Step::Done)
         return false;

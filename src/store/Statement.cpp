@@ -91,6 +91,12 @@ std::string_view Statement::textView(int index) const
     return statement_ ? statement_->textView(index) : std::string_view();
 }
 
+Statement::Step Statement::readIntegers(int column, std::vector<std::int64_t> &out, std::size_t upTo)
+{
+    auto guard = db_.lock();
+    return statement_ ? statement_->readIntegers(column, out, upTo) : Step::Error;
+}
+
 std::int64_t Statement::integer(int index) const
 {
     return statement_ ? statement_->integer(index) : 0;

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvane {
 
@@ -50,6 +51,9 @@ public:
     std::string_view textView(int index) const;
     std::int64_t integer(int index) const;
     double real(int index) const;
+    // Steps on, appending the integer of `column` of each row to `out`, until `out` holds `upTo` values
+    // (Row) or the rows end (Done) or stepping fails (Error).
+    Step readIntegers(int column, std::vector<std::int64_t> &out, std::size_t upTo);
 
 private:
     CustomerDatabase &db_;

@@ -11,6 +11,17 @@ bool StatementBackend::stepToEnd()
     return result == StepResult::Done;
 }
 
+StepResult StatementBackend::readIntegers(int column, std::vector<std::int64_t> &out, std::size_t upTo)
+{
+    while (out.size() < upTo) {
+        const StepResult result = step();
+        if (result != StepResult::Row)
+            return result;
+        out.push_back(integer(column));
+    }
+    return StepResult::Row;
+}
+
 bool StatementBackend::hasRow(const SqlParams &values)
 {
     if (!bindValues(values, false))

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvane {
 
@@ -37,6 +38,10 @@ public:
     virtual std::string_view textView(int index) const = 0;
     virtual std::int64_t integer(int index) const = 0;
     virtual double real(int index) const = 0;
+
+    // Steps on, appending the integer of `column` of each row to `out`, until `out` holds `upTo` values (Row)
+    // or the rows end (Done) or stepping fails (Error): the list's ids, a row per customer, in one call.
+    virtual StepResult readIntegers(int column, std::vector<std::int64_t> &out, std::size_t upTo);
 
     std::string text(int index) const { return std::string(textView(index)); }
     // Steps a bound statement to its end and resets it; true when it finished without error.

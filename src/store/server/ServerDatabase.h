@@ -16,7 +16,8 @@ namespace kelvane {
 
 class ServerDatabase : public DatabaseBackend {
 public:
-    // Connects with the options of a ServerAddress; nullptr when that fails, with libpq's reason in `error`.
+    // Connects to the database a libpq connection string or service name names (see ServerAddress); nullptr
+    // when that fails, with libpq's reason in `error`.
     static std::unique_ptr<ServerDatabase> connect(const std::string &address, std::string &error);
     ~ServerDatabase() override;
     ServerDatabase(const ServerDatabase &) = delete;

@@ -149,6 +149,25 @@ double FileStatement::real(int index) const
     return stmt_ ? sqlite3_column_double(stmt_, index) : 0.0;
 }
 
+StepResult FileStatement::readIntegers(int column, std::vector<std::int64_t> &out, std::size_t upTo)
+{
+    if (!stmt_)
+        return StepResult::Error;
+    // SQLite's own calls, row after row: a list of millions of customers is read here.
+    while (out.size() < upTo) {
+        switch (sqlite3_step(stmt_)) {
+        case SQLITE_ROW:
+            out.push_back(sqlite3_column_int64(stmt_, column));
+            break;
+        case SQLITE_DONE:
+            return StepResult::Done;
+        default:
+            return StepResult::Error;
+        }
+    }
+    return StepResult::Row;
+}
+
 bool FileStatement::bindBlob(int index, std::string_view bytes)
 {
     if (!stmt_)

@@ -34,6 +34,7 @@ public:
     std::string_view textView(int index) const override;
     std::int64_t integer(int index) const override;
     double real(int index) const override;
+    StepResult readIntegers(int column, std::vector<std::int64_t> &out, std::size_t upTo) override;
 
     // Binds bytes as a BLOB at the 1-based position `index`, after bindValues(); they are not copied, so they
     // must stay unchanged until the statement has run.
