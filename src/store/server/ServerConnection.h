@@ -91,8 +91,6 @@ public:
     // from the first session on, across new ones (see session()).
     std::int64_t othersCommits();
 
-    pg_conn *handle() const { return conn_; }
-
 private:
     explicit ServerConnection(pg_conn *conn);
     bool setUpSession();

@@ -288,7 +288,7 @@ std::string refusal(const std::string &what, ServerConnection &server)
 
 // A layout made before the undo points named their login gets the column when its owner connects. The
 // points recorded before keep no login: whose they were is not known, so nobody takes them back. An
-// agent's login may not alter the table and works on as it is (ServerUndo::recordsLogins tells).
+// agent's login may not alter the table and works on as it is (ServerUndoRecord::knowsWhoseChanges tells).
 std::string addUndoLogins(ServerConnection &server)
 {
     bool failed = false;
