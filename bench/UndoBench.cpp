@@ -18,7 +18,7 @@
 // against the bytes of the rows the import stored.
 // Then, in this process (unless --no-bulk; --bulk-only runs them alone), the bulk commands on a copy with and
 // without the record: "删除客户" of the first fifth of the customers and "黑白名单" of all of them, each with
-// its undo and the undo of that, with the peak memory of each, and beside them the sqlite3 shell changing the
+// its undo and redo, with the peak memory of each, and beside them the sqlite3 shell changing the
 // same rows, each command in one transaction, the counts each side leaves printed to compare.
 #include "DiskCopy.h"
 #include "QuietHost.h"
@@ -256,19 +256,19 @@ void benchBulkCommands(const std::filesystem::path &work, const std::filesystem:
         const Timed deleted = timedHere([&] { deleteCustomers(state, host, fifth); });
         std::printf("  %s  删除客户 of %zu: %6.2f s %5.0f MB\n", name, fifth.size(), deleted.seconds, deleted.peakMb);
         if (recorded) {
-            const Timed undone = timedHere([&] { undoLastImport(state, host); });
-            const Timed redone = timedHere([&] { undoLastImport(state, host); });
-            std::printf("               undo %6.2f s %5.0f MB, undo of the undo %6.2f s %5.0f MB\n", undone.seconds,
-                        undone.peakMb, redone.seconds, redone.peakMb);
+            const Timed undone = timedHere([&] { undoLastChange(state, host); });
+            const Timed redone = timedHere([&] { redoLastUndo(state, host); });
+            std::printf("               undo %6.2f s %5.0f MB, redo %6.2f s %5.0f MB\n", undone.seconds, undone.peakMb,
+                        redone.seconds, redone.peakMb);
         }
         const auto all = customersOf(state, customers);
         const Timed toggled = timedHere([&] { invertBlacklist(state, host, all); });
         std::printf("  %s  黑白名单 of %zu: %6.2f s %5.0f MB\n", name, all.size(), toggled.seconds, toggled.peakMb);
         if (recorded) {
-            const Timed undone = timedHere([&] { undoLastImport(state, host); });
-            const Timed redone = timedHere([&] { undoLastImport(state, host); });
-            std::printf("               undo %6.2f s %5.0f MB, undo of the undo %6.2f s %5.0f MB; record %.1f MB\n",
-                        undone.seconds, undone.peakMb, redone.seconds, redone.peakMb,
+            const Timed undone = timedHere([&] { undoLastChange(state, host); });
+            const Timed redone = timedHere([&] { redoLastUndo(state, host); });
+            std::printf("               undo %6.2f s %5.0f MB, redo %6.2f s %5.0f MB; record %.1f MB\n", undone.seconds,
+                        undone.peakMb, redone.seconds, redone.peakMb,
                         static_cast<double>(recordPages(home / "data" / "data.vorn")) / (1024.0 * 1024.0));
         }
         state.database.close();

@@ -35,11 +35,17 @@ void connectImportCommands(MainWindow &window)
         window.setMenuCommand(QString::fromUtf8(text), [&window, kind = kind] { startImport(window, kind); });
     }
     // Taking back a large change takes a moment: off the UI thread, like the imports.
-    window.setMenuCommand(QString::fromUtf8(kelvane::kUndoImportItem), [&window] {
-        if (window.refuseWhileImporting())
-            return;
-        kelvane::AppState &state = window.state();
-        kelvane::Host &host = window.host();
-        window.startWorker([&state, &host] { kelvane::undoLastImport(state, host); });
-    });
+    const std::pair<const char *, bool (*)(kelvane::AppState &, kelvane::Host &)> steps[] = {
+        {kelvane::kUndoItem, kelvane::undoLastChange},
+        {kelvane::kRedoItem, kelvane::redoLastUndo},
+    };
+    for (const auto &[item, step] : steps) {
+        window.setMenuCommand(QString::fromUtf8(item), [&window, step = step] {
+            if (window.refuseWhileImporting())
+                return;
+            kelvane::AppState &state = window.state();
+            kelvane::Host &host = window.host();
+            window.startWorker([&state, &host, step] { step(state, host); });
+        });
+    }
 }

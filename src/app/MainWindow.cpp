@@ -133,6 +133,9 @@ MainWindow::MainWindow(kelvane::AppState &state, kelvane::Host *host, QWidget *p
     connect(qtHost_, &QtHost::listFilled, this, [this] {
         listShown_ = true;
         showListCount();
+        // Every change ends with a fill (its own, or the refill after another program's): what the undo menu
+        // names is read again after each.
+        readUndoOffer();
     });
     connect(qtHost_, &QtHost::statusShown, this, &MainWindow::showListCount);
 
@@ -177,10 +180,15 @@ void MainWindow::buildMenus()
     QMenu *importExport = addMenu("导入导出菜单", {"导入订单报表", "导入宝贝报表", "导入QQ号", "-", "导入客户表",
                                                    "导出当前的客户表", "导出已选的客户表", "-"});
     addMenu("导入的模板", {"怎样获取订单报表", "怎样获取宝贝报表", "QQ号模板", "客户表模板"}, importExport);
-    // After the designed items: puts the database back as it was before the last import or delete.
+    // After the designed items: the last changes taken back and put back again, each item naming its change
+    // once the records are read (showUndoOffer); greyed until then.
     importExport->addSeparator();
-    const QString undo = qs("撤销上次导入");
-    menuActions_[undo] = importExport->addAction(undo);
+    for (const char *item : {kelvane::kUndoItem, kelvane::kRedoItem}) {
+        QAction *action = importExport->addAction(qs(item));
+        action->setObjectName(qs(item));
+        action->setEnabled(false);
+        menuActions_[qs(item)] = action;
+    }
     // A greyed item tells why on hover: the reasons offerOnly() gives are tool tips.
     importExport->setToolTipsVisible(true);
     QMenu *view =
@@ -537,7 +545,11 @@ void MainWindow::setMenuCommand(const QString &itemText, std::function<void()> c
 
 void MainWindow::startWorker(std::function<void()> routine)
 {
-    qtHost_->startWorker(std::move(routine));
+    // Every command runs here: what the undo menu names is read again after each, as after every fill.
+    qtHost_->startWorker([this, routine = std::move(routine)] {
+        routine();
+        postUndoOffer();
+    });
 }
 
 bool MainWindow::refuseWhileImporting()
@@ -695,8 +707,6 @@ void MainWindow::offerOnly(const kelvane::TablePrivileges &rights)
         {menuAction(qs("导入宝贝报表")), {mayImport, kelvane::kNoImportRightText}},
         {menuAction(qs("导入QQ号")), {mayImport, kelvane::kNoImportRightText}},
         {menuAction(qs("导入客户表")), {mayImport, kelvane::kNoImportRightText}},
-        {menuAction(qs("撤销上次导入")),
-         {mayUndo && rights.undoOwn, mayUndo ? kelvane::kUndoNeedsOwnerText : "没有撤销的权限。"}},
     };
     for (const auto &[action, offer] : commands) {
         if (!action)
@@ -704,6 +714,38 @@ void MainWindow::offerOnly(const kelvane::TablePrivileges &rights)
         action->setEnabled(offer.first);
         if (!offer.first)
             action->setToolTip(qs(offer.second) + qs("请联系数据库管理员。"));
+    }
+    undoRefused_.clear();
+    if (!(mayUndo && rights.undoOwn))
+        undoRefused_ = qs(mayUndo ? kelvane::kUndoNeedsOwnerText : "没有撤销的权限。") + qs("请联系数据库管理员。");
+    showUndoOffer(undoOffer_);
+}
+
+void MainWindow::readUndoOffer()
+{
+    qtHost_->startWorker([this] { postUndoOffer(); });
+}
+
+void MainWindow::postUndoOffer()
+{
+    const kelvane::UndoOffer offer = kelvane::currentUndoOffer(state_);
+    QMetaObject::invokeMethod(
+        this, [this, offer] { showUndoOffer(offer); }, Qt::QueuedConnection);
+}
+
+void MainWindow::showUndoOffer(const kelvane::UndoOffer &offer)
+{
+    undoOffer_ = offer;
+    const std::pair<const char *, const kelvane::UndoMenuItem *> items[] = {{kelvane::kUndoItem, &offer.undo},
+                                                                            {kelvane::kRedoItem, &offer.redo}};
+    for (const auto &[name, item] : items) {
+        QAction *action = menuAction(qs(name));
+        // A login without the right is told so whatever the records hold.
+        action->setText(qs(undoRefused_.isEmpty() ? item->text.c_str() : name));
+        action->setEnabled(undoRefused_.isEmpty() && item->enabled);
+        action->setToolTip(!undoRefused_.isEmpty() ? undoRefused_
+                           : item->enabled         ? QString()
+                                                   : qs(item->reason.c_str()));
     }
 }
 

@@ -7,7 +7,8 @@
 //   import guard: while an import runs it shows "正在导入中，请耐心等待！" and starts nothing. The drop-down
 //   buttons ("联系客户", "导入导出", "查看状态", "批量复制") run the guard and then open their menu.
 // - setMenuCommand(itemText, command): what a menu item does; item texts are unique across the four menus.
-//   menuAction(itemText) gives the item itself (the view items of "查看状态" are checkable and exclusive).
+//   menuAction(itemText) gives the item itself (the view items of "查看状态" are checkable and exclusive;
+//   "撤销" and "重做" are found by these names whatever change they name).
 //   A text that names no button or item stops the program with a fatal error: a mistyped name never
 //   leaves a control silently dead. A later command for the same control replaces the earlier one.
 // - menu(name): the pop-up menus "联系客户", "导入导出菜单", "查看状态", "批量复制菜单" (a right-click on the
@@ -24,6 +25,7 @@
 #pragma once
 
 #include "app/ListSelection.h"
+#include "customers/UndoHistory.h"
 #include "list/CustomerRow.h"
 #include "store/OthersCommits.h"
 
@@ -82,6 +84,12 @@ public:
     // Greys out the commands the database login may not run, saying why in their tool tips; on the file
     // every command stays offered. Done once the database is open.
     void offerOnly(const kelvane::TablePrivileges &rights);
+    // Names "撤销" and "重做" after the changes they take back and put back, or greys them with why (the
+    // login's missing right first); readUndoOffer reads that from the records on a worker and shows it.
+    void showUndoOffer(const kelvane::UndoOffer &offer);
+    void readUndoOffer();
+    // On a worker: reads what the undo menu offers and hands it to the UI thread.
+    void postUndoOffer();
 
     QToolBar *toolbar() const { return toolbar_; }
     // The toolbar button with this text and its action, or nullptr.
@@ -158,6 +166,8 @@ private:
     QToolBar *toolbar_ = nullptr;
     std::map<QString, QMenu *> menus_;
     std::map<QString, QAction *> menuActions_;
+    kelvane::UndoOffer undoOffer_;
+    QString undoRefused_; // why the login may not undo at all; empty when it may
 
     QComboBox *fieldSelector_ = nullptr;
     QLineEdit *keywordBox_ = nullptr;

@@ -38,6 +38,7 @@ int runUndoImportCommand(CliContext &context);
 int runLinkedCommand(CliContext &context);
 int runExportCustomerCommand(CliContext &context);
 int runEraseCustomerCommand(CliContext &context);
+int runRedoCommand(CliContext &context);
 int runCopyToServerCommand(CliContext &context);
 int runCopyFromServerCommand(CliContext &context);
 // Needs no database: runs before any is opened.

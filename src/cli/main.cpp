@@ -28,7 +28,7 @@ const char *const kUsage = "用法：kelvane-cli [--home DIR] [--database CONN] 
                            "  template customer|qq DIR\n"
                            "  stats --field dz|dm --count orders|customers [--succeeded FROM TO] [--failed]\n"
                            "        [--export FILE] KEYWORDFILE\n"
-                           "  undo-import\n"
+                           "  undo-import | redo\n"
                            "  linked [--by tel|zfb]\n"
                            "  export-customer ACCOUNT FILE | erase-customer ACCOUNT\n"
                            "  copy-to-server CONN | copy-from-server FILE\n"
@@ -55,6 +55,7 @@ const std::map<std::string, Command> &commands()
         {"linked", runLinkedCommand},
         {"export-customer", runExportCustomerCommand},
         {"erase-customer", runEraseCustomerCommand},
+        {"redo", runRedoCommand},
         {"copy-to-server", runCopyToServerCommand},
         {"copy-from-server", runCopyFromServerCommand},
     };

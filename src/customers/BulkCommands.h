@@ -33,7 +33,7 @@ inline constexpr std::array<CopyFieldItem, 6> kCopyFieldItems = {{
 // `selected` holds the ids of the selected customers in list order; each command reads what it needs of
 // them from the database, so a selection of every customer of a large shop costs 8 bytes a customer.
 // Each command gives false when it did nothing (no selection, or the user said no). What the three
-// commands that change customers change is recorded, so that "撤销上次导入" can take it back; a command
+// commands that change customers change is recorded, so that "撤销" can take it back; a command
 // whose record the disk has no room for does not start.
 
 // The questions of both commands default to 否; over this many customers they show the number in bold.
@@ -56,7 +56,7 @@ bool deleteCustomers(AppState &state, Host &host, const std::vector<std::int64_t
 
 // "标记拒收营销" (`refuses` true) and "取消拒收营销": sets or clears the mark of every selected customer (its
 // column jsyx), says in part 1 of the status bar how many changed and refills the list, keeping that text.
-// Recorded for "撤销上次导入" as the other commands that change customers are. False when nothing is
+// Recorded for "撤销" as the other commands that change customers are. False when nothing is
 // selected (the user is told) or the command could not start.
 bool markNoMarketing(AppState &state, Host &host, const std::vector<std::int64_t> &selected, bool refuses);
 

@@ -83,7 +83,7 @@ std::string eraseQuestionText(const Buyer &buyer, std::size_t customers, std::si
         customers > 0 ? "将删除该客户和他的 " + std::to_string(orders) + " 笔订单，以及撤销记录中保存的他的资料。"
                       : "客户表中已没有这个客户，将删除撤销记录中可能保存的他的资料。";
     return "确定要彻底删除客户" + quoted(buyer) + "吗？\r\n\r\n" + what +
-           "\r\n删除后不能撤销，也不能用“撤销上次导入”找回。\r\n\r\n之前做的数据库备份中仍然保留着该客户的资料，需要时"
+           "\r\n删除后不能撤销，也不能用“撤销”找回。\r\n\r\n之前做的数据库备份中仍然保留着该客户的资料，需要时"
            "请另行处理。";
 }
 

@@ -1,8 +1,10 @@
 #include "customers/CustomerOrders.h"
 
 #include "customers/Links.h"
+#include "customers/UndoHistory.h"
 #include "state/AppState.h"
 #include "state/Host.h"
+#include "store/CustomerDatabase.h"
 #include "store/Statement.h"
 
 #include <algorithm>
@@ -202,12 +204,25 @@ bool CustomerOrders::deleteOrder(std::optional<std::size_t> currentRow)
     const std::int64_t id = row->id;
     if (!host_.confirmDestructive("您确定要删除吗？"))
         return false;
-    if (!state_.database.execute("DELETE FROM vexa_com WHERE id=?", {id})) {
+    // A change like the others: recorded, so that "撤销" takes it back.
+    auto record = recordBeforeChange(state_, host_, kDeleteOrderLabel, 0);
+    if (!record)
+        return false;
+    bool deleted = false;
+    {
+        Transaction transaction(state_.database, &*record);
+        deleted = transaction.active() && state_.database.execute("DELETE FROM vexa_com WHERE id=?", {id}) &&
+                  transaction.commit();
+    }
+    // A message waits for the user: never while the connection is held.
+    if (!deleted) {
         host_.notice("操作失败！");
         return false;
     }
     host_.notice("删除成功！");
     refill();
+    // The buyer's totals in the list, and what the undo menu names, change with it.
+    host_.requestListFill();
     return true;
 }
 

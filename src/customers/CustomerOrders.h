@@ -13,6 +13,9 @@
 
 namespace kelvane {
 
+// What the undo calls the deletion of an order in the orders window.
+inline constexpr const char *kDeleteOrderLabel = "删除订单";
+
 struct AppState;
 class CustomerDatabase;
 class Host;
@@ -79,7 +82,8 @@ public:
     // the stored text); empty when none does.
     std::string tradeDatesText() const;
 
-    // Asks, deletes the order of the current row and refills. False when nothing was deleted.
+    // Asks, deletes the order of the current row, recorded under kDeleteOrderLabel for "撤销", refills the
+    // orders and asks for a fill of the list. False when nothing was deleted.
     bool deleteOrder(std::optional<std::size_t> currentRow);
     // Opens the marketplace's page of the current row's order.
     bool viewOnline(const LinkSettings &links, std::optional<std::size_t> currentRow);

@@ -44,31 +44,112 @@ std::string now()
     return localTimeText(std::chrono::system_clock::now());
 }
 
-// What the question and the messages call the point: the command, or the undo that took it back.
+// What the questions and the messages call the point: the command and when it ran.
 std::string nameOf(const UndoPoint &point)
 {
-    if (point.undoneTime.empty())
-        return "「" + point.label + "」（" + point.time + "）";
-    return "「" + std::string(kUndoImportItem) + "」（" + point.undoneTime + "）";
+    return "「" + point.label + "」（" + point.time + "）";
 }
 
-std::string failureText(const UndoPoint &point, const UndoResult &result, const std::filesystem::path &log)
+// "撤销" or "重做".
+const char *verbOf(UndoStep step)
 {
-    const std::string unchanged = "撤销失败，数据没有任何改动：";
+    return step == UndoStep::Undo ? kUndoItem : kRedoItem;
+}
+
+std::string conflictsText(const UndoPoint &point, UndoStep step, const UndoResult &result)
+{
+    const std::string verb = verbOf(step);
+    std::string text;
+    if (result.conflicts > 0)
+        text += nameOf(point) + "改动过的记录中，有 " + std::to_string(result.conflicts) + " 条" +
+                (step == UndoStep::Undo ? "之后" : "在撤销之后") + "又被修改或删除了；" + verb + "会丢掉这些修改。";
+    // A row added since took the id of one to be put back (SQLite gives a freed last id again).
+    if (result.idsTaken > 0)
+        text += nameOf(point) + "要放回的记录中，有 " + std::to_string(result.idsTaken) + " 条的编号已被" +
+                (step == UndoStep::Undo ? "之后" : "撤销之后") + "新添加的客户或订单占用；" + verb +
+                "会覆盖这些新记录。";
+    return text;
+}
+
+std::string failureText(const UndoPoint &point, UndoStep step, const UndoResult &result,
+                        const std::filesystem::path &log)
+{
+    const std::string verb = verbOf(step);
+    const std::string unchanged = verb + "失败，数据没有任何改动：";
     switch (result.outcome) {
     case UndoResult::Outcome::Done:
         break;
     case UndoResult::Outcome::Changed:
-        return unchanged + "撤销记录刚被其他程序改变了，请重新执行「" + kUndoImportItem + "」。";
+        return unchanged + "撤销记录刚被其他程序改变了，请重新执行「" + verb + "」。";
     case UndoResult::Outcome::Conflicts:
-        return unchanged + nameOf(point) + "改动过的记录中，有 " + std::to_string(result.conflicts) +
-               " 条之后又被修改或删除了；撤销会丢掉这些修改。";
+        return unchanged + conflictsText(point, step, result);
     case UndoResult::Outcome::Damaged:
         return unchanged + "撤销记录已损坏（" + FileIo::pathToUtf8(log) + "）。";
     case UndoResult::Outcome::Failed:
         return faultMessage(faultOrOther(result.fault));
     }
     return {};
+}
+
+// "12-03 14:20" of "2026-12-03 14:20:15", as the menu names a change.
+std::string shortTime(const std::string &time)
+{
+    return time.size() == 19 ? time.substr(5, 11) : time;
+}
+
+// Why neither item can be used, or nothing when the records can be read.
+std::optional<std::string> recordsUnusable(AppState &state)
+{
+    const UndoRecordStatus status = openUndoLog(state.database);
+    if (status.fault != DatabaseFault::None)
+        return "无法读取撤销记录（" + FileIo::pathToUtf8(undoLogFile(state.database)) + "）：" +
+               faultMessage(status.fault);
+    if (status.newerFormat != 0)
+        return std::string(kNewerRecordText) + "请用较新版本的程序撤销。";
+    if (!undoKnowsWhoseChanges(state.database))
+        return std::string(kUndoNeedsOwnerText);
+    return std::nullopt;
+}
+
+std::string nothingText(AppState &state, UndoStep step)
+{
+    const bool perLogin = undoIsPerLogin(state.database);
+    if (step == UndoStep::Undo)
+        return std::string(kNothingToUndoText) + (perLogin ? "每个客服只能撤销自己的操作。" : "");
+    return std::string(kNothingToRedoText) + (perLogin ? "每个客服只能重做自己撤销的操作。" : "");
+}
+
+// "撤销" or "重做": asks, then takes back or puts back the point the step takes, and refills the list.
+bool revertStep(AppState &state, Host &host, UndoStep step)
+{
+    ImportRunningState::Hold running(state.importRunning);
+    if (refuseWhileImporting(running, host))
+        return false;
+    if (const auto unusable = recordsUnusable(state)) {
+        host.notice(*unusable);
+        return false;
+    }
+    const std::vector<UndoPoint> points = listUndoPoints(state.database);
+    const std::optional<UndoPoint> target = step == UndoStep::Undo ? undoTarget(points) : redoTarget(points);
+    if (!target) {
+        host.notice(nothingText(state, step));
+        return false;
+    }
+    if (!host.confirmDestructive(step == UndoStep::Undo ? undoQuestionText(*target) : redoQuestionText(*target)))
+        return false;
+    // Taking back a change over a whole large register takes about as long as the change did.
+    const std::string verb = verbOf(step);
+    host.setStatusText(1, "正在" + verb + nameOf(*target) + "，请稍候……");
+    const UndoResult result = revertUndoPoint(state.database, target->id, step, now());
+    // The list is filled while the message is read, which also replaces the text shown while the undo ran;
+    // after a failure nothing changed, and the fill puts the list's own texts back.
+    host.requestListFill();
+    if (result.outcome != UndoResult::Outcome::Done) {
+        host.notice(failureText(*target, step, result, undoLogFile(state.database)));
+        return false;
+    }
+    host.notice("已" + verb + nameOf(*target) + "。");
+    return true;
 }
 
 constexpr const char *kNoRoomText = "磁盘空间不足，无法保存这次操作的撤销记录";
@@ -133,52 +214,46 @@ std::optional<ChangeRecord> recordBeforeChange(AppState &state, Host &host, cons
 
 std::string undoQuestionText(const UndoPoint &point)
 {
-    if (point.undoneTime.empty())
-        return "确定要撤销" + nameOf(point) + "吗？\r\n\r\n数据将回到这次操作之前的样子；撤销之后还可以再撤销回来。";
-    return "确定要撤销" + nameOf(point) + "吗？\r\n\r\n「" + point.label + "」（" + point.time +
-           "）的改动将重新生效；之后还可以再撤销。";
+    return "确定要撤销" + nameOf(point) + "吗？\r\n\r\n数据将回到这次操作之前的样子；撤销之后还可以用「重做」恢复。";
 }
 
-bool undoLastImport(AppState &state, Host &host)
+std::string redoQuestionText(const UndoPoint &point)
 {
-    ImportRunningState::Hold running(state.importRunning);
-    if (refuseWhileImporting(running, host))
-        return false;
-    const UndoRecordStatus status = openUndoLog(state.database);
-    if (status.fault != DatabaseFault::None) {
-        host.notice("无法读取撤销记录（" + FileIo::pathToUtf8(undoLogFile(state.database)) + "）：" +
-                    faultMessage(status.fault));
-        return false;
-    }
-    if (status.newerFormat != 0) {
-        host.notice(std::string(kNewerRecordText) + "请用较新版本的程序撤销。");
-        return false;
-    }
-    if (!undoKnowsWhoseChanges(state.database)) {
-        host.notice(kUndoNeedsOwnerText);
-        return false;
+    return "确定要重做" + nameOf(point) + "吗？\r\n\r\n这次操作的改动将重新生效；之后还可以再撤销。";
+}
+
+UndoOffer currentUndoOffer(AppState &state)
+{
+    UndoOffer offer;
+    offer.undo.text = kUndoItem;
+    offer.redo.text = kRedoItem;
+    if (const auto unusable = recordsUnusable(state)) {
+        offer.undo.reason = offer.redo.reason = *unusable;
+        return offer;
     }
     const std::vector<UndoPoint> points = listUndoPoints(state.database);
-    if (points.empty()) {
-        host.notice(std::string("没有可以撤销的操作：导入或批量修改之后才能撤销。") +
-                    (undoIsPerLogin(state.database) ? "每个客服只能撤销自己的操作。" : ""));
-        return false;
+    const std::pair<UndoMenuItem *, std::optional<UndoPoint>> items[] = {{&offer.undo, undoTarget(points)},
+                                                                         {&offer.redo, redoTarget(points)}};
+    for (const auto &[item, target] : items) {
+        const UndoStep step = item == &offer.undo ? UndoStep::Undo : UndoStep::Redo;
+        if (!target) {
+            item->reason = nothingText(state, step);
+            continue;
+        }
+        item->enabled = true;
+        item->text = std::string(verbOf(step)) + "：" + target->label + "（" + shortTime(target->time) + "）";
     }
-    const UndoPoint &last = points.back();
-    if (!host.confirmDestructive(undoQuestionText(last)))
-        return false;
-    // Taking back a change over a whole large register takes about as long as the change did.
-    host.setStatusText(1, "正在撤销" + nameOf(last) + "，请稍候……");
-    const UndoResult result = revertNewestUndoPoint(state.database, last.id, now());
-    // The list is filled while the message is read, which also replaces the text shown while the undo ran;
-    // after a failure nothing changed, and the fill puts the list's own texts back.
-    host.requestListFill();
-    if (result.outcome != UndoResult::Outcome::Done) {
-        host.notice(failureText(last, result, undoLogFile(state.database)));
-        return false;
-    }
-    host.notice("已撤销" + nameOf(last) + "。");
-    return true;
+    return offer;
+}
+
+bool undoLastChange(AppState &state, Host &host)
+{
+    return revertStep(state, host, UndoStep::Undo);
+}
+
+bool redoLastUndo(AppState &state, Host &host)
+{
+    return revertStep(state, host, UndoStep::Redo);
 }
 
 } // namespace kelvane

@@ -29,7 +29,7 @@ const char *importMenuItem(ImportKind kind);
 // What every import does once it has recognised its file, before its first write: it refuses when
 // `running` could not be taken (another import holds ImportRunningState), takes `shared` (another program's
 // import on the same server register: the user waits for its end or cancels), then makes ready the record of
-// what it will store, so that "撤销上次导入" can take it back; the record of a file's rows takes about the
+// what it will store, so that "撤销" can take it back; the record of a file's rows takes about the
 // file's size. Nothing when the import ends without storing anything: refused, the disk too full for the
 // record, or no record can be kept and the user would rather not go on. The import releases `shared` with
 // `running`.

@@ -1,5 +1,5 @@
 // The record of what one command (an import, a bulk command) changes in the two tables, kept with the data
-// so that "撤销上次导入" can take the change back, also after a restart. Each Transaction the command runs
+// so that "撤销" can take the change back, also after a restart. Each Transaction the command runs
 // records its changes and writes them just before its own commit, in the same transaction: a committed
 // change always has its record, and a change rolled back leaves none. How each database keeps the record is
 // its backend's (see UndoRecord).

@@ -55,16 +55,16 @@ std::optional<std::int64_t> eraseBuyerFromUndoRecords(CustomerDatabase &db, Buye
     return backend ? backend->undo().eraseBuyer(buyer) : std::nullopt;
 }
 
-UndoResult revertNewestUndoPoint(CustomerDatabase &db, std::int64_t pointId, const std::string &time)
+UndoResult revertUndoPoint(CustomerDatabase &db, std::int64_t pointId, UndoStep step, const std::string &time)
 {
     Transaction transaction(db, nullptr, Transaction::Start::Immediate);
     if (!transaction.active())
-        return {UndoResult::Outcome::Failed, transaction.fault(), 0};
-    const UndoResult reverted = db.backend()->undo().revertNewest(pointId, time);
+        return UndoResult::of(UndoResult::Outcome::Failed, transaction.fault());
+    const UndoResult reverted = db.backend()->undo().revert(pointId, step, time);
     if (reverted.outcome != UndoResult::Outcome::Done)
         return reverted;
     if (!transaction.commit())
-        return {UndoResult::Outcome::Failed, transaction.fault(), 0};
+        return UndoResult::of(UndoResult::Outcome::Failed, transaction.fault());
     return reverted;
 }
 

@@ -1,5 +1,5 @@
-// The undo records of the database in use, as "撤销上次导入" and `undo-import` use them: the points of the
-// last changes and taking back the newest. How each database keeps them is its backend's (see UndoRecord:
+// The undo records of the database in use, as "撤销", "重做", `undo-import` and `redo` use them: the points of
+// the last changes, taken back and put back. How each database keeps them is its backend's (see UndoRecord:
 // on the file tables of data.vorn, on a server tables of its own).
 #pragma once
 
@@ -40,7 +40,7 @@ bool undoKnowsWhoseChanges(CustomerDatabase &db);
 // there is none of theirs.
 bool undoIsPerLogin(CustomerDatabase &db);
 
-// Why "撤销上次导入" is not offered until the undo can tell whose each change is.
+// Why "撤销" and "重做" are not offered until the undo can tell whose each change is.
 inline constexpr const char *kUndoNeedsOwnerText =
     "撤销记录还不能区分各个客服的操作：要先由数据库的所有者用本程序连接一次，之后每个客服才能撤销自己的操作。";
 
@@ -50,10 +50,10 @@ inline constexpr const char *kUndoNeedsOwnerText =
 // written.
 std::optional<std::int64_t> eraseBuyerFromUndoRecords(CustomerDatabase &db, BuyerRows &buyer);
 
-// Takes back the change of the newest undo point (on a server, the login's newest), which must be
-// `pointId`, in one transaction that waits for the write lock like every statement: the change undone (a
-// point undone before is done again) and the point marked as undone at `time` (or as in place again).
-// Changes nothing unless it gives Done: rows changed since the point are never written over.
-UndoResult revertNewestUndoPoint(CustomerDatabase &db, std::int64_t pointId, const std::string &time);
+// Takes back (Undo) or puts back (Redo) the change of the undo point `pointId` (on a server, the login's),
+// which must be the one the step takes (see undoTarget and redoTarget), in one transaction that waits for the
+// write lock like every statement, and marks the point as undone at `time` (or as in place again). Changes
+// nothing unless it gives Done: rows changed since the point are never written over.
+UndoResult revertUndoPoint(CustomerDatabase &db, std::int64_t pointId, UndoStep step, const std::string &time);
 
 } // namespace kelvane

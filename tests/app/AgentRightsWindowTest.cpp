@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 
 #include "app/MainWindow.h"
+#include "customers/BulkCommands.h"
 #include "store/TablePrivileges.h"
 #include "support/TestDatabase.h"
 
@@ -36,7 +37,7 @@ TEST(AgentRightsWindow, whatTheLoginMayNotDoIsGreyedWithItsReasonAndTheDeleteKey
 
     EXPECT_FALSE(window.toolbarButton(q("删除客户"))->isEnabled());
     EXPECT_EQ(s(window.toolbarAction(q("删除客户"))->toolTip()), "没有删除客户的权限。请联系数据库管理员。");
-    EXPECT_FALSE(window.menuAction(q("撤销上次导入"))->isEnabled());
+    EXPECT_FALSE(window.menuAction(q("撤销"))->isEnabled());
     EXPECT_FALSE(window.menuAction(q("彻底删除该客户"))->isEnabled());
     EXPECT_EQ(s(window.menuAction(q("彻底删除该客户"))->toolTip()), "没有删除客户的权限。请联系数据库管理员。");
     EXPECT_TRUE(window.menuAction(q("导出该客户的资料"))->isEnabled());
@@ -56,14 +57,16 @@ TEST(AgentRightsWindow, whatTheLoginMayNotDoIsGreyedWithItsReasonAndTheDeleteKey
         EXPECT_EQ(s(window.menuAction(q(item))->toolTip()), "没有导入数据的权限。请联系数据库管理员。") << item;
 }
 
-// A register whose undo records do not yet tell whose each change is: the agent is told why it cannot undo.
+// A register whose undo records do not yet tell whose each change is, or a login without the right: the
+// agent is told why it cannot undo or redo, whatever the records hold.
 TEST(AgentRightsWindow, theUndoIsGreyedWithItsReasonUntilItCanTellWhoseEachChangeIs)
 {
     TestApp app;
+    app.addCustomer("buyer");
+    ASSERT_TRUE(invertBlacklist(app.state, app.host, {1}));
     MainWindow window(app.state, &app.host);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return app.host.listFillRequests() > 0; }));
-    EXPECT_TRUE(window.menuAction(q("撤销上次导入"))->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return window.menuAction(q("撤销"))->isEnabled(); }));
 
     const struct {
         TablePrivileges rights;
@@ -76,15 +79,18 @@ TEST(AgentRightsWindow, theUndoIsGreyedWithItsReasonUntilItCanTellWhoseEachChang
     };
     for (const auto &[rights, toolTip] : cases) {
         window.offerOnly(rights);
-        EXPECT_FALSE(window.menuAction(q("撤销上次导入"))->isEnabled()) << toolTip;
-        EXPECT_EQ(s(window.menuAction(q("撤销上次导入"))->toolTip()), toolTip);
+        for (const char *item : {"撤销", "重做"}) {
+            EXPECT_FALSE(window.menuAction(q(item))->isEnabled()) << toolTip;
+            EXPECT_EQ(s(window.menuAction(q(item))->text()), item);
+            EXPECT_EQ(s(window.menuAction(q(item))->toolTip()), toolTip);
+        }
         EXPECT_TRUE(window.menuAction(q("导入订单报表"))->isEnabled()) << toolTip;
     }
     // The reason shows when the pointer rests on the greyed item of the open menu.
     QMenu *menu = window.menu(q("导入导出菜单"));
     menu->popup(QPoint(0, 0));
     ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
-    const QPoint over = menu->actionGeometry(window.menuAction(q("撤销上次导入"))).center();
+    const QPoint over = menu->actionGeometry(window.menuAction(q("撤销"))).center();
     QHelpEvent hover(QEvent::ToolTip, over, menu->mapToGlobal(over));
     QApplication::sendEvent(menu, &hover);
     EXPECT_EQ(s(QToolTip::text()), "没有撤销的权限。请联系数据库管理员。");

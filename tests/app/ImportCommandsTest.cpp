@@ -4,6 +4,7 @@
 #include "../import/ImportTestSupport.h"
 #include "app/ImportCommands.h"
 #include "app/MainWindow.h"
+#include "customers/UndoHistory.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -109,22 +110,49 @@ TEST_F(ImportCommandsTest, theWindowStaysOpenWhileAnImportWorks)
     }));
 }
 
-TEST_F(ImportCommandsTest, undoLastImportAsksAndPutsTheDatabaseBack)
+// "撤销" and "重做" name the change each will take back or put back, and are greyed with why when there is
+// none; each takes its change back or puts it back.
+TEST_F(ImportCommandsTest, theUndoAndRedoItemsNameTheirChangeAndTakeItBackAndPutItBack)
 {
+    QAction *undo = window.menuAction(q("撤销"));
+    QAction *redo = window.menuAction(q("重做"));
+    ASSERT_TRUE(waitUntil([&] { return s(undo->toolTip()) == kNothingToUndoText; }));
+    EXPECT_EQ(s(undo->text()), "撤销");
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_EQ(s(redo->toolTip()), kNothingToRedoText);
+
     app.host.chooseNext(importFixture("orders.csv"));
     window.menuAction(q("导入订单报表"))->trigger();
     ASSERT_TRUE(waitUntil([&] { return importEnded() && app.host.listFillRequests() == 2; }));
     ASSERT_EQ(app.count("main_vexa"), 3);
+    const std::string time = listUndoPoints(app.db()).back().time;
+    const std::string named = "导入订单报表（" + time.substr(5, 11) + "）";
+    ASSERT_TRUE(waitUntil([&] { return undo->isEnabled(); }));
+    EXPECT_EQ(s(undo->text()), "撤销：" + named);
+    EXPECT_EQ(s(undo->toolTip()), s(undo->text())) << "no reason beside it";
 
-    window.menuAction(q("撤销上次导入"))->trigger();
-    ASSERT_TRUE(waitUntil([&] { return app.host.listFillRequests() == 3; }));
+    undo->trigger();
+    ASSERT_TRUE(waitUntil([&] { return app.host.listFillRequests() == 3 && redo->isEnabled(); }));
 
-    const auto texts = app.host.messageTexts();
+    auto texts = app.host.messageTexts();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_TRUE(texts[0].starts_with("确定要撤销「导入订单报表」（")) << texts[0];
-    EXPECT_TRUE(texts[1].starts_with("已撤销「导入订单报表」（")) << texts[1];
+    EXPECT_TRUE(texts[0].starts_with("确定要撤销「导入订单报表」（" + time + "）吗？")) << texts[0];
+    EXPECT_EQ(texts[1], "已撤销「导入订单报表」（" + time + "）。");
     EXPECT_EQ(app.count("main_vexa"), 0);
     EXPECT_EQ(app.count("vexa_com"), 0);
+    EXPECT_EQ(s(redo->text()), "重做：" + named);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(s(undo->text()), "撤销");
+
+    redo->trigger();
+    ASSERT_TRUE(waitUntil([&] { return app.host.listFillRequests() == 4 && undo->isEnabled(); }));
+    texts = app.host.messageTexts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[3], "已重做「导入订单报表」（" + time + "）。");
+    EXPECT_EQ(app.count("main_vexa"), 3);
+    EXPECT_EQ(s(undo->text()), "撤销：" + named);
+    EXPECT_FALSE(redo->isEnabled());
 }
 
 } // namespace

@@ -244,7 +244,8 @@ TEST_F(ListPlaceTest, blacklistOverEveryCustomerChangesAllKeepsAllSelectedAndUnd
         EXPECT_EQ(row.yn, "true") << row.ww;
     EXPECT_EQ(blacklisted(), 80);
 
-    window->menuAction(q("撤销上次导入"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return window->menuAction(q("撤销"))->isEnabled(); }));
+    window->menuAction(q("撤销"))->trigger();
     ASSERT_TRUE(waitForFill());
     EXPECT_EQ(blacklisted(), 0);
     EXPECT_EQ(selectedCustomers().size(), 80u);

@@ -110,7 +110,7 @@ TEST(ImportCommand, newOrdersOfBlacklistedBuyersAreToldOnStandardError)
     EXPECT_EQ(orders.err, "本次导入的订单中有 1 笔属于黑名单客户（1 个）：o'brien，发货前请留意！\n");
 }
 
-TEST(ImportCommand, undoImportPutsTheDatabaseBackAsBeforeTheLastImport)
+TEST(ImportCommand, undoImportPutsTheDatabaseBackAsBeforeTheLastImportAndRedoPutsTheImportBack)
 {
     TestApp app;
     app.addCustomer("甲");
@@ -129,9 +129,18 @@ TEST(ImportCommand, undoImportPutsTheDatabaseBackAsBeforeTheLastImport)
     EXPECT_TRUE(undo.err.starts_with("确定要撤销「导入订单报表」（")) << undo.err;
     EXPECT_NE(undo.err.find("\n（命令行自动回答：是）\n已撤销「导入订单报表」（"), std::string::npos) << undo.err;
     EXPECT_EQ(runCliCommand(home, "info").out, "客户：1\n订单：0\n");
-    // Undoing again takes back the undo.
-    EXPECT_EQ(runCliCommand(home, "undo-import").exitCode, 0);
+    // Nothing older to take back; the redo puts the import back, once.
+    EXPECT_EQ(runCliCommand(home, "undo-import").exitCode, 1);
+    const CliRun redo = runCliCommand(home, "redo");
+    EXPECT_EQ(redo.exitCode, 0);
+    EXPECT_TRUE(redo.err.starts_with("确定要重做「导入订单报表」（")) << redo.err;
+    EXPECT_NE(redo.err.find("\n（命令行自动回答：是）\n已重做「导入订单报表」（"), std::string::npos) << redo.err;
     EXPECT_EQ(runCliCommand(home, "info").out, "客户：4\n订单：4\n");
+    const CliRun again = runCliCommand(home, "redo");
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(again.err, "没有可以重做的操作：撤销之后才能重做；撤销之后又做了新的改动，就不能再重做了。" +
+                             std::string(testServer().empty() ? "" : "每个客服只能重做自己撤销的操作。") + "\n");
+    EXPECT_EQ(runCliCommand(home, "redo extra").exitCode, 2);
 }
 
 TEST(ImportCommand, refusalsAndUsageErrorsGiveTheirExitCodes)

@@ -1,5 +1,5 @@
-// "撤销上次导入" with colleagues on a shared register: each agent's login takes back its own last change
-// alone, never a colleague's, and changes nothing where a colleague changed the same rows since.
+// "撤销" and "重做" with colleagues on a shared register: each agent's login takes back and puts back its own
+// changes alone, never a colleague's, and changes nothing where a colleague changed the same rows since.
 #include "customers/BulkCommands.h"
 #include "customers/UndoHistory.h"
 #include "import/OrderReportImport.h"
@@ -79,7 +79,7 @@ struct TwoAgents {
 
 } // namespace
 
-TEST(AgentUndo, eachAgentTakesBackItsOwnLastChangeAloneAndCanDoItAgain)
+TEST(AgentUndo, eachAgentTakesBackItsOwnLastChangeAloneAndPutsItBack)
 {
     SKIP_WITHOUT_SERVER();
     TestApp owner;
@@ -89,23 +89,27 @@ TEST(AgentUndo, eachAgentTakesBackItsOwnLastChangeAloneAndCanDoItAgain)
     const std::string questionOfA =
         "确定要撤销「导入订单报表」（" + listUndoPoints(agents.a.db()).back().time + "）吗？";
 
-    ASSERT_TRUE(undoLastImport(agents.a.state, agents.a.host));
+    ASSERT_TRUE(undoLastChange(agents.a.state, agents.a.host));
 
     EXPECT_EQ(agents.a.host.messageTexts().front().substr(0, questionOfA.size()), questionOfA);
     EXPECT_EQ(accounts(owner), buyers({100}, 5));
     EXPECT_EQ(undoable(agents.a), std::vector<std::string>{"导入订单报表（已撤销）"});
     EXPECT_EQ(undoable(agents.b), std::vector<std::string>{"导入订单报表"});
     // The owner made no change: nothing of the agents' is offered to it.
-    EXPECT_FALSE(undoLastImport(owner.state, owner.host));
+    EXPECT_FALSE(undoLastChange(owner.state, owner.host));
     EXPECT_EQ(owner.host.messageTexts(), std::vector<std::string>{"没有可以撤销的操作：导入或批量修改之后才能撤销。"
                                                                   "每个客服只能撤销自己的操作。"});
 
-    // A's undo taken back in turn, then B's own import taken back.
-    ASSERT_TRUE(undoLastImport(agents.a.state, agents.a.host));
+    // A's import put back, then B's own import taken back: A has nothing to put back, B's is its own.
+    ASSERT_TRUE(redoLastUndo(agents.a.state, agents.a.host));
     EXPECT_EQ(accounts(owner), buyers({0, 100}, 5));
-    ASSERT_TRUE(undoLastImport(agents.b.state, agents.b.host));
+    ASSERT_TRUE(undoLastChange(agents.b.state, agents.b.host));
     EXPECT_EQ(accounts(owner), buyers({0}, 5));
     EXPECT_EQ(undoable(agents.a), std::vector<std::string>{"导入订单报表"});
+    EXPECT_FALSE(redoLastUndo(agents.a.state, agents.a.host));
+    EXPECT_EQ(agents.a.host.messageTexts().back(),
+              std::string(kNothingToRedoText) + "每个客服只能重做自己撤销的操作。");
+    EXPECT_EQ(accounts(owner), buyers({0}, 5));
 }
 
 // A colleague's change to rows of the agent's last change, made after it: the undo would lose it, so it
@@ -122,7 +126,7 @@ TEST(AgentUndo, aColleaguesChangeToTheSameRowsSinceMakesTheUndoRefuseAndChangeNo
     ASSERT_TRUE(invertBlacklist(agents.b.state, agents.b.host, {first.integer(0)}));
     const std::vector<std::string> stored = accounts(owner);
 
-    EXPECT_FALSE(undoLastImport(agents.a.state, agents.a.host));
+    EXPECT_FALSE(undoLastChange(agents.a.state, agents.a.host));
 
     EXPECT_EQ(agents.a.host.messageTexts().back(),
               "撤销失败，数据没有任何改动：「导入订单报表」（" + timeOfA +
@@ -130,8 +134,8 @@ TEST(AgentUndo, aColleaguesChangeToTheSameRowsSinceMakesTheUndoRefuseAndChangeNo
     EXPECT_EQ(accounts(owner), stored);
     EXPECT_EQ(undoable(agents.a), std::vector<std::string>{"导入订单报表"});
 
-    ASSERT_TRUE(undoLastImport(agents.b.state, agents.b.host));
-    ASSERT_TRUE(undoLastImport(agents.a.state, agents.a.host));
+    ASSERT_TRUE(undoLastChange(agents.b.state, agents.b.host));
+    ASSERT_TRUE(undoLastChange(agents.a.state, agents.a.host));
     EXPECT_EQ(owner.count("main_vexa"), 0);
     EXPECT_EQ(owner.count("vexa_com"), 0);
 }
@@ -152,9 +156,11 @@ TEST(AgentUndo, theLastThreeChangesOfEachLoginAreKept)
     EXPECT_EQ(undoable(agents.a), three);
     EXPECT_EQ(undoable(agents.b), (std::vector<std::string>{"导入订单报表", "导入订单报表"}));
     EXPECT_EQ(undoable(owner), std::vector<std::string>{"导入订单报表"});
-    // B's newest is still its own second import.
-    ASSERT_TRUE(undoLastImport(agents.b.state, agents.b.host));
+    // B's newest is still its own second import, and the undo after it takes back B's first, past A's.
+    ASSERT_TRUE(undoLastChange(agents.b.state, agents.b.host));
     EXPECT_EQ(accounts(owner), buyers({0, 1, 2, 3, 4, 100, 200}, 1));
+    ASSERT_TRUE(undoLastChange(agents.b.state, agents.b.host));
+    EXPECT_EQ(accounts(owner), buyers({0, 1, 2, 3, 4, 200}, 1));
 }
 
 // A register set up by the program before the undo points named their login. An agent's login may not
@@ -170,7 +176,7 @@ TEST(AgentUndo, onAnEarlierRegisterAnAgentWorksAndMayUndoOnceTheOwnerHasConnecte
     import(agents.a, 0, 2);
 
     EXPECT_FALSE(tablePrivileges(agents.a.db()).undoOwn);
-    EXPECT_FALSE(undoLastImport(agents.a.state, agents.a.host));
+    EXPECT_FALSE(undoLastChange(agents.a.state, agents.a.host));
     EXPECT_EQ(agents.a.host.messageTexts(), std::vector<std::string>{kUndoNeedsOwnerText});
     EXPECT_EQ(accounts(owner), buyers({0}, 2));
 
@@ -182,6 +188,6 @@ TEST(AgentUndo, onAnEarlierRegisterAnAgentWorksAndMayUndoOnceTheOwnerHasConnecte
     EXPECT_TRUE(undoable(owner).empty());
     import(agents.b, 100, 2);
     import(agents.a, 200, 2);
-    ASSERT_TRUE(undoLastImport(agents.a.state, agents.a.host));
+    ASSERT_TRUE(undoLastChange(agents.a.state, agents.a.host));
     EXPECT_EQ(accounts(owner), buyers({0, 100}, 2));
 }

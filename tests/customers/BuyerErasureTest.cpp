@@ -154,7 +154,7 @@ TEST(BuyerErasure, noByteOfTheBuyerIsLeftAndEveryOtherChangeCanStillBeTakenBack)
     EXPECT_EQ(listUndoPoints(app.db()).size(), 3u); // every point still holds another customer's change
 
     // The newest change is taken back for everyone else, without a conflict.
-    ASSERT_TRUE(undoLastImport(app.state, app.host)) << app.host.messageTexts().back();
+    ASSERT_TRUE(undoLastChange(app.state, app.host)) << app.host.messageTexts().back();
     Statement flag(app.db(), "SELECT yn FROM main_vexa WHERE ww='顾客2'");
     ASSERT_EQ(flag.step(), Statement::Step::Row);
     EXPECT_TRUE(flag.isNull(0)); // as the import added them
@@ -216,7 +216,7 @@ TEST(BuyerErasure, everyKindOfChangeIsTakenBackForTheOthersAfterTheErasure)
 
         ASSERT_TRUE(eraseCustomer(app.state, app.host, Buyer{kAccount, 0})) << c.name;
         EXPECT_EQ(valuesLeft(app), std::vector<std::string>{}) << c.name;
-        ASSERT_TRUE(undoLastImport(app.state, app.host)) << c.name << " " << app.host.messageTexts().back();
+        ASSERT_TRUE(undoLastChange(app.state, app.host)) << c.name << " " << app.host.messageTexts().back();
         // As before the change, without the buyer.
         std::string expected = others;
         for (const std::string &line : {kAccount + "|" + kPhone + "|||\n", "900000|" + kAccount + "|\n"}) {

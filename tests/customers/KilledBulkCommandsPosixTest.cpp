@@ -82,7 +82,7 @@ Restarted restart(const std::filesystem::path &home)
         return restarted;
     restarted.opened = true;
     restarted.rows = storedRows(state.database);
-    if (undoLastImport(state, host))
+    if (undoLastChange(state, host))
         restarted.rowsAfterUndo = storedRows(state.database);
     restarted.messages = host.messageTexts();
     state.database.close();

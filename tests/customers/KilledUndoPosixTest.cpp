@@ -54,15 +54,17 @@ Found startOn(const std::filesystem::path &home)
     return found;
 }
 
-// The program started on `home` and "撤销上次导入" answered 是; true when it took the change back.
-bool undoOn(const std::filesystem::path &home)
+// The program started on `home` and "撤销" (or "重做") answered 是; true when it took the change back (put
+// it back).
+bool revertOn(const std::filesystem::path &home, UndoStep step)
 {
     AppState state;
     state.paths = AppPaths{home};
     ScriptedHost host;
-    const bool undone = openDatabaseAtStart(state, host) && undoLastImport(state, host);
+    const bool done = openDatabaseAtStart(state, host) &&
+                      (step == UndoStep::Undo ? undoLastChange(state, host) : redoLastUndo(state, host));
     state.database.close();
-    return undone;
+    return done;
 }
 
 void copyFolder(const std::filesystem::path &from, const std::filesystem::path &to)
@@ -114,7 +116,7 @@ TEST(KilledUndo, anUndoKilledInItsCommitAndTheFolderMovedLeavesTheRegisterAndIts
     const TempFolder work;
     const std::filesystem::path home = work.path() / "home", moved = work.path() / "elsewhere" / "home";
     copyFolder(pristine, home);
-    const KilledRun whole = runKilledAtChange(0, [&] { undoOn(home); });
+    const KilledRun whole = runKilledAtChange(0, [&] { revertOn(home, UndoStep::Undo); });
     ASSERT_FALSE(whole.killed);
     ASSERT_GT(whole.changes, 0);
 
@@ -122,7 +124,7 @@ TEST(KilledUndo, anUndoKilledInItsCommitAndTheFolderMovedLeavesTheRegisterAndIts
     for (const std::int64_t moment : killMoments(whole.changes, 6, 30)) {
         SCOPED_TRACE(moment);
         copyFolder(pristine, home);
-        ASSERT_TRUE(runKilledAtChange(moment, [&] { undoOn(home); }).killed);
+        ASSERT_TRUE(runKilledAtChange(moment, [&] { revertOn(home, UndoStep::Undo); }).killed);
         std::filesystem::remove_all(moved);
         std::filesystem::create_directories(moved.parent_path());
         std::filesystem::rename(home, moved);
@@ -134,13 +136,13 @@ TEST(KilledUndo, anUndoKilledInItsCommitAndTheFolderMovedLeavesTheRegisterAndIts
         if (found.rows == imported) {
             ++killedBefore;
             EXPECT_FALSE(found.undone) << "the record says undone, the register does not";
-            ASSERT_TRUE(undoOn(moved));
+            ASSERT_TRUE(revertOn(moved, UndoStep::Undo));
             EXPECT_TRUE(startOn(moved).rows == beforeImport);
         } else {
             ASSERT_TRUE(found.rows == beforeImport) << "neither before nor after the undo";
             EXPECT_TRUE(found.undone) << "the register is undone, the record says not";
-            // Taken back in turn, the change is there again.
-            ASSERT_TRUE(undoOn(moved));
+            // Put back, the change is there again.
+            ASSERT_TRUE(revertOn(moved, UndoStep::Redo));
             EXPECT_TRUE(startOn(moved).rows == imported);
         }
         // A journal left by the kill, which was not hot, goes with the next change.

@@ -1,5 +1,5 @@
 // "拒收营销": the mark the editor and the bulk commands set and clear, kept beside the customer, taken back by
-// "撤销上次导入" like the other bulk commands, and seen by a colleague's editor as a change.
+// "撤销" like the other bulk commands, and seen by a colleague's editor as a change.
 #include "customers/BulkCommands.h"
 #include "customers/CustomerEditor.h"
 #include "customers/UndoHistory.h"
@@ -54,7 +54,7 @@ TEST(NoMarketing, theBulkCommandsSetAndClearTheMarkAndAreTakenBackByTheUndo)
     EXPECT_EQ(marks(app), (std::vector<std::string>{"alice=true", "bob=NULL", "carol=NULL"}));
     EXPECT_EQ(app.host.lastStatus(1), "拒收营销完成：已取消 1 个客户的标记。");
 
-    ASSERT_TRUE(undoLastImport(app.state, app.host));
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
     EXPECT_EQ(marks(app), (std::vector<std::string>{"alice=true", "bob=true", "carol=NULL"}));
     EXPECT_EQ(listUndoPoints(app.db()).back().label, "取消拒收营销");
 

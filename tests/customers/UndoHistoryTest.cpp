@@ -1,5 +1,6 @@
 #include "customers/UndoHistory.h"
 #include "customers/BulkCommands.h"
+#include "customers/CustomerOrders.h"
 #include "import/OrderReportImport.h"
 #include "import/RunImport.h"
 #include "store/Statement.h"
@@ -95,7 +96,7 @@ std::filesystem::path writeReport(const std::filesystem::path &folder, const std
 } // namespace
 
 // Into an empty folder: the import that fills empty tables in one batch is taken back as well.
-TEST(UndoHistory, theUndoAsksNamingTheChangeTakesItBackAndCanItselfBeTakenBack)
+TEST(UndoHistory, theUndoAsksNamingTheChangeTakesItBackAndTheRedoPutsItBack)
 {
     TestApp app;
     const std::string before = storedRows(app.db());
@@ -107,33 +108,39 @@ TEST(UndoHistory, theUndoAsksNamingTheChangeTakesItBackAndCanItselfBeTakenBack)
     const int fills = app.host.listFillRequests();
     app.host.answerNext(MessageResult::Yes);
 
-    ASSERT_TRUE(undoLastImport(app.state, app.host));
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
 
     auto messages = app.host.messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].text, "确定要撤销「导入订单报表」（" + point.time +
-                                    "）吗？\r\n\r\n数据将回到这次操作之前的样子；撤销之后还可以再撤销回来。");
+                                    "）吗？\r\n\r\n数据将回到这次操作之前的样子；撤销之后还可以用「重做」恢复。");
     EXPECT_TRUE(messages[0].style & MessageStyle::DefaultButton2) << "Enter must not undo";
     EXPECT_EQ(messages[1].text, "已撤销「导入订单报表」（" + point.time + "）。");
     EXPECT_EQ(app.host.lastStatus(1), "正在撤销「导入订单报表」（" + point.time + "），请稍候……");
     EXPECT_EQ(storedRows(app.db()), before);
     EXPECT_EQ(app.host.listFillRequests(), fills + 1);
-    const UndoPoint undone = listUndoPoints(app.db()).back();
-    EXPECT_EQ(undone.undoneTime.size(), 19u);
+    EXPECT_EQ(listUndoPoints(app.db()).back().undoneTime.size(), 19u);
+    EXPECT_FALSE(undoLastChange(app.state, app.host));
+    EXPECT_EQ(app.host.messageTexts().back(),
+              std::string(kNothingToUndoText) + (app.server ? "每个客服只能撤销自己的操作。" : ""));
 
-    // After a restart the undo is taken back in turn.
+    // After a restart the change is put back.
     app.db().close();
     ASSERT_TRUE(openDatabaseAtStart(app.state, app.host));
     app.host.answerNext(MessageResult::Yes);
-    ASSERT_TRUE(undoLastImport(app.state, app.host));
+    ASSERT_TRUE(redoLastUndo(app.state, app.host));
     messages = app.host.messages();
-    ASSERT_EQ(messages.size(), 4u);
-    EXPECT_EQ(messages[2].text, "确定要撤销「撤销上次导入」（" + undone.undoneTime +
-                                    "）吗？\r\n\r\n「导入订单报表」（" + point.time +
-                                    "）的改动将重新生效；之后还可以再撤销。");
-    EXPECT_EQ(messages[3].text, "已撤销「撤销上次导入」（" + undone.undoneTime + "）。");
+    ASSERT_EQ(messages.size(), 5u);
+    EXPECT_EQ(messages[3].text, "确定要重做「导入订单报表」（" + point.time +
+                                    "）吗？\r\n\r\n这次操作的改动将重新生效；之后还可以再撤销。");
+    EXPECT_TRUE(messages[3].style & MessageStyle::DefaultButton2);
+    EXPECT_EQ(messages[4].text, "已重做「导入订单报表」（" + point.time + "）。");
+    EXPECT_EQ(app.host.lastStatus(1), "正在重做「导入订单报表」（" + point.time + "），请稍候……");
     EXPECT_EQ(storedRows(app.db()), imported);
     EXPECT_EQ(labels(app), std::vector<std::string>{"导入订单报表"});
+    EXPECT_FALSE(redoLastUndo(app.state, app.host));
+    EXPECT_EQ(app.host.messageTexts().back(),
+              std::string(kNothingToRedoText) + (app.server ? "每个客服只能重做自己撤销的操作。" : ""));
 }
 
 TEST(UndoHistory, everyImportAndBulkCommandIsTakenBackExactlyAndDoneAgain)
@@ -163,19 +170,140 @@ TEST(UndoHistory, everyImportAndBulkCommandIsTakenBackExactlyAndDoneAgain)
         ASSERT_NE(after, before);
         EXPECT_EQ(labels(app), (std::vector<std::string>{"导入订单报表", change.label}));
 
-        ASSERT_TRUE(undoLastImport(app.state, app.host));
+        ASSERT_TRUE(undoLastChange(app.state, app.host));
         EXPECT_EQ(storedRows(app.db()), before);
-        ASSERT_TRUE(undoLastImport(app.state, app.host));
+        ASSERT_TRUE(redoLastUndo(app.state, app.host));
         EXPECT_EQ(storedRows(app.db()), after);
         EXPECT_EQ(labels(app), (std::vector<std::string>{"导入订单报表", change.label}));
     }
+}
+
+namespace {
+
+// What the menu shows for an item: its text, or its text and why it is greyed.
+std::string shown(const UndoMenuItem &item)
+{
+    return item.enabled ? item.text : item.text + "（" + item.reason + "）";
+}
+
+// The menu's name of a change: "撤销：删除客户（12-03 14:20）".
+std::string named(const char *item, const UndoPoint &point)
+{
+    return std::string(item) + "：" + point.label + "（" + point.time.substr(5, 11) + "）";
+}
+
+} // namespace
+
+// The last three changes are a stack: each undo takes back the newest change not yet undone, each redo puts
+// back the one undone last, and a change made after an undo drops what could have been put back. The menu
+// names what each item will do.
+TEST(UndoHistory, theLastThreeChangesAreAStackOfUndoAndRedo)
+{
+    TestApp app;
+    const std::string perLogin = app.server ? "每个客服只能撤销自己的操作。" : "";
+    const std::string perLoginRedo = app.server ? "每个客服只能重做自己撤销的操作。" : "";
+    app.addCustomer("甲", "", "13900000001", "false", "老客户");
+    std::vector<std::string> states = {storedRows(app.db())};
+    importOrderReport(app.state, app.host, writeReport(app.folder.path(), "o.csv", 0, 5));
+    states.push_back(storedRows(app.db()));
+    invertBlacklist(app.state, app.host, firstCustomers(app, 3));
+    states.push_back(storedRows(app.db()));
+    writeBatchRemark(app.state, app.host, firstCustomers(app, 2), "已联系");
+    states.push_back(storedRows(app.db()));
+    deleteCustomers(app.state, app.host, firstCustomers(app, 1));
+    states.push_back(storedRows(app.db()));
+    const auto points = listUndoPoints(app.db());
+    ASSERT_EQ(points.size(), 3u);
+    const UndoPoint &invert = points[0], &remark = points[1], &remove = points[2];
+
+    UndoOffer offer = currentUndoOffer(app.state);
+    EXPECT_EQ(shown(offer.undo), named("撤销", remove));
+    EXPECT_EQ(shown(offer.redo), "重做（" + std::string(kNothingToRedoText) + perLoginRedo + "）");
+
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
+    EXPECT_EQ(storedRows(app.db()), states[3]);
+    offer = currentUndoOffer(app.state);
+    EXPECT_EQ(shown(offer.undo), named("撤销", remark));
+    EXPECT_EQ(shown(offer.redo), named("重做", remove));
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
+    EXPECT_EQ(storedRows(app.db()), states[2]);
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
+    EXPECT_EQ(storedRows(app.db()), states[1]);
+    // The import, the oldest of four, was no longer kept.
+    EXPECT_FALSE(undoLastChange(app.state, app.host));
+    EXPECT_EQ(app.host.messageTexts().back(), kNothingToUndoText + perLogin);
+    EXPECT_EQ(shown(currentUndoOffer(app.state).undo), "撤销（" + std::string(kNothingToUndoText) + perLogin + "）");
+    EXPECT_EQ(shown(currentUndoOffer(app.state).redo), named("重做", invert));
+
+    ASSERT_TRUE(redoLastUndo(app.state, app.host));
+    EXPECT_EQ(storedRows(app.db()), states[2]);
+    ASSERT_TRUE(redoLastUndo(app.state, app.host));
+    EXPECT_EQ(storedRows(app.db()), states[3]);
+    EXPECT_EQ(shown(currentUndoOffer(app.state).redo), named("重做", remove));
+
+    // A new change after an undo: the deletion can no longer be put back over it.
+    writeBatchRemark(app.state, app.host, firstCustomers(app, 1), "新备注");
+    const std::string remarked = storedRows(app.db());
+    EXPECT_FALSE(redoLastUndo(app.state, app.host));
+    EXPECT_EQ(app.host.messageTexts().back(), kNothingToRedoText + perLoginRedo);
+    EXPECT_EQ(storedRows(app.db()), remarked);
+    EXPECT_EQ(labels(app), (std::vector<std::string>{"黑白名单", "批量备注", "批量备注"}));
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
+    EXPECT_EQ(storedRows(app.db()), states[3]);
+}
+
+// Deleting one order in the orders window is a change like the others: recorded and taken back.
+TEST(UndoHistory, anOrderDeletedInTheOrdersWindowIsTakenBackAndPutBack)
+{
+    TestApp app;
+    app.addCustomer("buyer");
+    app.addOrder("buyer", "D1", 10);
+    app.addOrder("buyer", "D2", 20);
+    const std::string before = storedRows(app.db());
+    SelectedCustomer buyer;
+    buyer.ww = "buyer";
+    CustomerOrders orders(app.state, app.host, buyer);
+    orders.refill();
+    const int fills = app.host.listFillRequests();
+    ASSERT_TRUE(orders.deleteOrder(0));
+    const std::string deleted = storedRows(app.db());
+    EXPECT_EQ(app.host.listFillRequests(), fills + 1);
+    EXPECT_EQ(labels(app), std::vector<std::string>{"删除订单"});
+    EXPECT_TRUE(shown(currentUndoOffer(app.state).undo).starts_with("撤销：删除订单（"));
+
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
+    EXPECT_EQ(storedRows(app.db()), before);
+    ASSERT_TRUE(redoLastUndo(app.state, app.host));
+    EXPECT_EQ(storedRows(app.db()), deleted);
+}
+
+// SQLite gives the last id of a table again once its row is gone: a customer typed in after an import was
+// undone takes the id of the import's first new buyer, and the redo says so rather than speak of rows
+// changed or removed.
+TEST(UndoHistory, aRedoBlockedByARowThatTookAnIdSaysSo)
+{
+    SKIP_ON_SERVER("ids given again (the server's never are)");
+    TestApp app;
+    app.addCustomer("alice");
+    importOrderReport(app.state, app.host, writeReport(app.folder.path(), "o.csv", 0, 3));
+    const UndoPoint point = listUndoPoints(app.db()).back();
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
+    app.addCustomer("手工添加");
+    const std::string typed = storedRows(app.db());
+
+    EXPECT_FALSE(redoLastUndo(app.state, app.host));
+
+    EXPECT_EQ(app.host.messageTexts().back(), "重做失败，数据没有任何改动：「导入订单报表」（" + point.time +
+                                                  "）要放回的记录中，有 1 条的编号已被撤销之后新添加的客户或订单占用；"
+                                                  "重做会覆盖这些新记录。");
+    EXPECT_EQ(storedRows(app.db()), typed);
 }
 
 TEST(UndoHistory, declinedOrWithNothingRecordedNothingChanges)
 {
     TestApp app;
     app.addCustomer("alice");
-    EXPECT_FALSE(undoLastImport(app.state, app.host));
+    EXPECT_FALSE(undoLastChange(app.state, app.host));
     // On a shared register, where a colleague's change may be the newest, the agent is told whose it may undo.
     const std::string onServer = testServer().empty() ? "" : "每个客服只能撤销自己的操作。";
     EXPECT_EQ(app.host.messageTexts(),
@@ -184,7 +312,7 @@ TEST(UndoHistory, declinedOrWithNothingRecordedNothingChanges)
     import(app, ImportKind::OrderReport, "orders.csv");
     const std::string imported = storedRows(app.db());
     app.host.answerNext(MessageResult::No);
-    EXPECT_FALSE(undoLastImport(app.state, app.host));
+    EXPECT_FALSE(undoLastChange(app.state, app.host));
     EXPECT_EQ(storedRows(app.db()), imported);
     EXPECT_EQ(labels(app), std::vector<std::string>{"导入订单报表"});
 }
@@ -207,7 +335,7 @@ TEST(UndoHistory, aChangeThatStoresNothingTakesNoUndoPoint)
     deleteCustomers(app.state, app.host, {});
     EXPECT_EQ(labels(app), std::vector<std::string>{"导入订单报表"});
 
-    ASSERT_TRUE(undoLastImport(app.state, app.host));
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
     EXPECT_EQ(storedRows(app.db()), before);
 }
 
@@ -233,7 +361,7 @@ TEST(UndoHistory, theNewestThreeChangesAreKeptAndTheUsersFilesAreNeverTouched)
         EXPECT_EQ(kept.integer(1), 3);
     }
     // An undo keeps the three: the undone change stays to be done again.
-    ASSERT_TRUE(undoLastImport(app.state, app.host));
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
     EXPECT_EQ(labels(app), (std::vector<std::string>{"导入订单报表", "导入订单报表", "导入订单报表（已撤销）"}));
     EXPECT_EQ(app.count("main_vexa"), 40);
 
@@ -260,7 +388,7 @@ TEST(UndoHistory, rowsChangedSinceMakeTheUndoRefuseAndChangeNothing)
     const UndoPoint point = listUndoPoints(app.db()).back();
     const int fills = app.host.listFillRequests();
 
-    EXPECT_FALSE(undoLastImport(app.state, app.host));
+    EXPECT_FALSE(undoLastChange(app.state, app.host));
 
     // The list is filled again, which replaces the text shown while the undo ran.
     EXPECT_EQ(app.host.lastStatus(1), "正在撤销「导入订单报表」（" + point.time + "），请稍候……");
@@ -283,14 +411,14 @@ TEST(UndoHistory, anotherProgramHoldingTheDatabaseMakesTheUndoRefuseAndItsRowSta
     ASSERT_TRUE(other.holdWrites());
     ASSERT_TRUE(other.db().execute("INSERT INTO main_vexa (ww) VALUES ('shell')"));
 
-    EXPECT_FALSE(undoLastImport(app.state, app.host));
+    EXPECT_FALSE(undoLastChange(app.state, app.host));
 
     EXPECT_EQ(app.host.messageTexts().back(), "数据库正被其他程序使用，请关闭其他程序后重试！");
     ASSERT_TRUE(other.commit());
     EXPECT_EQ(accounts(app).back(), "shell");
     EXPECT_EQ(labels(app), std::vector<std::string>{"导入订单报表"});
     // Once the other program is done, the undo takes back the import alone.
-    ASSERT_TRUE(undoLastImport(app.state, app.host));
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
     EXPECT_EQ(accounts(app), (std::vector<std::string>{"alice", "shell"}));
 }
 
@@ -312,7 +440,7 @@ TEST(UndoHistory, twoImportsAtOnceGetAPointEach)
     ASSERT_EQ(points.size(), 2u);
     EXPECT_NE(points[0].id, points[1].id);
 
-    ASSERT_TRUE(undoLastImport(first.state, first.host));
+    ASSERT_TRUE(undoLastChange(first.state, first.host));
     // Left are the buyers of one file, all of them.
     auto buyersOf = [](int from) {
         std::vector<std::string> list;
@@ -385,7 +513,7 @@ TEST(UndoHistory, aDiskThatFillsDuringAnImportLeavesEveryCommittedBatchUndoable)
     }
     ASSERT_TRUE(app.db().open(app.state.paths.databaseFile()));
 
-    ASSERT_TRUE(undoLastImport(app.state, app.host));
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
 
     EXPECT_EQ(storedRows(app.db()), before);
 }
@@ -475,8 +603,10 @@ TEST(UndoHistory, anEarlierVersionsRecordsAreCarriedOverOnceAndItsFileRemoved)
     EXPECT_FALSE(std::filesystem::exists(earlier));
     EXPECT_EQ(labels(app), made);
     EXPECT_EQ(storedRows(app.db()), changed);
-    ASSERT_TRUE(undoLastImport(app.state, app.host));
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
     EXPECT_EQ(storedRows(app.db()), imported);
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
+    EXPECT_EQ(storedRows(app.db()), before);
     // The records are carried over once: a file an older program makes later is left to it.
     app.db().close();
     ASSERT_TRUE(FileIo::writeAll(earlier, ""));
@@ -519,7 +649,7 @@ TEST(UndoHistory, aDamagedEarlierRecordIsPutAsideOnceAndAFolderInItsPlaceLeftAlo
         }
         EXPECT_EQ(std::filesystem::is_directory(earlier), c.notices.empty());
         EXPECT_EQ(import(app, ImportKind::OrderReport, "orders.csv").result, ImportOutcome::Result::Finished);
-        ASSERT_TRUE(undoLastImport(app.state, app.host));
+        ASSERT_TRUE(undoLastChange(app.state, app.host));
         EXPECT_EQ(storedRows(app.db()), before);
 
         // Said once: the next start finds the records in data.vorn.
@@ -559,7 +689,7 @@ TEST(UndoHistory, recordsOfANewerFormatAreNeitherReadNorWritten)
     app.host.answerNext(MessageResult::Yes);
     app.host.answerNext(MessageResult::No);
     EXPECT_FALSE(invertBlacklist(app.state, app.host, firstCustomers(app, 1)));
-    EXPECT_FALSE(undoLastImport(app.state, app.host));
+    EXPECT_FALSE(undoLastChange(app.state, app.host));
 
     const auto messages = app.host.messages();
     ASSERT_EQ(messages.size(), before + 3u);
@@ -594,7 +724,7 @@ TEST(UndoHistory, aBulkCommandOverManyCustomersIsTakenBackWhole)
 
     ASSERT_TRUE(invertBlacklist(app.state, app.host, firstCustomers(app, 25000)));
     EXPECT_EQ(app.count("main_vexa WHERE yn='true'"), 16666);
-    ASSERT_TRUE(undoLastImport(app.state, app.host));
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
 
     EXPECT_EQ(storedRows(app.db()), before);
     EXPECT_EQ(labels(app), std::vector<std::string>{"黑白名单（已撤销）"});

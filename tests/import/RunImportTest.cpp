@@ -30,7 +30,8 @@ TEST(RunImport, everyImportAndTheUndoAreRefusedWhileAnImportRuns)
          [](TestApp &app) {
              return runImport(app.state, app.host, ImportKind::CustomerTable).result != ImportOutcome::Result::Refused;
          }},
-        {"undo", [](TestApp &app) { return undoLastImport(app.state, app.host); }},
+        {"undo", [](TestApp &app) { return undoLastChange(app.state, app.host); }},
+        {"redo", [](TestApp &app) { return redoLastUndo(app.state, app.host); }},
     };
     for (const auto &[name, work] : works) {
         SCOPED_TRACE(name);

@@ -186,15 +186,15 @@ void fillRemovesADuplicateOrder(TestApp &app)
 void undoAndRedoAnImport(TestApp &app)
 {
     importOrders(app);
-    EXPECT_TRUE(undoLastImport(app.state, app.host));
+    EXPECT_TRUE(undoLastChange(app.state, app.host));
     EXPECT_EQ(shownTotals(app), countedTotals(app)) << "after the undo";
-    EXPECT_TRUE(undoLastImport(app.state, app.host));
+    EXPECT_TRUE(redoLastUndo(app.state, app.host));
 }
 
 void undoADelete(TestApp &app)
 {
     deleteCustomer(app);
-    EXPECT_TRUE(undoLastImport(app.state, app.host));
+    EXPECT_TRUE(undoLastChange(app.state, app.host));
     EXPECT_EQ(idOf(app, "alice") != 0, true);
 }
 

@@ -28,9 +28,24 @@ void commitRecorded(CustomerDatabase &db, ChangeRecord &record, const std::strin
     ASSERT_TRUE(transaction.commit());
 }
 
-UndoResult::Outcome revertNewest(CustomerDatabase &db)
+// Takes back the change an undo takes (or puts back the one a redo takes).
+UndoResult revert(CustomerDatabase &db, UndoStep step)
 {
-    return revertNewestUndoPoint(db, listUndoPoints(db).back().id, "2026-12-16 09:00:00").outcome;
+    const auto points = listUndoPoints(db);
+    const auto target = step == UndoStep::Undo ? undoTarget(points) : redoTarget(points);
+    if (!target)
+        return UndoResult::of(UndoResult::Outcome::Changed);
+    return revertUndoPoint(db, target->id, step, "2026-12-16 09:00:00");
+}
+
+UndoResult::Outcome undo(CustomerDatabase &db)
+{
+    return revert(db, UndoStep::Undo).outcome;
+}
+
+UndoResult::Outcome redo(CustomerDatabase &db)
+{
+    return revert(db, UndoStep::Redo).outcome;
 }
 
 } // namespace
@@ -49,11 +64,11 @@ TEST(UndoLog, aRowChangedInSeveralTransactionsGoesBackToItsValueBeforeTheFirst)
     const auto changed = customers(app.db());
     ASSERT_EQ(listUndoPoints(app.db()).size(), 1u);
 
-    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Done);
+    ASSERT_EQ(undo(app.db()), UndoResult::Outcome::Done);
     EXPECT_EQ(customers(app.db()), (std::vector<std::string>{"1|a|100", "2|b|200"}));
     EXPECT_EQ(listUndoPoints(app.db()).back().undoneTime, "2026-12-16 09:00:00");
 
-    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Done);
+    ASSERT_EQ(redo(app.db()), UndoResult::Outcome::Done);
     EXPECT_EQ(customers(app.db()), changed);
     EXPECT_EQ(listUndoPoints(app.db()).back().undoneTime, "");
 }
@@ -74,7 +89,7 @@ TEST(UndoLog, aTransactionRolledBackOrChangingNothingLeavesNoPoint)
     commitRecorded(app.db(), none, "DELETE FROM main_vexa WHERE ww='gone'");
 
     EXPECT_EQ(listUndoPoints(app.db()).size(), 1u);
-    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Conflicts);
+    ASSERT_EQ(undo(app.db()), UndoResult::Outcome::Conflicts);
     EXPECT_EQ(customers(app.db()), std::vector<std::string>{"1|a|100"});
 }
 
@@ -93,9 +108,9 @@ TEST(UndoLog, aLargeChangeIsTakenBackWhole)
     }
     EXPECT_EQ(app.count("vexa_com"), 20000);
 
-    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Done);
+    ASSERT_EQ(undo(app.db()), UndoResult::Outcome::Done);
     EXPECT_EQ(app.count("vexa_com"), 0);
-    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Done);
+    ASSERT_EQ(redo(app.db()), UndoResult::Outcome::Done);
     Statement check(app.db(), "SELECT count(DISTINCT ddh), sum(length(dz)) FROM vexa_com");
     ASSERT_EQ(check.step(), Statement::Step::Row);
     EXPECT_EQ(check.integer(0), 20000);
@@ -115,7 +130,7 @@ TEST(UndoLog, aDamagedRecordIsRefusedAndChangesNothing)
                          {std::string("\x54\x03\x01\xff\xff\xff\xff\x7f garbage")}));
     const auto before = customers(app.db());
 
-    EXPECT_EQ(revertNewest(app.db()), UndoResult::Outcome::Damaged);
+    EXPECT_EQ(undo(app.db()), UndoResult::Outcome::Damaged);
 
     EXPECT_EQ(customers(app.db()), before);
     EXPECT_EQ(listUndoPoints(app.db()).back().undoneTime, "");
@@ -167,18 +182,18 @@ TEST(UndoLog, aCommandThatOnlyAddsRowsIsTakenBackAndDoneAgainFromItsRows)
         EXPECT_EQ(kept.integer(2), 0) << "no changeset beside the rows";
     }
 
-    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Done);
+    ASSERT_EQ(undo(app.db()), UndoResult::Outcome::Done);
     EXPECT_EQ(customers(app.db()), customersBefore);
     EXPECT_EQ(ordersWithTypes(app.db()), ordersBefore);
 
-    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Done);
+    ASSERT_EQ(redo(app.db()), UndoResult::Outcome::Done);
     EXPECT_EQ(customers(app.db()), customersAfter);
     EXPECT_EQ(ordersWithTypes(app.db()), ordersAfter);
     EXPECT_EQ(listUndoPoints(app.db()).back().undoneTime, "");
 }
 
 // A row the command added and another program changed since stays; so does the row of another program that
-// took a freed id before the undo is itself undone. Each time nothing changes.
+// took a freed id before the redo, which is told apart. Each time nothing changes.
 TEST(UndoLog, addedRowsChangedOrWhoseIdIsTakenMakeTheUndoRefuse)
 {
     TestApp app;
@@ -189,20 +204,51 @@ TEST(UndoLog, addedRowsChangedOrWhoseIdIsTakenMakeTheUndoRefuse)
     commitRecorded(app.db(), none, "UPDATE main_vexa SET bs='已联系' WHERE ww='b'");
     const auto edited = customers(app.db());
 
-    const UndoResult refused =
-        revertNewestUndoPoint(app.db(), listUndoPoints(app.db()).back().id, "2026-12-16 09:00:00");
+    const UndoResult refused = revert(app.db(), UndoStep::Undo);
     EXPECT_EQ(refused.outcome, UndoResult::Outcome::Conflicts);
     EXPECT_EQ(refused.conflicts, 1);
     EXPECT_EQ(customers(app.db()), edited);
 
     commitRecorded(app.db(), none, "UPDATE main_vexa SET bs=NULL WHERE ww='b'");
-    ASSERT_EQ(revertNewest(app.db()), UndoResult::Outcome::Done);
+    ASSERT_EQ(undo(app.db()), UndoResult::Outcome::Done);
     EXPECT_EQ(customers(app.db()), std::vector<std::string>{"1|kept|"});
     commitRecorded(app.db(), none, "INSERT INTO main_vexa (ww) VALUES ('shell')");
     const auto taken = customers(app.db());
     ASSERT_EQ(taken, (std::vector<std::string>{"1|kept|", "2|shell|"}));
 
-    EXPECT_EQ(revertNewest(app.db()), UndoResult::Outcome::Conflicts);
+    const UndoResult blocked = revert(app.db(), UndoStep::Redo);
+    EXPECT_EQ(blocked.outcome, UndoResult::Outcome::Conflicts);
+    EXPECT_EQ(blocked.conflicts, 0);
+    EXPECT_EQ(blocked.idsTaken, 1);
     EXPECT_EQ(customers(app.db()), taken);
     EXPECT_NE(listUndoPoints(app.db()).back().undoneTime, "");
+}
+
+// An earlier version kept a change it had undone beside a newer one made after it (it could only ever undo or
+// redo the newest). Nothing can put such a change back: it goes before an undo, and the redo after that undo
+// puts back what the undo took.
+TEST(UndoLog, anUndoneChangeOlderThanOneInPlaceIsNeverPutBack)
+{
+    TestApp app;
+    app.addCustomer("a", "100");
+    ChangeRecord first("导入QQ号", "2026-12-16 08:00:00");
+    commitRecorded(app.db(), first, "UPDATE main_vexa SET qq='101' WHERE ww='a'");
+    ChangeRecord second("批量备注", "2026-12-16 08:01:00");
+    commitRecorded(app.db(), second, "UPDATE main_vexa SET bs='已联系' WHERE ww='a'");
+    ASSERT_EQ(undo(app.db()), UndoResult::Outcome::Done);
+    // The earlier version's next change, a point made after the undone one.
+    const char *point = app.server
+                            ? "INSERT INTO kelvane_undo_point (id, label, time) VALUES "
+                              "(nextval('kelvane_undo_point_id'), '黑白名单', '2026-12-16 08:02:00')"
+                            : "INSERT INTO kelvane_undo_point (label, time) VALUES ('黑白名单', '2026-12-16 08:02:00')";
+    ASSERT_TRUE(app.db().execute(point));
+
+    ASSERT_EQ(undo(app.db()), UndoResult::Outcome::Done);
+    std::vector<std::string> labels;
+    for (const UndoPoint &kept : listUndoPoints(app.db()))
+        labels.push_back(kept.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"导入QQ号", "黑白名单"}));
+    ASSERT_EQ(redoTarget(listUndoPoints(app.db()))->label, "黑白名单");
+    ASSERT_EQ(redo(app.db()), UndoResult::Outcome::Done);
+    EXPECT_EQ(customers(app.db()), std::vector<std::string>{"1|a|101"});
 }

@@ -282,14 +282,14 @@ QWidget *bulkStopped(MainWindow &mainWindow)
                            QMessageBox::Ok, &mainWindow);
 }
 
-// The question of "撤销上次导入" for the newest undo point of the data folder.
+// The question of "撤销" for the change it takes back in the data folder.
 QWidget *undoQuestion(MainWindow &mainWindow)
 {
     kelvane::CustomerDatabase &db = mainWindow.state().database;
     kelvane::openUndoLog(db);
-    const auto points = kelvane::listUndoPoints(db);
+    const auto target = kelvane::undoTarget(kelvane::listUndoPoints(db));
     const std::string text =
-        points.empty() ? std::string("（数据文件夹里还没有撤销记录）") : kelvane::undoQuestionText(points.back());
+        target ? kelvane::undoQuestionText(*target) : std::string("（数据文件夹里没有可以撤销的操作）");
     auto *box = new QMessageBox(QMessageBox::Question, QString::fromUtf8(kelvane::kNoticeCaption),
                                 QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                                 QMessageBox::Yes | QMessageBox::No, &mainWindow);

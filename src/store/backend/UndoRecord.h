@@ -1,6 +1,6 @@
-// The undo records behind "撤销上次导入": what the last changes changed, kept by the database itself so that
-// a change can be taken back, also after a restart. Each command that changes rows (an import, "黑白名单",
-// "删除客户", "批量备注") records them under an undo point, in the same transaction as the rows themselves:
+// The undo records behind "撤销" and "重做": what the last changes changed, kept by the database itself so
+// that a change can be taken back and put back again, also after a restart. Each command that changes rows (an import,
+// "黑白名单", "删除客户", "批量备注") records them under an undo point, in the same transaction as the rows themselves:
 // a committed change always has its record and a change rolled back leaves none.
 //
 // One implementation per database, behind this interface:
@@ -12,6 +12,9 @@
 //   the points of each login apart.
 // Either way an undo takes a row back only while it is as the change left it: otherwise it changes nothing
 // and says how many rows stand in the way.
+//
+// The points are a stack: an undo takes back the newest change still in place, a redo puts back the change
+// undone last, and a new change drops every undone one, which it could no longer be put back over.
 #pragma once
 
 #include "store/backend/DatabaseFault.h"
@@ -35,17 +38,34 @@ struct UndoPoint {
     std::string undoneTime; // when it was undone; empty while its change is in place
 };
 
+enum class UndoStep { Undo, Redo };
+
+// Of the points, oldest first: the one an undo takes back (the newest still in place), and the one a redo
+// puts back (the undone one taken back last: the oldest of those after every point in place). Nothing when
+// there is none.
+std::optional<UndoPoint> undoTarget(const std::vector<UndoPoint> &points);
+std::optional<UndoPoint> redoTarget(const std::vector<UndoPoint> &points);
+
 struct UndoResult {
     enum class Outcome {
         Done,
-        Changed,   // the newest point is no longer the one asked for (another program changed it)
-        Conflicts, // rows the point changed were changed again since
+        Changed,   // the point is no longer the one the step takes (another program changed the stack)
+        Conflicts, // rows the point changed were changed again since, or their ids are taken
         Damaged,   // the record is not as it was written
         Failed,    // the database refused (see fault)
     };
     Outcome outcome = Outcome::Failed;
     DatabaseFault fault = DatabaseFault::None;
-    std::int64_t conflicts = 0; // rows changed since, for Conflicts
+    std::int64_t conflicts = 0; // for Conflicts: rows changed or removed since
+    std::int64_t idsTaken = 0;  // for Conflicts: rows to put back whose id a row added since holds
+
+    static UndoResult of(Outcome outcome, DatabaseFault fault = DatabaseFault::None)
+    {
+        UndoResult result;
+        result.outcome = outcome;
+        result.fault = fault;
+        return result;
+    }
 };
 
 // What a command's transactions do to the two tables. A command that only ever adds rows (the order report
@@ -107,10 +127,11 @@ public:
     // once its owner has connected with this program (a register set up by an earlier one is upgraded then).
     virtual bool knowsWhoseChanges() = 0;
     // Inside a transaction the caller began with the write lock and commits when this gives Done: takes
-    // back the change of the newest point (of the login), which must be `pointId`, or does it again when it
-    // was undone, and marks the point as undone at `time` (or as in place again). Writes nothing the caller
-    // may keep unless it gives Done.
-    virtual UndoResult revertNewest(std::int64_t pointId, const std::string &time) = 0;
+    // back (Undo) or puts back (Redo) the change of `pointId`, which must be the one the step takes of the
+    // points (of the login), and marks the point as undone at `time` (or as in place again). Undone points
+    // older than a point in place, which nothing can put back any more (an earlier version kept them), go
+    // first. Writes nothing the caller may keep unless it gives Done.
+    virtual UndoResult revert(std::int64_t pointId, UndoStep step, const std::string &time) = 0;
     // Inside a transaction the caller began with the write lock: removes every copy the records hold of the
     // buyer's rows (every recorded change of one of them, or naming the account, by any login) and the points
     // left with nothing to take back, adding to `buyer` the ids of the rows the records name with the account.

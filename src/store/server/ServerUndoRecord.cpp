@@ -47,9 +47,15 @@ std::optional<Counts> countChanges(ServerDatabase &db, const RecordedTable &reco
     return Counts{count.integer(0), count.integer(1), count.integer(2)};
 }
 
+// The rows that stood in the way of an undo or a redo.
+struct Conflicts {
+    std::int64_t changed = 0;  // changed or removed since
+    std::int64_t idsTaken = 0; // to be put back where a row added since holds the id
+};
+
 // Applies the net change of one table in one direction; conflicts counts the rows it had to leave.
 bool applyTable(ServerDatabase &db, const RecordedTable &recorded, const Direction &d, const SqlParams &batch,
-                std::int64_t &conflicts)
+                Conflicts &conflicts)
 {
     const auto expected = countChanges(db, recorded, d, batch);
     if (!expected)
@@ -63,13 +69,13 @@ bool applyTable(ServerDatabase &db, const RecordedTable &recorded, const Directi
                         " t WHERE t.id = c.id)",
                     batch))
         return false;
-    conflicts += expected->add - db.changes();
+    conflicts.idsTaken += expected->add - db.changes();
     // Rows that go: only while they are exactly as the change left them.
     if (!db.execute(with + "DELETE FROM " + table + " t USING c WHERE t.id = c.id AND (" + from +
                         ").id IS NOT NULL AND (" + to + ").id IS NULL AND t IS NOT DISTINCT FROM " + from,
                     batch))
         return false;
-    conflicts += expected->remove - db.changes();
+    conflicts.changed += expected->remove - db.changes();
     // Rows changed: the columns the change changed, only while each still holds what it wrote.
     std::string set, unchanged;
     for (const char *const *column = recorded.table.columns; column < std::end(recorded.table.columns) && *column;
@@ -85,7 +91,7 @@ bool applyTable(ServerDatabase &db, const RecordedTable &recorded, const Directi
                         unchanged,
                     batch))
         return false;
-    conflicts += expected->change - db.changes();
+    conflicts.changed += expected->change - db.changes();
     return true;
 }
 
@@ -93,13 +99,20 @@ bool applyTable(ServerDatabase &db, const RecordedTable &recorded, const Directi
 constexpr const char *kOwnPoints = "SELECT id, label, time, undone_time FROM kelvane_undo_point WHERE login = "
                                    "session_user ORDER BY id";
 
-std::optional<UndoPoint> newestPoint(ServerDatabase &db)
+// Removes the login's points that the condition selects, with their records.
+bool dropOwnPoints(ServerDatabase &db, const std::string &condition, const SqlParams &params = {})
 {
-    ServerStatement query(db, std::string(kOwnPoints) + " DESC LIMIT 1");
-    if (query.step() != StepResult::Row)
-        return std::nullopt;
-    return UndoPoint{query.integer(0), query.text(1), query.text(2), query.text(3)};
+    const std::string points = "(SELECT id FROM kelvane_undo_point WHERE login = session_user AND " + condition + ")";
+    return db.execute("DELETE FROM kelvane_undo_customer WHERE point IN " + points, params) &&
+           db.execute("DELETE FROM kelvane_undo_order WHERE point IN " + points, params) &&
+           db.execute("DELETE FROM kelvane_undo_point WHERE id IN " + points, params);
 }
+
+// The login's undone points, which a new change drops; and those older than a point of it in place, which
+// nothing can put back (an earlier version kept them).
+constexpr const char *kUndone = "undone_time IS NOT NULL";
+constexpr const char *kUnredoable = "undone_time IS NOT NULL AND id < (SELECT max(id) FROM kelvane_undo_point "
+                                    "WHERE login = session_user AND undone_time IS NULL)";
 
 std::optional<std::vector<std::int64_t>> batchesOf(ServerDatabase &db, std::int64_t point, bool lastFirst)
 {
@@ -119,7 +132,7 @@ std::optional<std::vector<std::int64_t>> batchesOf(ServerDatabase &db, std::int6
 
 UndoResult failed(ServerDatabase &db)
 {
-    return {UndoResult::Outcome::Failed, faultOrOther(db.fault()), 0};
+    return UndoResult::of(UndoResult::Outcome::Failed, faultOrOther(db.fault()));
 }
 
 // Where a transaction's changes are recorded: under which point, as which batch.
@@ -193,7 +206,9 @@ public:
 private:
     bool addPoint()
     {
-        if (!db_.execute("INSERT INTO kelvane_undo_point (id, label, time) VALUES (?, ?, ?)",
+        // A change after an undo: what was undone can no longer be put back over it.
+        if ((recordsLogins(db_) && !dropOwnPoints(db_, kUndone)) ||
+            !db_.execute("INSERT INTO kelvane_undo_point (id, label, time) VALUES (?, ?, ?)",
                          {target_.point, label_, time_}))
             return false;
         // Only the newest points of each login stay (of all, on a layout whose points name no login); the
@@ -234,37 +249,42 @@ std::vector<UndoPoint> ServerUndoRecord::points()
     return points;
 }
 
-UndoResult ServerUndoRecord::revertNewest(std::int64_t pointId, const std::string &time)
+UndoResult ServerUndoRecord::revert(std::int64_t pointId, UndoStep step, const std::string &time)
 {
     if (!recordsLogins(db_))
-        return {UndoResult::Outcome::Changed, DatabaseFault::None, 0};
-    // Another program's undo of the same point waits here until this one has committed, and then finds
-    // the point changed.
-    ServerStatement lock(db_, "SELECT 1 FROM kelvane_undo_point WHERE id = ? FOR UPDATE");
-    if (!lock.bindValues({pointId}, true) || lock.step() == StepResult::Error)
+        return UndoResult::of(UndoResult::Outcome::Changed);
+    // Another program of the login taking back or putting back a change waits here until this one has
+    // committed, and then finds the points changed.
+    ServerStatement lock(db_, "SELECT 1 FROM kelvane_undo_point WHERE login = session_user FOR UPDATE");
+    if (lock.step() == StepResult::Error || !dropOwnPoints(db_, kUnredoable))
         return failed(db_);
-    const std::optional<UndoPoint> newest = newestPoint(db_);
-    if (!newest || newest->id != pointId)
-        return {UndoResult::Outcome::Changed, DatabaseFault::None, 0};
+    const std::vector<UndoPoint> all = points();
+    const std::optional<UndoPoint> target = step == UndoStep::Undo ? undoTarget(all) : redoTarget(all);
+    if (!target || target->id != pointId)
+        return UndoResult::of(UndoResult::Outcome::Changed);
     // Undone last batch first; done again first batch first.
-    const bool redo = !newest->undoneTime.empty();
+    const bool redo = step == UndoStep::Redo;
     const auto batches = batchesOf(db_, pointId, !redo);
     if (!batches)
         return failed(db_);
     const Direction direction = redo ? Direction{"before", "after"} : Direction{"after", "before"};
-    std::int64_t conflicts = 0;
+    Conflicts conflicts;
     for (const std::int64_t batch : *batches) {
         for (const RecordedTable &recorded : kTables) {
             if (!applyTable(db_, recorded, direction, {pointId, batch}, conflicts))
                 return failed(db_);
         }
     }
-    if (conflicts > 0)
-        return {UndoResult::Outcome::Conflicts, DatabaseFault::None, conflicts};
+    if (conflicts.changed > 0 || conflicts.idsTaken > 0) {
+        UndoResult refused = UndoResult::of(UndoResult::Outcome::Conflicts);
+        refused.conflicts = conflicts.changed;
+        refused.idsTaken = conflicts.idsTaken;
+        return refused;
+    }
     const SqlValue undoneTime = redo ? SqlValue(nullptr) : SqlValue(time);
     if (!db_.execute("UPDATE kelvane_undo_point SET undone_time = ? WHERE id = ?", {undoneTime, pointId}))
         return failed(db_);
-    return {UndoResult::Outcome::Done, DatabaseFault::None, 0};
+    return UndoResult::of(UndoResult::Outcome::Done);
 }
 
 std::optional<std::int64_t> ServerUndoRecord::eraseBuyer(BuyerRows &buyer)

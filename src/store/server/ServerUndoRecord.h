@@ -31,7 +31,7 @@ public:
     // False on a layout made before the points named the login that made them, until its owner connects
     // (ServerSchema adds the column then).
     bool knowsWhoseChanges() override;
-    UndoResult revertNewest(std::int64_t pointId, const std::string &time) override;
+    UndoResult revert(std::int64_t pointId, UndoStep step, const std::string &time) override;
     std::optional<std::int64_t> eraseBuyer(BuyerRows &buyer) override;
     std::unique_ptr<ChangeRecorder> recorder(std::string label, std::string time, RecordedChange change) override;
 

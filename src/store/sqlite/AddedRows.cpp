@@ -110,12 +110,10 @@ bool copy(FileDatabase &db, const Start &start, std::int64_t point, std::int64_t
     return true;
 }
 
-bool prune(FileDatabase &db, int kept)
+bool drop(FileDatabase &db, const std::string &points, const SqlParams &params)
 {
     for (const RecordedTable &recorded : FileSchema::kAddedRowTables) {
-        if (!db.execute(std::string("DELETE FROM ") + recorded.record +
-                            " WHERE point IN (SELECT id FROM kelvane_undo_point ORDER BY id DESC LIMIT -1 OFFSET ?)",
-                        {std::int64_t{kept}}))
+        if (!db.execute(std::string("DELETE FROM ") + recorded.record + " WHERE point IN " + points, params))
             return false;
     }
     return true;

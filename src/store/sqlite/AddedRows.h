@@ -8,6 +8,8 @@
 // as a conflict, and the caller then rolls everything back.
 #pragma once
 
+#include "store/backend/SqlValue.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,8 +35,8 @@ bool anyAdded(FileDatabase &db, const Start &start, bool &added);
 // Copies the rows after `start` into the record of `point` as its `batch`.
 bool copy(FileDatabase &db, const Start &start, std::int64_t point, std::int64_t batch);
 
-// Removes the rows of the points before the newest `kept`.
-bool prune(FileDatabase &db, int kept);
+// Removes the rows of the points that `points` (a parenthesised query of their ids, with `params`) selects.
+bool drop(FileDatabase &db, const std::string &points, const SqlParams &params);
 
 // Takes the rows of `point` away again (`redo` false) or adds them back (`redo` true), leaving every row
 // that is not as the change left it and counting it in `conflicts`. False when a statement failed.

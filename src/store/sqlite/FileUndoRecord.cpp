@@ -71,12 +71,20 @@ UndoPoint pointOfRow(const FileStatement &row)
 
 constexpr const char *kPointColumns = "SELECT id, label, time, undone_time FROM kelvane_undo_point";
 
-std::optional<UndoPoint> newestPoint(FileDatabase &db)
+// Point ids, for dropPoints: those beyond the newest kUndoPointsKept; the undone ones, which a new change drops;
+// and the undone ones older than a point in place, which nothing can put back (an earlier version kept them).
+constexpr const char *kPointsBeyondKept = "SELECT id FROM kelvane_undo_point ORDER BY id DESC LIMIT -1 OFFSET ?";
+constexpr const char *kUndonePoints = "SELECT id FROM kelvane_undo_point WHERE undone_time IS NOT NULL";
+constexpr const char *kUnredoablePoints = "SELECT id FROM kelvane_undo_point WHERE undone_time IS NOT NULL AND id < "
+                                          "(SELECT max(id) FROM kelvane_undo_point WHERE undone_time IS NULL)";
+
+// Removes the points `which` selects, with their records.
+bool dropPoints(FileDatabase &db, const char *which, const SqlParams &params = {})
 {
-    FileStatement query(db.handle(), std::string(kPointColumns) + " ORDER BY id DESC LIMIT 1");
-    if (query.step() != StepResult::Row)
-        return std::nullopt;
-    return pointOfRow(query);
+    const std::string points = std::string("(") + which + ")";
+    return db.execute("DELETE FROM kelvane_undo_chunk WHERE point IN " + points, params) &&
+           AddedRows::drop(db, points, params) &&
+           db.execute("DELETE FROM kelvane_undo_point WHERE id IN " + points, params);
 }
 
 // The batches of a point in the order they are to be applied; nothing when they cannot be read.
@@ -174,28 +182,35 @@ int onlyCustomerTables(void *, const char *table)
     return std::strcmp(table, "main_vexa") == 0 || std::strcmp(table, "vexa_com") == 0;
 }
 
+// The rows that stood in the way of an undo or a redo.
+struct Conflicts {
+    std::int64_t changed = 0;  // changed or removed since
+    std::int64_t idsTaken = 0; // to be put back where a row added since holds the id
+};
+
 // A row that is not as the point left it: counted, and the whole undo is rolled back afterwards.
-int countConflict(void *conflicts, int, sqlite3_changeset_iter *)
+int countConflict(void *conflicts, int kind, sqlite3_changeset_iter *)
 {
-    ++*static_cast<std::int64_t *>(conflicts);
+    auto &counted = *static_cast<Conflicts *>(conflicts);
+    ++(kind == SQLITE_CHANGESET_CONFLICT ? counted.idsTaken : counted.changed);
     return SQLITE_CHANGESET_OMIT;
 }
 
 // Applies one batch, inverted to undo it or as recorded to do it again.
-UndoResult applyBatch(FileDatabase &db, std::int64_t point, std::int64_t batch, bool invert, std::int64_t &conflicts)
+UndoResult applyBatch(FileDatabase &db, std::int64_t point, std::int64_t batch, bool invert, Conflicts &conflicts)
 {
     ChunkReader reader(db, point, batch);
     const int result =
         sqlite3changeset_apply_v2_strm(db.handle(), &ChunkReader::input, &reader, onlyCustomerTables, countConflict,
                                        &conflicts, nullptr, nullptr, invert ? SQLITE_CHANGESETAPPLY_INVERT : 0);
     if (reader.damaged())
-        return {UndoResult::Outcome::Damaged, DatabaseFault::Damaged, 0};
+        return UndoResult::of(UndoResult::Outcome::Damaged, DatabaseFault::Damaged);
     if (reader.error() != SQLITE_OK)
-        return {UndoResult::Outcome::Failed, faultOfCode(reader.error()), 0};
+        return UndoResult::of(UndoResult::Outcome::Failed, faultOfCode(reader.error()));
     if (result == SQLITE_OK)
-        return {UndoResult::Outcome::Done, DatabaseFault::None, 0};
+        return UndoResult::of(UndoResult::Outcome::Done, DatabaseFault::None);
     const DatabaseFault fault = faultOfCode(result);
-    return {UndoResult::Outcome::Failed, kelvane::faultOrOther(fault), 0};
+    return UndoResult::of(UndoResult::Outcome::Failed, kelvane::faultOrOther(fault));
 }
 
 // The error of the statement that just failed on the connection, for the session extension to pass on.
@@ -321,20 +336,16 @@ private:
             ++batches_;
             return SQLITE_OK;
         }
+        // A change after an undo: what was undone can no longer be put back over it.
+        if (!dropPoints(db_, kUndonePoints))
+            return lastErrorOf(db_);
         FileStatement addPoint(db_.handle(), "INSERT INTO kelvane_undo_point (label, time) VALUES (?, ?)");
         if (!addPoint.run({label_, time_}))
             return lastErrorOf(db_);
         point_ = db_.lastInsertRowId();
         batches_ = 1;
         // Only the newest points stay; the records of older ones go with them.
-        const SqlParams kept = {std::int64_t{kUndoPointsKept}};
-        if (!db_.execute("DELETE FROM kelvane_undo_chunk WHERE point IN "
-                         "(SELECT id FROM kelvane_undo_point ORDER BY id DESC LIMIT -1 OFFSET ?)",
-                         kept) ||
-            !AddedRows::prune(db_, kUndoPointsKept) ||
-            !db_.execute("DELETE FROM kelvane_undo_point WHERE id IN "
-                         "(SELECT id FROM kelvane_undo_point ORDER BY id DESC LIMIT -1 OFFSET ?)",
-                         kept))
+        if (!dropPoints(db_, kPointsBeyondKept, {std::int64_t{kUndoPointsKept}}))
             return lastErrorOf(db_);
         return SQLITE_OK;
     }
@@ -591,31 +602,39 @@ std::vector<UndoPoint> FileUndoRecord::points()
     return points;
 }
 
-UndoResult FileUndoRecord::revertNewest(std::int64_t pointId, const std::string &time)
+UndoResult FileUndoRecord::revert(std::int64_t pointId, UndoStep step, const std::string &time)
 {
-    const std::optional<UndoPoint> newest = newestPoint(db_);
-    if (!newest || newest->id != pointId)
-        return {UndoResult::Outcome::Changed, DatabaseFault::None, 0};
+    if (!dropPoints(db_, kUnredoablePoints))
+        return UndoResult::of(UndoResult::Outcome::Failed, faultOrOther(db_));
+    const std::vector<UndoPoint> all = points();
+    const std::optional<UndoPoint> target = step == UndoStep::Undo ? undoTarget(all) : redoTarget(all);
+    if (!target || target->id != pointId)
+        return UndoResult::of(UndoResult::Outcome::Changed);
     // Undone last batch first; done again first batch first.
-    const bool redo = !newest->undoneTime.empty();
+    const bool redo = step == UndoStep::Redo;
     const auto batches = batchesOf(db_, pointId, !redo);
     if (!batches)
-        return {UndoResult::Outcome::Failed, faultOrOther(db_), 0};
-    std::int64_t conflicts = 0;
+        return UndoResult::of(UndoResult::Outcome::Failed, faultOrOther(db_));
+    Conflicts conflicts;
     for (const std::int64_t batch : *batches) {
         const UndoResult applied = applyBatch(db_, pointId, batch, !redo, conflicts);
         if (applied.outcome != UndoResult::Outcome::Done)
             return applied;
     }
-    // A point of a command that only added rows holds them instead of changesets.
-    if (!AddedRows::apply(db_, pointId, redo, conflicts))
-        return {UndoResult::Outcome::Failed, faultOrOther(db_), 0};
-    if (conflicts > 0)
-        return {UndoResult::Outcome::Conflicts, DatabaseFault::None, conflicts};
+    // A point of a command that only added rows holds them instead of changesets: an undo finds them changed,
+    // a redo finds their ids taken.
+    if (!AddedRows::apply(db_, pointId, redo, redo ? conflicts.idsTaken : conflicts.changed))
+        return UndoResult::of(UndoResult::Outcome::Failed, faultOrOther(db_));
+    if (conflicts.changed > 0 || conflicts.idsTaken > 0) {
+        UndoResult refused = UndoResult::of(UndoResult::Outcome::Conflicts);
+        refused.conflicts = conflicts.changed;
+        refused.idsTaken = conflicts.idsTaken;
+        return refused;
+    }
     const SqlValue undoneTime = redo ? SqlValue(nullptr) : SqlValue(time);
     if (!db_.execute("UPDATE kelvane_undo_point SET undone_time=? WHERE id=?", {undoneTime, pointId}))
-        return {UndoResult::Outcome::Failed, faultOrOther(db_), 0};
-    return {UndoResult::Outcome::Done, DatabaseFault::None, 0};
+        return UndoResult::of(UndoResult::Outcome::Failed, faultOrOther(db_));
+    return UndoResult::of(UndoResult::Outcome::Done);
 }
 
 std::optional<std::int64_t> FileUndoRecord::eraseBuyer(BuyerRows &buyer)

@@ -32,7 +32,7 @@ public:
     std::filesystem::path file() const override;
     std::vector<UndoPoint> points() override;
     bool knowsWhoseChanges() override { return true; }
-    UndoResult revertNewest(std::int64_t pointId, const std::string &time) override;
+    UndoResult revert(std::int64_t pointId, UndoStep step, const std::string &time) override;
     // A record damaged on the disk, which could not be taken back anyway, goes whole with its point.
     std::optional<std::int64_t> eraseBuyer(BuyerRows &buyer) override;
     std::unique_ptr<ChangeRecorder> recorder(std::string label, std::string time, RecordedChange change) override;
