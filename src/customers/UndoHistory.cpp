@@ -83,6 +83,9 @@ std::string failureText(const UndoPoint &point, UndoStep step, const UndoResult 
         return unchanged + "撤销记录刚被其他程序改变了，请重新执行「" + verb + "」。";
     case UndoResult::Outcome::Conflicts:
         return unchanged + conflictsText(point, step, result);
+    case UndoResult::Outcome::KeysTaken:
+        return unchanged + nameOf(point) + "要放回的记录中，有 " + std::to_string(result.keysTaken) +
+               " 条的淘宝账号或订单编号已被其他记录占用；" + verb + "会把它们存成两份。";
     case UndoResult::Outcome::Damaged:
         return unchanged + "撤销记录已损坏（" + FileIo::pathToUtf8(log) + "）。";
     case UndoResult::Outcome::Failed:

@@ -121,6 +121,9 @@ bool sameMark(const DeduplicationMark &a, const DeduplicationMark &b)
 bool wholeCheckDue(CustomerDatabase &db, const DeduplicationMark &mark)
 {
     const auto guard = db.lock();
+    // Where the database itself holds each key once, there is never a second row to look for.
+    if (db.keysHeldOnce())
+        return false;
     if (!mark.valid || !db.has(Capability::OthersCommitsKnownAtOnce) || mark.connection != db.connectionNumber())
         return true;
     const auto version = dataVersion(db);
@@ -130,6 +133,8 @@ bool wholeCheckDue(CustomerDatabase &db, const DeduplicationMark &mark)
 bool removeDuplicateRows(CustomerDatabase &db, DeduplicationMark &mark, const std::function<bool()> &giveWay)
 {
     bool removed = false;
+    if (db.keysHeldOnce())
+        return removed;
     if (!wholeCheckDue(db, mark)) {
         // No other thread's write may land between the check of the keys and forgetting them.
         const auto guard = db.lock();

@@ -4,7 +4,8 @@
 // keys of every such row it writes itself (temporary triggers, so the database does the recording); a fill
 // checks just those keys. The whole tables are checked when the connection is new to the check, after
 // another program committed to the file, since its rows were not recorded, and every time on a server,
-// which does not tell of other agents' commits.
+// which does not tell of other agents' commits, until the server holds each key once itself (its unique
+// keys, made by the owner's program): then nothing is checked at all.
 #pragma once
 
 #include "state/DeduplicationMark.h"

@@ -211,6 +211,12 @@ int CustomerDatabase::maxParameters() const
     return backend_ ? backend_->maxParameters() : 0;
 }
 
+bool CustomerDatabase::keysHeldOnce()
+{
+    Lock guard = lock();
+    return backend_ && backend_->keysHeldOnce();
+}
+
 std::uint64_t CustomerDatabase::connectionNumber() const
 {
     Lock guard = lock();

@@ -109,6 +109,9 @@ public:
     bool failedOnValues() const;
     // The most values one statement may take.
     int maxParameters() const;
+    // Whether the database itself holds each account and each order number once (a server whose owner's
+    // program has made its keys), so that nothing needs to look for a second row.
+    bool keysHeldOnce();
     // Changes every time a connection is opened: lets a reader tell the same connection from a new one.
     std::uint64_t connectionNumber() const;
     bool heldByThisThread() const { return mutex_.heldByThisThread(); }

@@ -113,15 +113,28 @@ bool ensureIndexes(CustomerDatabase &db, const std::function<void(int percent)> 
         planned.push_back({&index, work});
         total += work;
     }
+    // Where the database can hold the keys once and does not yet: a pass over the table and a build each.
+    const std::vector<const RegisterTable *> keys = backend->keysToHoldOnce();
+    std::vector<std::int64_t> keyWork;
+    for (const RegisterTable *table : keys) {
+        keyWork.push_back(2 * estimatedRows(db, table->name) + 1);
+        total += keyWork.back();
+    }
     bool all = true;
     // Nothing to build reports nothing.
-    if (!planned.empty()) {
+    if (!planned.empty() || !keys.empty()) {
         WorkCounter counter(total, progress);
         std::int64_t doneAfter = 0;
         for (const PlannedIndex &plan : planned) {
             doneAfter += plan.work;
             counter.startIndex(doneAfter);
             all = backend->buildIndex(plan.index->create, [&counter](std::int64_t work) { counter.add(work); }) && all;
+            counter.finishIndex();
+        }
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            doneAfter += keyWork[i];
+            counter.startIndex(doneAfter);
+            all = backend->holdKeyOnce(*keys[i]) && all;
             counter.finishIndex();
         }
     }
@@ -143,7 +156,7 @@ bool indexesMissing(CustomerDatabase &db)
         if (!backend->indexExists(index.name))
             return true;
     }
-    return false;
+    return !backend->keysToHoldOnce().empty();
 }
 
 } // namespace kelvane

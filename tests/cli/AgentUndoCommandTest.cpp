@@ -32,7 +32,7 @@ TEST(AgentUndoCommand, undoImportTakesBackTheLoginsOwnChangeAloneOnceTheRegister
     SKIP_WITHOUT_SERVER();
     TestApp owner;
     // As a register set up by the program before its undo records named their login.
-    owner.server->run("ALTER TABLE kelvane_undo_point DROP COLUMN login");
+    owner.server->makeEarlierUndoLayout(false);
     AgentLogin login(owner);
     owner.server->run("GRANT DELETE ON main_vexa, vexa_com TO " + login.group());
     const std::string database = "--database " + shellQuoted(login.connect().state.databaseServer) + " ";

@@ -104,5 +104,19 @@ TEST(ServerTrips, theCopyMenuReadsTheSelectedCustomersAPageAtATime)
     EXPECT_EQ(copied.substr(0, copied.find('\r')), account(kCustomers - 1));
 }
 
+// The server's own keys hold each account and order number once: the list's fill, and so the window's start,
+// need not read the orders to look for a second row, which on a large register took seconds.
+TEST(ServerTrips, aFillOfTheCustomersReadsNoOrderWhereTheServerHoldsEachKeyOnce)
+{
+    SKIP_WITHOUT_SERVER();
+    TestApp app;
+    addCustomers(app);
+    app.server->forgetStatements();
+    ASSERT_EQ(ListFill(app.state, app.host).size(), static_cast<std::size_t>(kCustomers));
+    ASSERT_EQ(ListFill(app.state, app.host).size(), static_cast<std::size_t>(kCustomers));
+    EXPECT_EQ(app.server->statementsOn("vexa_com"), 0);
+    EXPECT_LE(app.server->statementsExecuted(), kStatementsAtMost);
+}
+
 } // namespace
 } // namespace kelvane::test

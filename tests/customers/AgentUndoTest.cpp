@@ -163,31 +163,113 @@ TEST(AgentUndo, theLastThreeChangesOfEachLoginAreKept)
     EXPECT_EQ(accounts(owner), buyers({0, 1, 2, 3, 4, 200}, 1));
 }
 
-// A register set up by the program before the undo points named their login. An agent's login may not
-// upgrade it: the agent works on and is told why it cannot undo yet; once the owner has connected, each
-// agent takes back its own changes from then on, and nobody the changes recorded before (whose they were
-// is not known).
-TEST(AgentUndo, onAnEarlierRegisterAnAgentWorksAndMayUndoOnceTheOwnerHasConnected)
+// An agent's login, granted everything on the undo tables, tries to make the owner's undo delete the owner's
+// customers and to take the owner's undo away: the server itself keeps each login's records its own.
+TEST(AgentUndo, noGrantLetsAnAgentForgeOrDeleteAnotherLoginsUndoPoint)
 {
     SKIP_WITHOUT_SERVER();
     TestApp owner;
-    owner.server->run("ALTER TABLE kelvane_undo_point DROP COLUMN login");
+    for (int i = 0; i < 100; ++i)
+        owner.addCustomer("老顾客" + std::to_string(i));
+    import(owner, 0, 3);
+    const std::vector<std::string> stored = accounts(owner);
+    const UndoPoint ownersPoint = listUndoPoints(owner.db()).back();
+    Statement who(owner.db(), "SELECT session_user");
+    ASSERT_EQ(who.step(), Statement::Step::Row);
+    const std::string ownerLogin = who.text(0);
+    AgentLogin login(owner);
+    owner.server->run("GRANT ALL ON kelvane_undo_point, kelvane_undo_customer, kelvane_undo_order TO " + login.group());
+    CustomerDatabase &agent = login.connect().db();
+
+    // A point in the owner's name, and records of the owner's customers under the owner's newest point.
+    EXPECT_FALSE(agent.execute("INSERT INTO kelvane_undo_point (id, label, time, login) VALUES "
+                               "(nextval('kelvane_undo_point_id'), '导入订单报表', '2027-01-03 12:58:00', ?)",
+                               {ownerLogin}));
+    agent.execute("INSERT INTO kelvane_undo_customer (point, batch, step, id, old_row, new_row) SELECT ?, 1, "
+                  "nextval('kelvane_undo_step'), m.id, NULL, m FROM main_vexa m WHERE m.id <= 100",
+                  {ownersPoint.id});
+    agent.execute("INSERT INTO kelvane_undo_customer (point, batch, step, id, old_row, new_row, login) SELECT ?, 1, "
+                  "nextval('kelvane_undo_step'), m.id, NULL, m, ? FROM main_vexa m WHERE m.id <= 100",
+                  {ownersPoint.id, ownerLogin});
+    // The owner's points deleted or marked undone.
+    agent.execute("DELETE FROM kelvane_undo_point WHERE login = ?", {ownerLogin});
+    agent.execute("UPDATE kelvane_undo_point SET undone_time = '2027-01-03 13:00:00' WHERE login = ?", {ownerLogin});
+    agent.execute("DELETE FROM kelvane_undo_customer WHERE point = ?", {ownersPoint.id});
+
+    // The owner's undo is still there and takes back the owner's import alone.
+    EXPECT_EQ(undoable(owner), std::vector<std::string>{"导入订单报表"});
+    ASSERT_TRUE(undoLastChange(owner.state, owner.host));
+    EXPECT_EQ(owner.host.messageTexts().front().rfind("确定要撤销「导入订单报表」（" + ownersPoint.time + "）", 0), 0u);
+    const std::vector<std::string> imported = buyers({0}, 3);
+    std::vector<std::string> before;
+    std::set_difference(stored.begin(), stored.end(), imported.begin(), imported.end(), std::back_inserter(before));
+    EXPECT_EQ(accounts(owner), before);
+    EXPECT_EQ(before.size(), 100u);
+}
+
+// The owner takes back an import, a colleague imports some of the same buyers and orders, and the owner
+// does the import again: that would store each of them twice, so it refuses and changes nothing.
+TEST(AgentUndo, aRedoAfterAColleagueStoredTheSameBuyersRefusesAndStoresNothingTwice)
+{
+    SKIP_WITHOUT_SERVER();
+    TestApp owner;
     TwoAgents agents(owner);
-    import(agents.a, 0, 2);
+    import(owner, 0, 300);
+    import(agents.a, 5000, 100);
+    ASSERT_TRUE(undoLastChange(owner.state, owner.host));
+    std::string every3rd = "\"订单编号\",\"买家会员名\",\"买家支付宝账号\",\"联系手机\",\"收货人姓名\"\r\n";
+    for (int i = 0; i < 300; i += 3)
+        every3rd +=
+            "=\"" + std::to_string(800000 + i) + "\",\"顾客" + std::to_string(i) + "\",\"z@z\",\"139\",\"王\"\r\n";
+    const auto subset = agents.a.folder.path() / "b.csv";
+    ASSERT_TRUE(FileIo::writeAll(subset, utf8ToGbk(every3rd)));
+    ASSERT_EQ(importOrderReport(agents.a.state, agents.a.host, subset).result, ImportOutcome::Result::Finished);
+    const std::vector<std::string> stored = accounts(owner);
+    const std::int64_t orders = owner.count("vexa_com");
 
-    EXPECT_FALSE(tablePrivileges(agents.a.db()).undoOwn);
-    EXPECT_FALSE(undoLastChange(agents.a.state, agents.a.host));
-    EXPECT_EQ(agents.a.host.messageTexts(), std::vector<std::string>{kUndoNeedsOwnerText});
-    EXPECT_EQ(accounts(owner), buyers({0}, 2));
+    EXPECT_FALSE(redoLastUndo(owner.state, owner.host));
 
-    owner.state.database.close();
-    ASSERT_TRUE(openDatabaseAtStart(owner.state, owner.host));
+    const std::string refusal = owner.host.messageTexts().back();
+    EXPECT_EQ(refusal.rfind("重做失败，数据没有任何改动：「导入订单报表」", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find("有 200 条的淘宝账号或订单编号已被其他记录占用"), std::string::npos) << refusal;
+    EXPECT_EQ(accounts(owner), stored);
+    EXPECT_EQ(owner.count("vexa_com"), orders);
+    EXPECT_EQ(undoable(owner), std::vector<std::string>{"导入订单报表（已撤销）"});
+}
 
-    EXPECT_TRUE(tablePrivileges(agents.a.db()).undoOwn);
-    EXPECT_TRUE(undoable(agents.a).empty());
-    EXPECT_TRUE(undoable(owner).empty());
-    import(agents.b, 100, 2);
-    import(agents.a, 200, 2);
-    ASSERT_TRUE(undoLastChange(agents.a.state, agents.a.host));
-    EXPECT_EQ(accounts(owner), buyers({0, 100}, 2));
+// A register set up by an earlier version, whose undo records anyone could have written in anyone's name.
+// An agent's login may not upgrade it: the agent works on and is told why it cannot undo yet; once the owner
+// has connected, each agent takes back its own changes from then on, and nobody the changes recorded before
+// (whose they were cannot be known).
+TEST(AgentUndo, onAnEarlierRegisterAnAgentWorksAndMayUndoOnceTheOwnerHasConnected)
+{
+    SKIP_WITHOUT_SERVER();
+    // The version before this one, whose points named their login, and one before that.
+    for (const bool pointsNameLogins : {true, false}) {
+        TestApp owner;
+        owner.server->makeEarlierUndoLayout(pointsNameLogins);
+        TwoAgents agents(owner);
+        import(agents.a, 0, 2);
+
+        EXPECT_FALSE(tablePrivileges(agents.a.db()).undoOwn) << pointsNameLogins;
+        EXPECT_FALSE(undoLastChange(agents.a.state, agents.a.host));
+        EXPECT_EQ(agents.a.host.messageTexts(), std::vector<std::string>{kUndoNeedsOwnerText});
+        EXPECT_EQ(accounts(owner), buyers({0}, 2));
+
+        owner.state.database.close();
+        ASSERT_TRUE(openDatabaseAtStart(owner.state, owner.host));
+
+        EXPECT_TRUE(tablePrivileges(agents.a.db()).undoOwn) << pointsNameLogins;
+        EXPECT_TRUE(undoable(agents.a).empty());
+        EXPECT_TRUE(undoable(owner).empty());
+        import(agents.b, 100, 2);
+        import(agents.a, 200, 2);
+        ASSERT_TRUE(undoLastChange(agents.a.state, agents.a.host));
+        EXPECT_EQ(accounts(owner), buyers({0, 100}, 2));
+        // The server itself now keeps the agents apart.
+        EXPECT_FALSE(agents.b.db().execute("INSERT INTO kelvane_undo_point (id, label, time, login) VALUES "
+                                           "(nextval('kelvane_undo_point_id'), '导入订单报表', '2027-01-03', ?)",
+                                           {agents.loginA.agent.state.databaseServer.substr(
+                                               agents.loginA.agent.state.databaseServer.rfind('=') + 1)}));
+    }
 }

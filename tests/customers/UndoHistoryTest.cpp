@@ -401,6 +401,35 @@ TEST(UndoHistory, rowsChangedSinceMakeTheUndoRefuseAndChangeNothing)
     EXPECT_EQ(labels(app), std::vector<std::string>{"导入订单报表"});
 }
 
+// An import taken back, then two of its accounts and one of its order numbers stored again by hand (the
+// editor, another program), under new ids: doing the import again would store a second row of each, so it
+// refuses and changes nothing.
+TEST(UndoHistory, aRedoWhoseAccountOrOrderNumberIsTakenSinceRefusesAndChangesNothing)
+{
+    TestApp app;
+    ASSERT_EQ(importOrderReport(app.state, app.host, writeReport(app.folder.path(), "a.csv", 0, 30)).result,
+              ImportOutcome::Result::Finished);
+    app.addCustomer("别人");
+    app.addOrder("别人", "900000");
+    ASSERT_TRUE(undoLastChange(app.state, app.host));
+    app.addCustomer("顾客3");
+    app.addCustomer("顾客4");
+    app.addOrder("某人", "700007");
+    const std::string before = storedRows(app.db());
+    const UndoPoint point = listUndoPoints(app.db()).back();
+    const std::size_t shown = app.host.messageTexts().size();
+
+    EXPECT_FALSE(redoLastUndo(app.state, app.host));
+
+    // The question, then the refusal.
+    ASSERT_EQ(app.host.messageTexts().size(), shown + 2);
+    EXPECT_EQ(app.host.messageTexts()[shown + 1], "重做失败，数据没有任何改动：「导入订单报表」（" + point.time +
+                                                      "）要放回的记录中，有 3 条的淘宝账号或订单编号已被其他记录占用；"
+                                                      "重做会把它们存成两份。");
+    EXPECT_EQ(storedRows(app.db()), before);
+    EXPECT_EQ(labels(app), std::vector<std::string>{"导入订单报表（已撤销）"});
+}
+
 TEST(UndoHistory, anotherProgramHoldingTheDatabaseMakesTheUndoRefuseAndItsRowStays)
 {
     TestApp app;

@@ -216,7 +216,9 @@ void anotherProgramWrites(TestApp &app)
     EXPECT_TRUE(db.execute("UPDATE vexa_com SET ww = 'dave' WHERE ddh = 'B1'"));
     EXPECT_TRUE(db.execute("DELETE FROM vexa_com WHERE ddh = 'D2'"));
     EXPECT_TRUE(db.execute("UPDATE main_vexa SET ww = 'bobby' WHERE ww = 'bob'"));
-    EXPECT_TRUE(db.execute("INSERT INTO main_vexa (ww) VALUES ('dave')"));
+    // A second customer of an account on the file; a server, whose keys hold each account once, refuses
+    // that, and takes a new account instead.
+    EXPECT_TRUE(db.execute("INSERT INTO main_vexa (ww) VALUES (?)", {std::string(app.server ? "erin" : "dave")}));
 }
 
 void everyOrderOfAnAccountGoes(TestApp &app)

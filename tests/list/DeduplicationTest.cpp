@@ -12,6 +12,9 @@ namespace {
 TEST(Deduplication, aWholeCheckThatGivesWayLeavesItsWorkToTheNextCheck)
 {
     TestApp app;
+    // A server's register of an earlier version: its own keys would refuse the second row.
+    if (app.server)
+        app.server->dropUniqueKeys();
     {
         Transaction batch(app.db());
         char account[16];

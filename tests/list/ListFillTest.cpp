@@ -245,9 +245,13 @@ TEST(ListFill, longAdvancedSearchShowsTheFirstLinesAndTheLineCount)
               "根据高级搜索，搜索：v1 | v2 | v3 | v4 | v5 | v6 | v7 | v8 | v9 | v10 | …（共12行） 的结果");
 }
 
+// On the file, and on a server's register of an earlier version (a server's own keys refuse a second row,
+// see ServerDatabase.eachAccountAndOrderNumberIsHeldOnce).
 TEST(ListFill, duplicateAccountsAndOrderNumbersKeepTheNewestRow)
 {
     TestApp app;
+    if (app.server)
+        app.server->dropUniqueKeys();
     app.addCustomer("alice", "1");
     app.addCustomer("bob", "2");
     app.addCustomer("alice", "3");
@@ -282,6 +286,8 @@ TEST(ListFill, duplicateAccountsAndOrderNumbersKeepTheNewestRow)
 TEST(ListFill, duplicatesAnotherProgramStoresAfterEachFillAreRemovedByTheNext)
 {
     TestApp app;
+    if (app.server)
+        app.server->dropUniqueKeys();
     app.addCustomer("alice", "1");
     app.addCustomer("bob", "2");
     OtherProgram other(app);

@@ -120,6 +120,47 @@ TEST(ServerAddress, aPasswordIsNeverShownAndAnotherMachineIsReachedOverACheckedT
     EXPECT_FALSE(broken.error().empty());
 }
 
+// The server holds each account and each order number once, refusing a second row: NULL counts as one value
+// (as the file's fill keeps one of the rows without an account) and the empty text as a value of its own. A
+// register of an earlier version gets its keys when its owner connects, the second rows removed first as a
+// fill removes them (the newest kept).
+TEST(ServerDatabase, eachAccountAndOrderNumberIsHeldOnce)
+{
+    SKIP_WITHOUT_SERVER();
+    TestApp app;
+    struct Case {
+        const char *sql;
+        SqlValue key;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"INSERT INTO main_vexa (ww) VALUES (?)", std::string("alice"), true},
+        {"INSERT INTO main_vexa (ww) VALUES (?)", std::string("alice"), false},
+        {"INSERT INTO main_vexa (ww) VALUES (?)", std::string(""), true},
+        {"INSERT INTO main_vexa (ww) VALUES (?)", std::string(""), false},
+        {"INSERT INTO main_vexa (ww) VALUES (?)", nullptr, true},
+        {"INSERT INTO main_vexa (ww) VALUES (?)", nullptr, false},
+        {"INSERT INTO vexa_com (ddh) VALUES (?)", std::string("T1"), true},
+        {"INSERT INTO vexa_com (ddh) VALUES (?)", std::string("T1"), false},
+        {"INSERT INTO vexa_com (ddh) VALUES (?)", std::string(""), true},
+        {"INSERT INTO vexa_com (ddh) VALUES (?)", nullptr, true},
+        {"INSERT INTO vexa_com (ddh) VALUES (?)", nullptr, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(app.db().execute(c.sql, {c.key}), c.stored) << c.sql << (c.stored ? " stored" : " refused");
+    EXPECT_EQ(app.count("main_vexa"), 3);
+    EXPECT_EQ(app.count("vexa_com"), 3);
+
+    app.server->dropUniqueKeys();
+    app.addCustomer("alice", "newer");
+    app.addOrder("alice", "T1", 2);
+    app.state.database.close();
+    ASSERT_TRUE(openDatabaseAtStart(app.state, app.host));
+    EXPECT_EQ(column(app.db(), "SELECT qq FROM main_vexa WHERE ww = 'alice'"), std::vector<std::string>{"newer"});
+    EXPECT_EQ(column(app.db(), "SELECT qqqq FROM vexa_com WHERE ddh = 'T1'"), std::vector<std::string>{"2.0"});
+    EXPECT_FALSE(app.db().execute("INSERT INTO main_vexa (ww) VALUES ('alice')"));
+}
+
 TEST(ServerDatabase, anUnreachableServerIsNamedWithTheReasonAndWithoutThePassword)
 {
     TempFolder folder;
@@ -156,8 +197,9 @@ TEST(ServerDatabase, theServerNamedOnTheCommandLineWinsOverTheEnvironmentWhichWi
 TEST(ServerDatabase, valuesReadBackAsTheFileGivesThem)
 {
     TestApp app;
+    int number = 0;
     for (const double amount : {100.0, 0.1, 12.5, 1e20, -3.0, 123456789012345.0})
-        app.addOrder("a", "D", amount);
+        app.addOrder("a", "D" + std::to_string(++number), amount);
     ASSERT_TRUE(app.db().execute("INSERT INTO vexa_com (ddh) VALUES ('empty')"));
 
     EXPECT_EQ(column(app.db(), "SELECT qqqq FROM vexa_com ORDER BY id"),

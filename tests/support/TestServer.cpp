@@ -90,11 +90,37 @@ void TestServerDatabase::run(const std::string &sql) const
     runOnServer(sql, address_);
 }
 
+void TestServerDatabase::dropUniqueKeys() const
+{
+    run("DROP INDEX kelvane_main_vexa_ww_key");
+    run("DROP INDEX kelvane_vexa_com_ddh_key");
+}
+
+void TestServerDatabase::makeEarlierUndoLayout(bool pointsNameLogins) const
+{
+    for (const std::string table : {"kelvane_undo_point", "kelvane_undo_customer", "kelvane_undo_order"}) {
+        run("DROP POLICY kelvane_own_rows ON " + table);
+        run("ALTER TABLE " + table + " DISABLE ROW LEVEL SECURITY");
+    }
+    run("ALTER TABLE kelvane_undo_customer DROP COLUMN login");
+    run("ALTER TABLE kelvane_undo_order DROP COLUMN login");
+    run(std::string("ALTER TABLE kelvane_undo_point DROP CONSTRAINT kelvane_undo_point_pkey, ") +
+        (pointsNameLogins ? "ALTER COLUMN login DROP NOT NULL" : "DROP COLUMN login") + ", ADD PRIMARY KEY (id)");
+}
+
 long long TestServerDatabase::statementsExecuted() const
 {
     return std::stoll(runOnServer("SELECT coalesce(sum(calls), 0) FROM pg_stat_statements WHERE dbid = (SELECT oid "
                                   "FROM pg_database WHERE datname = '" +
                                   name_ + "')"));
+}
+
+long long TestServerDatabase::statementsOn(const std::string &table) const
+{
+    // The table's name is the test's own, a plain word.
+    return std::stoll(runOnServer("SELECT coalesce(sum(calls), 0) FROM pg_stat_statements WHERE dbid = (SELECT oid "
+                                  "FROM pg_database WHERE datname = '" +
+                                  name_ + "') AND query ~ '\\m" + table + "\\M'"));
 }
 
 void TestServerDatabase::forgetStatements() const

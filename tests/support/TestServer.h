@@ -40,10 +40,18 @@ public:
     void refuseConnections(bool refuse) const;
     // Runs one statement on the database as the test server's superuser; throws when it fails.
     void run(const std::string &sql) const;
+    // Takes away the keys that hold each account and order number once, as in a register of an earlier
+    // version whose owner has not connected since: a second row of a key can then be stored.
+    void dropUniqueKeys() const;
+    // Puts the undo tables as earlier versions left them: the server holding no login to its own records,
+    // the records naming no login, and the points naming theirs only when `pointsNameLogins`.
+    void makeEarlierUndoLayout(bool pointsNameLogins) const;
 
     // The statements the server has executed on the database since forgetStatements() (each statement of
     // the programs' sessions, as the server counts them in pg_stat_statements), and forgetting them.
     long long statementsExecuted() const;
+    // Of them, those whose text names `table`.
+    long long statementsOn(const std::string &table) const;
     void forgetStatements() const;
 
 private:

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "store/backend/DatabaseFault.h"
+#include "store/backend/RegisterTables.h"
 #include "store/backend/SqlValue.h"
 #include "store/backend/StatementBackend.h"
 #include "store/backend/UndoRecord.h"
@@ -126,6 +127,14 @@ public:
     virtual bool indexExists(const std::string &name) = 0;
     virtual std::int64_t indexWorkPerRow(const std::string &createSql) = 0;
     virtual bool buildIndex(const std::string &createSql, const std::function<void(std::int64_t work)> &onWork) = 0;
+    // Whether the database itself holds each account and each order number once (the server's unique keys),
+    // so that no fill needs to look for a second row; never on the file, which keeps its format.
+    virtual bool keysHeldOnce() = 0;
+    // The tables whose key is not yet held once where the database can hold it (a server's register of an
+    // earlier version), and the work of making it so: a second row of a key removed as a fill removes it
+    // (the newest kept), then the key held once.
+    virtual std::vector<const RegisterTable *> keysToHoldOnce() = 0;
+    virtual bool holdKeyOnce(const RegisterTable &table) = 0;
 
     // Imports on a shared register run one at a time (see ImportLock); on the file the lock is always free.
     // `session` receives what importLockStillHeld() compares with.

@@ -21,13 +21,14 @@ namespace kelvane {
 
 struct RegisterTable {
     const char *name;
+    const char *key;         // the column that names a row: one customer per account, one order per number
     const char *columns[10]; // nullptr after the last
 };
 
-inline constexpr RegisterTable kCustomerTable = {"main_vexa",
-                                                 {"qq", "ww", "zfb", "tel", "xm", "yn", "bs", "wx", "jsyx"}};
-inline constexpr RegisterTable kOrderTable = {"vexa_com",
-                                              {"dm", "ddh", "dz", "cz", "qqqq", "addtime", "spsx", "wl", "kddh", "ww"}};
+inline constexpr RegisterTable kCustomerTable = {
+    "main_vexa", "ww", {"qq", "ww", "zfb", "tel", "xm", "yn", "bs", "wx", "jsyx"}};
+inline constexpr RegisterTable kOrderTable = {
+    "vexa_com", "ddh", {"dm", "ddh", "dz", "cz", "qqqq", "addtime", "spsx", "wl", "kddh", "ww"}};
 
 // One of the two tables and the table of an undo record that holds rows of it.
 struct RecordedTable {

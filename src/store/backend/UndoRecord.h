@@ -51,6 +51,7 @@ struct UndoResult {
         Done,
         Changed,   // the point is no longer the one the step takes (another program changed the stack)
         Conflicts, // rows the point changed were changed again since, or their ids are taken
+        KeysTaken, // rows to put back whose account or order number another row holds by now
         Damaged,   // the record is not as it was written
         Failed,    // the database refused (see fault)
     };
@@ -58,6 +59,7 @@ struct UndoResult {
     DatabaseFault fault = DatabaseFault::None;
     std::int64_t conflicts = 0; // for Conflicts: rows changed or removed since
     std::int64_t idsTaken = 0;  // for Conflicts: rows to put back whose id a row added since holds
+    std::int64_t keysTaken = 0; // for KeysTaken: rows to put back whose account or order number another holds
 
     static UndoResult of(Outcome outcome, DatabaseFault fault = DatabaseFault::None)
     {

@@ -220,6 +220,46 @@ bool ServerDatabase::buildIndex(const std::string &createSql, const std::functio
     return execute(createSql);
 }
 
+bool ServerDatabase::keysHeldOnce()
+{
+    keysHeld_ = keysHeld_ || (indexExists(uniqueKeyName(kCustomerTable)) && indexExists(uniqueKeyName(kOrderTable)));
+    return keysHeld_;
+}
+
+std::vector<const RegisterTable *> ServerDatabase::keysToHoldOnce()
+{
+    // Only the tables' owner may make the keys: an agent's login goes on as the register is.
+    ServerStatement owner(*this, "SELECT 1 FROM pg_class WHERE oid = 'main_vexa'::regclass AND "
+                                 "pg_has_role(relowner, 'USAGE')");
+    if (!owner.hasRow({}))
+        return {};
+    std::vector<const RegisterTable *> missing;
+    for (const RegisterTable *table : {&kCustomerTable, &kOrderTable}) {
+        if (!indexExists(uniqueKeyName(*table)))
+            missing.push_back(table);
+    }
+    return missing;
+}
+
+bool ServerDatabase::holdKeyOnce(const RegisterTable &table)
+{
+    // Writers wait meanwhile, so that no second row comes between the removal and the key.
+    const std::string name = table.name, key = table.key;
+    if (!begin(TransactionStart::Deferred))
+        return false;
+    const bool held =
+        // Once, on the owner's first start: a vacuum of the table or a colleague's import is waited for.
+        execute("SET LOCAL lock_timeout = '2min'") && execute("LOCK TABLE " + name + " IN SHARE ROW EXCLUSIVE MODE") &&
+        // Each key's rows numbered newest first in one pass: NOT IN over a million ids is read row by row by
+        // the server once they do not fit its working memory.
+        execute("DELETE FROM " + name + " WHERE id IN (SELECT id FROM (SELECT id, row_number() OVER (PARTITION BY " +
+                key + " ORDER BY id DESC) AS newer FROM " + name + ") AS numbered WHERE newer > 1)") &&
+        execute(uniqueKeyStatement(table)) && commit();
+    if (!held)
+        rollback();
+    return held;
+}
+
 ImportLockTake ServerDatabase::takeImportLock(std::uint64_t &heldSession)
 {
     ServerStatement take(*this, "SELECT CASE WHEN pg_try_advisory_lock(" + importLockKeys() + ") THEN 1 ELSE 0 END");

@@ -63,6 +63,9 @@ public:
     bool indexExists(const std::string &name) override;
     std::int64_t indexWorkPerRow(const std::string &) override { return 1; }
     bool buildIndex(const std::string &createSql, const std::function<void(std::int64_t work)> &onWork) override;
+    bool keysHeldOnce() override;
+    std::vector<const RegisterTable *> keysToHoldOnce() override;
+    bool holdKeyOnce(const RegisterTable &table) override;
 
     ImportLockTake takeImportLock(std::uint64_t &session) override;
     std::string importLockHolder() override;
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<ServerConnection> connection_;
     bool transaction_ = false; // a transaction is open on the session
     int statements_ = 0;
+    bool keysHeld_ = false; // known once: a key held once stays so
     ServerUndoRecord undo_;
 };
 

@@ -225,6 +225,51 @@ std::vector<std::string> totalsStatements(const std::string &schema)
 
 namespace {
 
+// Row-level security on the three tables of the undo records: every login but the tables' owner sees, adds,
+// changes and removes only rows in its own name, whatever it is granted on them. The owner (and a superuser)
+// is above it, so that erasing a buyer reaches every login's records; the program names its login in every
+// statement of its own undo on the records as well (ServerUndoRecord), so no row of another login's is ever
+// taken for the owner's.
+std::string undoRecordsOwnedStatements(const std::string &schema)
+{
+    // Erasing a buyer ("彻底删除该客户") must reach every login's records, which the rule hides from an agent:
+    // the one way through is this function, with the owner's rights, for a login that may delete customers,
+    // and it only removes the recorded rows of the buyer's account or ids and the points they leave empty.
+    std::string sql =
+        "CREATE OR REPLACE FUNCTION kelvane_erase_buyer_records(account text, customers bigint[], orders bigint[]) "
+        "RETURNS bigint LANGUAGE plpgsql SECURITY DEFINER SET search_path = " +
+        schema +
+        ", pg_temp AS $$\n"
+        "DECLARE removed bigint := 0; n bigint; points bigint[];\n"
+        "BEGIN\n"
+        "  IF NOT has_table_privilege(session_user, 'main_vexa', 'DELETE') THEN\n"
+        "    RAISE EXCEPTION 'permission denied for table main_vexa' USING ERRCODE = '42501';\n"
+        "  END IF;\n"
+        "  SELECT array_agg(DISTINCT point) INTO points FROM (SELECT point FROM kelvane_undo_customer WHERE (account "
+        "<> '' AND ((old_row).ww = account OR (new_row).ww = account)) OR id = ANY(customers) UNION ALL SELECT point "
+        "FROM kelvane_undo_order WHERE (account <> '' AND ((old_row).ww = account OR (new_row).ww = account)) OR id = "
+        "ANY(orders)) AS touched;\n"
+        "  DELETE FROM kelvane_undo_customer WHERE (account <> '' AND ((old_row).ww = account OR (new_row).ww = "
+        "account)) OR id = ANY(customers);\n"
+        "  GET DIAGNOSTICS n = ROW_COUNT; removed := removed + n;\n"
+        "  DELETE FROM kelvane_undo_order WHERE (account <> '' AND ((old_row).ww = account OR (new_row).ww = account)) "
+        "OR id = ANY(orders);\n"
+        "  GET DIAGNOSTICS n = ROW_COUNT; removed := removed + n;\n"
+        "  DELETE FROM kelvane_undo_point p WHERE p.id = ANY(points) AND NOT EXISTS (SELECT 1 FROM "
+        "kelvane_undo_customer c WHERE c.point = p.id AND c.login = p.login) AND NOT EXISTS (SELECT 1 FROM "
+        "kelvane_undo_order o WHERE o.point = p.id AND o.login = p.login);\n"
+        "  RETURN removed;\n"
+        "END $$;\n";
+    for (const char *table : {"kelvane_undo_point", "kelvane_undo_customer", "kelvane_undo_order"}) {
+        const std::string name = table;
+        sql += "ALTER TABLE " + name + " ENABLE ROW LEVEL SECURITY;\nALTER TABLE " + name +
+               " NO FORCE ROW LEVEL SECURITY;\nDROP POLICY IF EXISTS kelvane_own_rows ON " + name +
+               ";\nCREATE POLICY kelvane_own_rows ON " + name +
+               " USING (login = session_user) WITH CHECK (login = session_user);\n";
+    }
+    return sql;
+}
+
 // The layout, in the order it is made. The columns are those of TemplateDatabase, in the same order.
 std::string schemaStatements(const std::string &schema)
 {
@@ -248,15 +293,20 @@ std::string schemaStatements(const std::string &schema)
         "BEGIN PERFORM pg_notify('kelvane_changed', ''); RETURN NULL; END $$");
     add(notifyTrigger("vexa_com"));
     add(notifyTrigger("main_vexa"));
-    // Each point names the login that made it, so that an agent takes back only its own changes.
-    add("CREATE TABLE kelvane_undo_point (id bigint PRIMARY KEY, label text NOT NULL, time text NOT NULL, "
-        "undone_time text, login text DEFAULT session_user)");
+    // Each point and each recorded row names the login that made it, so that an agent takes back only its
+    // own changes; the server holds every login to its own (undoRecordsOwnedStatements).
+    add("CREATE TABLE kelvane_undo_point (id bigint NOT NULL, label text NOT NULL, time text NOT NULL, "
+        "undone_time text, login text NOT NULL DEFAULT session_user, PRIMARY KEY (login, id))");
     add("CREATE SEQUENCE kelvane_undo_point_id");
     add("CREATE SEQUENCE kelvane_undo_step");
     add("CREATE TABLE kelvane_undo_customer (point bigint NOT NULL, batch bigint NOT NULL, step bigint NOT NULL, "
-        "id bigint NOT NULL, old_row main_vexa, new_row main_vexa)");
+        "id bigint NOT NULL, old_row main_vexa, new_row main_vexa, login text NOT NULL DEFAULT session_user)");
     add("CREATE TABLE kelvane_undo_order (point bigint NOT NULL, batch bigint NOT NULL, step bigint NOT NULL, "
-        "id bigint NOT NULL, old_row vexa_com, new_row vexa_com)");
+        "id bigint NOT NULL, old_row vexa_com, new_row vexa_com, login text NOT NULL DEFAULT session_user)");
+    sql += undoRecordsOwnedStatements(schema);
+    // The keys, while the tables are empty: each account and each order number once.
+    for (const RegisterTable *table : {&kCustomerTable, &kOrderTable})
+        add(uniqueKeyStatement(*table));
     add(recordFunction("kelvane_record_customers", "main_vexa", kCustomerColumns, "kelvane_undo_customer"));
     add(recordFunction("kelvane_record_orders", "vexa_com", kOrderColumns, "kelvane_undo_order"));
     add(recordTriggers("main_vexa", "kelvane_record_customers"));
@@ -286,23 +336,38 @@ std::string refusal(const std::string &what, ServerConnection &server)
     return what + "\n" + server.lastError();
 }
 
-// A layout made before the undo points named their login gets the column when its owner connects. The
-// points recorded before keep no login: whose they were is not known, so nobody takes them back. An
-// agent's login may not alter the table and works on as it is (ServerUndoRecord::knowsWhoseChanges tells).
-std::string addUndoLogins(ServerConnection &server)
+// A layout made before the server held each login to its own undo records (or before the points named
+// their login) is brought up to it when its owner connects. The records made before cannot be told from
+// ones another login forged in a colleague's name, so they go: nobody is offered a change made before. An
+// agent's login may not alter the tables and works on as it is, but undoes nothing until then
+// (ServerUndoRecord::knowsWhoseChanges tells).
+std::string ownUndoRecords(ServerConnection &server)
 {
     bool failed = false;
-    const std::string missing = firstValue(server,
-                                           "SELECT pg_has_role(c.relowner, 'USAGE') FROM pg_class c WHERE c.oid = "
-                                           "'kelvane_undo_point'::regclass AND NOT EXISTS (SELECT 1 FROM pg_attribute "
-                                           "a WHERE a.attrelid = c.oid AND a.attname = 'login' AND NOT a.attisdropped)",
-                                           failed);
+    const std::string owner = firstValue(server,
+                                         "SELECT pg_has_role(c.relowner, 'USAGE') FROM pg_class c WHERE c.oid = "
+                                         "'kelvane_undo_point'::regclass",
+                                         failed);
     if (failed)
         return refusal("无法读取数据库服务器上客户数据库的版本：", server);
-    if (missing != "t")
+    const std::string owned = firstValue(server, std::string("SELECT ") + kUndoRecordsOwnedQuery, failed);
+    if (failed)
+        return refusal("无法读取数据库服务器上客户数据库的版本：", server);
+    if (owner != "t" || owned == "t")
         return {};
-    if (!server.run("ALTER TABLE kelvane_undo_point ADD COLUMN login text; "
-                    "ALTER TABLE kelvane_undo_point ALTER COLUMN login SET DEFAULT session_user"))
+    const std::string schema = firstValue(server, "SELECT quote_ident(current_schema())", failed);
+    if (failed || schema.empty())
+        return refusal("无法读取数据库服务器上客户数据库的版本：", server);
+    const std::string upgrade =
+        "DELETE FROM kelvane_undo_customer; DELETE FROM kelvane_undo_order; DELETE FROM kelvane_undo_point; "
+        "ALTER TABLE kelvane_undo_point ADD COLUMN IF NOT EXISTS login text; "
+        "ALTER TABLE kelvane_undo_point ALTER COLUMN login SET DEFAULT session_user, ALTER COLUMN login SET NOT NULL; "
+        "ALTER TABLE kelvane_undo_point DROP CONSTRAINT IF EXISTS kelvane_undo_point_pkey; "
+        "ALTER TABLE kelvane_undo_point ADD PRIMARY KEY (login, id); "
+        "ALTER TABLE kelvane_undo_customer ADD COLUMN IF NOT EXISTS login text NOT NULL DEFAULT session_user; "
+        "ALTER TABLE kelvane_undo_order ADD COLUMN IF NOT EXISTS login text NOT NULL DEFAULT session_user;\n" +
+        undoRecordsOwnedStatements(schema);
+    if (!server.run(upgrade))
         return refusal("无法升级数据库服务器上的撤销记录：", server);
     return {};
 }
@@ -343,7 +408,7 @@ std::string checkOrCreate(ServerConnection &server)
     const int found = version.empty() ? 0 : std::stoi(version);
     // The layout before the customers' totals is brought up to date by upgradeServerSchema.
     if (found == kServerSchemaVersion || found == kServerSchemaVersionBeforeTotals)
-        return addUndoLogins(server);
+        return ownUndoRecords(server);
     if (found > kServerSchemaVersion)
         return "数据库服务器上的客户数据库由较新版本的 Kelvane 建立（格式版本 " + std::to_string(found) +
                "，本程序只认识版本 " + std::to_string(kServerSchemaVersion) + "）。请先升级本程序再连接。";
@@ -429,6 +494,17 @@ bool serverUpgradeDue(ServerConnection &server)
     bool failed = false;
     return firstValue(server, "SELECT version FROM kelvane_schema WHERE program = 'kelvane'", failed) ==
            std::to_string(kServerSchemaVersionBeforeTotals);
+}
+
+std::string uniqueKeyName(const RegisterTable &table)
+{
+    return std::string("kelvane_") + table.name + "_" + table.key + "_key";
+}
+
+std::string uniqueKeyStatement(const RegisterTable &table)
+{
+    return "CREATE UNIQUE INDEX IF NOT EXISTS " + uniqueKeyName(table) + " ON " + table.name + " (" + table.key +
+           ") NULLS NOT DISTINCT";
 }
 
 std::string prepareServerSchema(ServerConnection &server)

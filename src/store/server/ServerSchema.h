@@ -14,7 +14,14 @@
 //   which is how another program's write is noticed, as SQLite's data_version tells.
 // - While a transaction records a change for the undo (kelvane.undo_target set), triggers copy each
 //   changed row as it was and as it is into the undo tables, in the same transaction (see ServerUndoRecord).
+//   Row-level security keeps each login to the points and rows in its own name.
+// - Each account and each order number is held once (a unique index, NULL counting as one value), where
+//   the file keeps its format and the list's fill removes a second row: made with the tables, or for a
+//   register of an earlier version by its owner's program when it adds the lookup indexes, the duplicates
+//   removed first as a fill removes them (the newest row kept).
 #pragma once
+
+#include "store/backend/RegisterTables.h"
 
 #include <string>
 #include <vector>
@@ -22,6 +29,18 @@
 namespace kelvane {
 
 class ServerConnection;
+
+// True (one boolean value) when the server holds each login to its own undo records: the three tables
+// with a login column each and row-level security on them.
+inline constexpr const char *kUndoRecordsOwnedQuery =
+    "count(*) = 3 FROM pg_class c WHERE c.oid IN (to_regclass('kelvane_undo_point'), "
+    "to_regclass('kelvane_undo_customer'), to_regclass('kelvane_undo_order')) AND c.relrowsecurity AND "
+    "EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attname = 'login' AND NOT "
+    "a.attisdropped)";
+
+// The unique index that holds the table's key once, and the statement that makes it.
+std::string uniqueKeyName(const RegisterTable &table);
+std::string uniqueKeyStatement(const RegisterTable &table);
 
 // The layout this program writes and reads, and the one before the customers' totals, which it brings up to
 // date when its owner connects.

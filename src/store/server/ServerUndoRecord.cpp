@@ -2,6 +2,7 @@
 
 #include "store/backend/RegisterTables.h"
 #include "store/server/ServerDatabase.h"
+#include "store/server/ServerSchema.h"
 #include "store/server/ServerStatement.h"
 
 #include <algorithm>
@@ -14,13 +15,16 @@ namespace {
 constexpr RecordedTable kTables[] = {{kCustomerTable, "kelvane_undo_customer"}, {kOrderTable, "kelvane_undo_order"}};
 
 // Each row's net change over the batch: as it was before the batch's first statement that changed it
-// ("before") and after its last ("after"); a row that did not exist on one side has a NULL id there.
+// ("before") and after its last ("after"); a row that did not exist on one side has a NULL id there. Every
+// statement on the records names the login, besides the server's own rule (ServerSchema): a superuser is above
+// that rule, and rows another login put under this login's point are not this login's change.
 std::string netChanges(const RecordedTable &recorded)
 {
     return std::string("WITH c AS (SELECT DISTINCT ON (id) id, first_value(old_row) OVER w AS before, "
                        "last_value(new_row) OVER w AS after FROM ") +
            recorded.record +
-           " WHERE point = ? AND batch = ? WINDOW w AS (PARTITION BY id ORDER BY step ROWS BETWEEN UNBOUNDED "
+           " WHERE point = ? AND batch = ? AND login = session_user WINDOW w AS (PARTITION BY id ORDER BY step ROWS "
+           "BETWEEN UNBOUNDED "
            "PRECEDING AND UNBOUNDED FOLLOWING)) ";
 }
 
@@ -49,8 +53,9 @@ std::optional<Counts> countChanges(ServerDatabase &db, const RecordedTable &reco
 
 // The rows that stood in the way of an undo or a redo.
 struct Conflicts {
-    std::int64_t changed = 0;  // changed or removed since
-    std::int64_t idsTaken = 0; // to be put back where a row added since holds the id
+    std::int64_t changed = 0;   // changed or removed since
+    std::int64_t idsTaken = 0;  // to be put back where a row added since holds the id
+    std::int64_t keysTaken = 0; // to be put back where another row holds its account or order number by now
 };
 
 // Applies the net change of one table in one direction; conflicts counts the rows it had to leave.
@@ -63,13 +68,20 @@ bool applyTable(ServerDatabase &db, const RecordedTable &recorded, const Directi
     const std::string from = std::string("c.") + d.from, to = std::string("c.") + d.to;
     const std::string with = netChanges(recorded);
     const std::string table = recorded.table.name;
-    // Rows that come into being: only where their id is free.
-    if (!db.execute(with + "INSERT INTO " + table + " SELECT (" + to + ").* FROM c WHERE (" + from +
-                        ").id IS NULL AND (" + to + ").id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + table +
-                        " t WHERE t.id = c.id)",
+    // Rows that come into being: only where their id is free, and never as a second row of an account or
+    // an order number that another row holds by now (its key is held once, see ServerSchema).
+    const std::string comingBack = " FROM c WHERE (" + from + ").id IS NULL AND (" + to +
+                                   ").id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + table + " t WHERE t.id = c.id)";
+    const std::string keyTaken = "EXISTS (SELECT 1 FROM " + table + " t WHERE t." + recorded.table.key +
+                                 " IS NOT DISTINCT FROM (" + to + ")." + recorded.table.key + ")";
+    ServerStatement taken(db, with + "SELECT count(*)" + comingBack + " AND " + keyTaken);
+    if (!taken.bindValues(batch, true) || taken.step() != StepResult::Row)
+        return false;
+    conflicts.keysTaken += taken.integer(0);
+    if (!db.execute(with + "INSERT INTO " + table + " SELECT (" + to + ").*" + comingBack + " AND NOT " + keyTaken,
                     batch))
         return false;
-    conflicts.idsTaken += expected->add - db.changes();
+    conflicts.idsTaken += expected->add - taken.integer(0) - db.changes();
     // Rows that go: only while they are exactly as the change left them.
     if (!db.execute(with + "DELETE FROM " + table + " t USING c WHERE t.id = c.id AND (" + from +
                         ").id IS NOT NULL AND (" + to + ").id IS NULL AND t IS NOT DISTINCT FROM " + from,
@@ -116,8 +128,9 @@ constexpr const char *kUnredoable = "undone_time IS NOT NULL AND id < (SELECT ma
 
 std::optional<std::vector<std::int64_t>> batchesOf(ServerDatabase &db, std::int64_t point, bool lastFirst)
 {
-    ServerStatement query(db, std::string("SELECT batch FROM kelvane_undo_customer WHERE point = ? UNION "
-                                          "SELECT batch FROM kelvane_undo_order WHERE point = ? ORDER BY batch") +
+    ServerStatement query(db, std::string("SELECT batch FROM kelvane_undo_customer WHERE point = ? AND login = "
+                                          "session_user UNION SELECT batch FROM kelvane_undo_order WHERE point = ? "
+                                          "AND login = session_user ORDER BY batch") +
                                   (lastFirst ? " DESC" : ""));
     if (!query.bindValues({point, point}, true))
         return std::nullopt;
@@ -142,11 +155,12 @@ struct Target {
     bool newPoint = false; // the point is made when the batch records anything
 };
 
-bool recordsLogins(ServerDatabase &db)
+// Whether the server holds each login to its own records: until the owner of a register of an earlier
+// version has connected, a login might find another's forged records under its points, so nobody undoes.
+bool recordsOwned(ServerDatabase &db)
 {
-    ServerStatement column(db, "SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass('kelvane_undo_point') AND "
-                               "attname = 'login' AND NOT attisdropped");
-    return column.step() == StepResult::Row;
+    ServerStatement owned(db, std::string("SELECT ") + kUndoRecordsOwnedQuery);
+    return owned.step() == StepResult::Row && owned.integer(0) != 0;
 }
 
 class ServerChangeRecorder : public ChangeRecorder {
@@ -207,16 +221,33 @@ private:
     bool addPoint()
     {
         // A change after an undo: what was undone can no longer be put back over it.
-        if ((recordsLogins(db_) && !dropOwnPoints(db_, kUndone)) ||
+        if ((recordsOwned(db_) && !dropOwnPoints(db_, kUndone)) ||
             !db_.execute("INSERT INTO kelvane_undo_point (id, label, time) VALUES (?, ?, ?)",
                          {target_.point, label_, time_}))
             return false;
-        // Only the newest points of each login stay (of all, on a layout whose points name no login); the
-        // records of older ones go with them.
+        // Only the newest points of each login stay; the records of older ones go with them.
         const SqlParams kept = {std::int64_t{kUndoPointsKept}};
+        if (!recordsOwned(db_))
+            return pruneEarlierLayout(kept);
+        const std::string older =
+            "login = session_user AND point IN (SELECT id FROM kelvane_undo_point WHERE login = session_user "
+            "ORDER BY id DESC OFFSET ?)";
+        return db_.execute("DELETE FROM kelvane_undo_customer WHERE " + older, kept) &&
+               db_.execute("DELETE FROM kelvane_undo_order WHERE " + older, kept) &&
+               db_.execute("DELETE FROM kelvane_undo_point WHERE login = session_user AND id IN (SELECT id FROM "
+                           "kelvane_undo_point WHERE login = session_user ORDER BY id DESC OFFSET ?)",
+                           kept);
+    }
+
+    // On a register of an earlier version, until its owner connects: its records name no login, and its
+    // points the login, if at all, as a default of the column.
+    bool pruneEarlierLayout(const SqlParams &kept)
+    {
+        ServerStatement column(db_, "SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass('kelvane_undo_point') "
+                                    "AND attname = 'login' AND NOT attisdropped");
+        const bool named = column.step() == StepResult::Row;
         const std::string older = std::string("(SELECT id FROM kelvane_undo_point ") +
-                                  (recordsLogins(db_) ? "WHERE login = session_user " : "") +
-                                  "ORDER BY id DESC OFFSET ?)";
+                                  (named ? "WHERE login = session_user " : "") + "ORDER BY id DESC OFFSET ?)";
         return db_.execute("DELETE FROM kelvane_undo_customer WHERE point IN " + older, kept) &&
                db_.execute("DELETE FROM kelvane_undo_order WHERE point IN " + older, kept) &&
                db_.execute("DELETE FROM kelvane_undo_point WHERE id IN " + older, kept);
@@ -235,13 +266,13 @@ private:
 
 bool ServerUndoRecord::knowsWhoseChanges()
 {
-    return recordsLogins(db_);
+    return recordsOwned(db_);
 }
 
 std::vector<UndoPoint> ServerUndoRecord::points()
 {
     std::vector<UndoPoint> points;
-    if (!recordsLogins(db_))
+    if (!recordsOwned(db_))
         return points;
     ServerStatement query(db_, kOwnPoints);
     while (query.step() == StepResult::Row)
@@ -251,7 +282,7 @@ std::vector<UndoPoint> ServerUndoRecord::points()
 
 UndoResult ServerUndoRecord::revert(std::int64_t pointId, UndoStep step, const std::string &time)
 {
-    if (!recordsLogins(db_))
+    if (!recordsOwned(db_))
         return UndoResult::of(UndoResult::Outcome::Changed);
     // Another program of the login taking back or putting back a change waits here until this one has
     // committed, and then finds the points changed.
@@ -281,50 +312,27 @@ UndoResult ServerUndoRecord::revert(std::int64_t pointId, UndoStep step, const s
         refused.idsTaken = conflicts.idsTaken;
         return refused;
     }
+    if (conflicts.keysTaken > 0) {
+        UndoResult refused = UndoResult::of(UndoResult::Outcome::KeysTaken);
+        refused.keysTaken = conflicts.keysTaken;
+        return refused;
+    }
     const SqlValue undoneTime = redo ? SqlValue(nullptr) : SqlValue(time);
-    if (!db_.execute("UPDATE kelvane_undo_point SET undone_time = ? WHERE id = ?", {undoneTime, pointId}))
+    if (!db_.execute("UPDATE kelvane_undo_point SET undone_time = ? WHERE id = ? AND login = session_user",
+                     {undoneTime, pointId}))
         return failed(db_);
     return UndoResult::of(UndoResult::Outcome::Done);
 }
 
 std::optional<std::int64_t> ServerUndoRecord::eraseBuyer(BuyerRows &buyer)
 {
-    std::vector<std::int64_t> points;
-    std::int64_t removed = 0;
-    for (const RecordedTable &recorded : kTables) {
-        std::vector<std::int64_t> &ids = &recorded.table == &kCustomerTable ? buyer.customerIds : buyer.orderIds;
-        const std::string table = recorded.record;
-        // Each recorded row is whole: the account is in it whatever the change changed.
-        ServerStatement named(db_, "SELECT DISTINCT id FROM " + table +
-                                       " WHERE ? <> '' AND ((old_row).ww = ? OR (new_row).ww = ?)");
-        if (!named.bindValues({buyer.account, buyer.account, buyer.account}, true))
-            return std::nullopt;
-        StepResult step = named.step();
-        for (; step == StepResult::Row; step = named.step())
-            ids.push_back(named.integer(0));
-        if (step != StepResult::Done)
-            return std::nullopt;
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        const std::string rows =
-            " FROM " + table + " WHERE id IN (SELECT listed_id FROM " + db_.idListTable("ids") + ")";
-        ServerStatement touched(db_, "SELECT DISTINCT point" + rows);
-        if (!touched.bindValues({db_.idListValue(ids)}, true))
-            return std::nullopt;
-        for (step = touched.step(); step == StepResult::Row; step = touched.step())
-            points.push_back(touched.integer(0));
-        if (step != StepResult::Done || !db_.execute("DELETE" + rows, {db_.idListValue(ids)}))
-            return std::nullopt;
-        removed += db_.changes();
-    }
-    // A point left with no row has nothing to take back.
-    if (!points.empty() &&
-        !db_.execute("DELETE FROM kelvane_undo_point p WHERE p.id IN (SELECT listed_id FROM " + db_.idListTable("ids") +
-                         ") AND NOT EXISTS (SELECT 1 FROM kelvane_undo_customer c WHERE c.point = p.id) AND NOT EXISTS "
-                         "(SELECT 1 FROM kelvane_undo_order o WHERE o.point = p.id)",
-                     {db_.idListValue(points)}))
+    // Every login's records, through the layout's function with the owner's rights (see ServerSchema): the
+    // server holds an agent to its own records otherwise.
+    ServerStatement erase(db_, "SELECT kelvane_erase_buyer_records(?, CAST(? AS bigint[]), CAST(? AS bigint[]))");
+    if (!erase.bindValues({buyer.account, db_.idListValue(buyer.customerIds), db_.idListValue(buyer.orderIds)}, true) ||
+        erase.step() != StepResult::Row)
         return std::nullopt;
-    return removed;
+    return erase.integer(0);
 }
 
 std::unique_ptr<ChangeRecorder> ServerUndoRecord::recorder(std::string label, std::string time, RecordedChange)

@@ -64,15 +64,24 @@ bool remove(FileDatabase &db, const RecordedTable &recorded, std::int64_t point,
                          conflicts);
 }
 
-// Adds the rows of the point back where their ids are free.
-bool restore(FileDatabase &db, const RecordedTable &recorded, std::int64_t point, std::int64_t &conflicts)
+// Adds the rows of the point back where their ids are free; a row whose account or order number another row
+// holds by now stays out, counted in keysTaken, as a second row of it would be.
+bool restore(FileDatabase &db, const RecordedTable &recorded, std::int64_t point, std::int64_t &conflicts,
+             std::int64_t &keysTaken)
 {
     const std::string table = std::string("main.") + recorded.table.name, record = recorded.record;
+    const std::string comingBack =
+        " FROM " + record + " a WHERE a.point=? AND NOT EXISTS (SELECT 1 FROM " + table + " t WHERE t.id = a.id)";
+    const std::string key = recorded.table.key;
+    const std::string keyTaken = "EXISTS (SELECT 1 FROM " + table + " t WHERE t." + key + " IS a." + key + ")";
+    std::int64_t taken = 0;
+    if (!count(db, "SELECT count(*)" + comingBack + " AND " + keyTaken, {point}, taken))
+        return false;
+    keysTaken += taken;
+    conflicts -= taken;
     return changeEachRow(db, record, point,
                          "INSERT INTO " + table + " (id, " + columnList(recorded) + ") SELECT a.id, " +
-                             columnList(recorded, "a.") + " FROM " + record +
-                             " a WHERE a.point=? AND NOT EXISTS (SELECT 1 FROM " + table +
-                             " t WHERE t.id = a.id) ORDER BY a.id",
+                             columnList(recorded, "a.") + comingBack + " AND NOT " + keyTaken + " ORDER BY a.id",
                          conflicts);
 }
 
@@ -119,10 +128,10 @@ bool drop(FileDatabase &db, const std::string &points, const SqlParams &params)
     return true;
 }
 
-bool apply(FileDatabase &db, std::int64_t point, bool redo, std::int64_t &conflicts)
+bool apply(FileDatabase &db, std::int64_t point, bool redo, std::int64_t &conflicts, std::int64_t &keysTaken)
 {
     for (const RecordedTable &recorded : FileSchema::kAddedRowTables) {
-        if (!(redo ? restore(db, recorded, point, conflicts) : remove(db, recorded, point, conflicts)))
+        if (!(redo ? restore(db, recorded, point, conflicts, keysTaken) : remove(db, recorded, point, conflicts)))
             return false;
     }
     return true;

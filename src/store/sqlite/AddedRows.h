@@ -39,8 +39,9 @@ bool copy(FileDatabase &db, const Start &start, std::int64_t point, std::int64_t
 bool drop(FileDatabase &db, const std::string &points, const SqlParams &params);
 
 // Takes the rows of `point` away again (`redo` false) or adds them back (`redo` true), leaving every row
-// that is not as the change left it and counting it in `conflicts`. False when a statement failed.
-bool apply(FileDatabase &db, std::int64_t point, bool redo, std::int64_t &conflicts);
+// that is not as the change left it and counting it in `conflicts`, and every row to add back whose account
+// or order number another row holds by now in `keysTaken`. False when a statement failed.
+bool apply(FileDatabase &db, std::int64_t point, bool redo, std::int64_t &conflicts, std::int64_t &keysTaken);
 
 // Adds to the ids those of the recorded rows that carry `account` (none for an empty account).
 bool findRowsOf(FileDatabase &db, const std::string &account, std::vector<std::int64_t> &customerIds,

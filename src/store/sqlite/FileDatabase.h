@@ -52,6 +52,9 @@ public:
     bool indexExists(const std::string &name) override;
     std::int64_t indexWorkPerRow(const std::string &createSql) override;
     bool buildIndex(const std::string &createSql, const std::function<void(std::int64_t work)> &onWork) override;
+    bool keysHeldOnce() override { return false; }
+    std::vector<const RegisterTable *> keysToHoldOnce() override { return {}; }
+    bool holdKeyOnce(const RegisterTable &) override { return false; }
 
     ImportLockTake takeImportLock(std::uint64_t &session) override;
     std::string importLockHolder() override { return {}; }

@@ -622,13 +622,19 @@ UndoResult FileUndoRecord::revert(std::int64_t pointId, UndoStep step, const std
             return applied;
     }
     // A point of a command that only added rows holds them instead of changesets: an undo finds them changed,
-    // a redo finds their ids taken.
-    if (!AddedRows::apply(db_, pointId, redo, redo ? conflicts.idsTaken : conflicts.changed))
+    // a redo finds their ids taken, or their accounts and order numbers held by other rows by now.
+    std::int64_t keysTaken = 0;
+    if (!AddedRows::apply(db_, pointId, redo, redo ? conflicts.idsTaken : conflicts.changed, keysTaken))
         return UndoResult::of(UndoResult::Outcome::Failed, faultOrOther(db_));
     if (conflicts.changed > 0 || conflicts.idsTaken > 0) {
         UndoResult refused = UndoResult::of(UndoResult::Outcome::Conflicts);
         refused.conflicts = conflicts.changed;
         refused.idsTaken = conflicts.idsTaken;
+        return refused;
+    }
+    if (keysTaken > 0) {
+        UndoResult refused = UndoResult::of(UndoResult::Outcome::KeysTaken);
+        refused.keysTaken = keysTaken;
         return refused;
     }
     const SqlValue undoneTime = redo ? SqlValue(nullptr) : SqlValue(time);
