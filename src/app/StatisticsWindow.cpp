@@ -347,7 +347,7 @@ void StatisticsWindow::showResult(const kelvane::AnalysisResult &result)
         showStatus(1, QString::fromStdString(kelvane::analysisSummary(result)));
     } else {
         showStatus(0, qs(kelvane::kAnalysisFailedText));
-        host_.message("记录集没打开！", kelvane::MessageStyle::Ok, "提示");
+        host_.message(kelvane::readFailureMessage(result.fault), kelvane::MessageStyle::Ok, "提示");
     }
     emit analysisShown();
     if (closeWhenIdle_)

@@ -26,7 +26,7 @@ int runInfoCommand(CliContext &context)
     const std::int64_t orders = countRows(context.state.database, "SELECT count(*) FROM vexa_com");
     if (customers < 0 || orders < 0) {
         const DatabaseFault fault = context.state.database.fault();
-        std::cerr << (fault == DatabaseFault::Busy ? faultMessage(fault) : std::string("记录集没打开！")) << '\n';
+        std::cerr << (fault == DatabaseFault::Busy ? faultMessage(fault) : readFailureMessage(fault)) << '\n';
         return kExitFailed;
     }
     std::cout << "客户：" << customers << "\n订单：" << orders << '\n';

@@ -144,8 +144,8 @@ std::optional<ListOptions> parseOptions(const std::vector<std::string> &args)
 }
 
 // Reads and prints the rows a page at a time: a list of millions of customers is never held whole.
-// False when the database could not be read.
-bool printRows(CustomerDatabase &db, const CustomerIds &ids, bool withTotals)
+// False when the database could not be read; `printed` tells how many rows were printed.
+bool printRows(CustomerDatabase &db, const CustomerIds &ids, bool withTotals, std::size_t &printed)
 {
     constexpr std::size_t kPageRows = 1000;
     std::vector<CustomerRow> page;
@@ -170,6 +170,7 @@ bool printRows(CustomerDatabase &db, const CustomerIds &ids, bool withTotals)
             ++position;
         }
         std::cout << text;
+        printed = position;
     }
     std::cout.flush();
     return true;
@@ -238,8 +239,13 @@ int runListCommand(CliContext &context)
         for (const std::string &value : result.unmatched)
             std::cout << terminalLine(value) << '\n';
         std::cout.flush();
-    } else if (!printRows(context.state.database, *result.ids, options->withTotals)) {
-        context.host.message("记录集没打开！", MessageStyle::Ok, "提示");
+    } else if (std::size_t printed = 0; !printRows(context.state.database, *result.ids, options->withTotals, printed)) {
+        // The rows printed before are as stored; the message says where the list stopped, so that a script's
+        // reader does not take them for the whole list.
+        std::cout.flush();
+        context.host.message(readFailureMessage(context.state.database.fault()) + "\r\n列表没有列完：只列出了 " +
+                                 std::to_string(printed) + " 个客户，共 " + std::to_string(result.size()) + " 个。",
+                             MessageStyle::Ok, "提示");
         return kExitFailed;
     }
     std::cerr << terminalLine(context.host.statusText(0)) << '\n' << terminalLine(context.host.statusText(1)) << '\n';

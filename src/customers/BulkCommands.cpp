@@ -280,7 +280,7 @@ bool copyField(AppState &state, Host &host, const std::vector<std::int64_t> &sel
     for (std::size_t first = 0; first < selected.size(); first += kPageRows) {
         const std::size_t count = std::min(kPageRows, selected.size() - first);
         if (!readCustomersById(state.database, std::span(selected.data() + first, count), page)) {
-            host.message("记录集没打开！", MessageStyle::Ok, "提示");
+            host.message(readFailureMessage(state.database.fault()), MessageStyle::Ok, "提示");
             return false;
         }
         for (const CustomerRow &row : page) {

@@ -93,7 +93,7 @@ bool CustomerOrders::refill()
     }
     if (!ok) {
         all_.clear();
-        host_.message("记录集没打开！", MessageStyle::Ok, "提示");
+        host_.message(readFailureMessage(state_.database.fault()), MessageStyle::Ok, "提示");
         return false;
     }
     applySearch();

@@ -19,4 +19,12 @@ std::string FormatImportResult(std::string_view subject, const ImportCounts &cou
     return text;
 }
 
+std::string stoppedImportText(std::string text)
+{
+    constexpr std::string_view done = " 导入完成！";
+    if (std::string_view(text).ends_with(done))
+        text.replace(text.size() - done.size(), done.size(), " 导入已停止！");
+    return text;
+}
+
 } // namespace kelvane

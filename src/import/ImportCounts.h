@@ -34,4 +34,8 @@ inline std::string FormatImportResult(const ImportSubject &subject, const Import
     return FormatImportResult(subject.name, counts, subject.thirdLabel, final);
 }
 
+// A final text of an import the database stopped: " 导入完成！" at its end becomes " 导入已停止！"; a text
+// without it is kept.
+std::string stoppedImportText(std::string text);
+
 } // namespace kelvane

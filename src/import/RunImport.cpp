@@ -117,6 +117,11 @@ ImportOutcome storeImport(AppState &state, Host &host, ImportKind kind, const st
 
     outcome.result = ImportOutcome::Result::Finished;
     outcome.finalTexts = rows->finalTexts();
+    // An import the database stopped says so where it would say it was done.
+    if (fault != DatabaseFault::None) {
+        for (std::string &text : outcome.finalTexts)
+            text = stoppedImportText(text);
+    }
     outcome.anyFailed = rows->anyFailed();
     rows->showFinalTexts(host, outcome.finalTexts);
     reportDatabaseFault(host, fault, outcome);

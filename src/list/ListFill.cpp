@@ -219,7 +219,7 @@ ListFillResult ListFill(AppState &state, Host &host, const ListFillSteps &steps)
         }
     }
     if (!read) {
-        host.message("记录集没打开！", MessageStyle::Ok, "提示");
+        host.message(readFailureMessage(state.database.fault()), MessageStyle::Ok, "提示");
         return result;
     }
     result.ok = true;

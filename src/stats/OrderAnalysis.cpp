@@ -182,14 +182,18 @@ AnalysisResult analyseOrders(CustomerDatabase &db, const AnalysisRequest &reques
         auto guard = db.lock();
         const AnalysisQuery query = buildAnalysisQuery(request);
         Statement statement(db, query.sql);
-        if (!statement.ok() || !statement.bind(query.params))
+        if (!statement.ok() || !statement.bind(query.params)) {
+            result.fault = db.fault();
             return result;
+        }
         const bool customers = request.countMode == CountMode::Customers;
         Statement::Step step;
         while ((step = statement.step()) == Statement::Step::Row)
             counter.add(statement.textView(0), customers ? statement.textView(1) : std::string_view());
-        if (step != Statement::Step::Done)
+        if (step != Statement::Step::Done) {
+            result.fault = db.fault();
             return result;
+        }
     }
     const std::vector<std::int64_t> counts = counter.counts();
     for (const std::int64_t count : counts)
@@ -216,7 +220,7 @@ AnalysisResult runAnalysis(CustomerDatabase &db, Host &host, const AnalysisReque
     AnalysisResult result = analyseOrders(db, request);
     if (!result.ok) {
         host.setStatusText(0, kAnalysisFailedText);
-        host.message("记录集没打开！", MessageStyle::Ok, "提示");
+        host.message(readFailureMessage(result.fault), MessageStyle::Ok, "提示");
         return result;
     }
     host.setStatusText(0, kAnalysisDoneText);

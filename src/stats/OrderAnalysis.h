@@ -2,6 +2,8 @@
 // delivery address or the shop name of every order. Reads the orders with one query and never writes.
 #pragma once
 
+#include "store/backend/DatabaseFault.h"
+
 #include "store/backend/SqlValue.h"
 
 #include <chrono>
@@ -57,6 +59,7 @@ struct AnalysisResultRow {
 
 struct AnalysisResult {
     bool ok = false;
+    DatabaseFault fault = DatabaseFault::None; // why the database could not be read, when not ok
     std::vector<AnalysisResultRow> rows;
     std::int64_t total = 0;
 };

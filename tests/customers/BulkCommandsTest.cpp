@@ -386,6 +386,9 @@ TEST(CopyField, putsOneLinePerSelectedCustomerInListOrderAndNamesTheField)
 TEST(CopyField, allEmptyFieldsStillCopyAndReport)
 {
     TestApp app;
+    // On a server, as a register of an earlier version holds it: its own keys refuse a second row.
+    if (app.server)
+        app.server->dropUniqueKeys();
     const auto first = addCustomerRow(app, {});
     const auto second = addCustomerRow(app, {});
     EXPECT_TRUE(copyField(app.state, app.host, {first, second}, kCopyFieldItems[3]));

@@ -75,6 +75,9 @@ TEST(ItemReportImport, secondImportWritesNothing)
 TEST(ItemReportImport, everyOrderWithTheNumberGetsTheAttributes)
 {
     TestApp app;
+    // On a server, as a register of an earlier version holds it: its own keys refuse a second row.
+    if (app.server)
+        app.server->dropUniqueKeys();
     addFixtureOrders(app);
     app.addOrder("小明0101", "1001000000000001");
     ASSERT_TRUE(app.db().execute("UPDATE vexa_com SET spsx='旧' WHERE id=1"));
@@ -189,9 +192,11 @@ TEST(ItemReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwice
 
     const ImportOutcome first = importItemReport(app.state, host, file, batchesOf10);
 
-    // Two batches of ten rows were committed; the third failed and nothing after it could be written.
-    EXPECT_EQ(first.finalTexts, std::vector<std::string>{
-                                    "【宝贝属性】共成功导入：20个，失败：40个，不存在的订单及重复：0个。 导入完成！"});
+    // Two batches of ten rows were committed; the third failed and nothing after it could be written: the
+    // import stopped, and its final text says so rather than that it was done.
+    EXPECT_EQ(
+        first.finalTexts,
+        std::vector<std::string>{"【宝贝属性】共成功导入：20个，失败：40个，不存在的订单及重复：0个。 导入已停止！"});
     EXPECT_EQ(storedRows(app.db(), "SELECT count(*) FROM vexa_com WHERE spsx='红 | 尺码：L'"),
               std::vector<std::string>{"10"});
     EXPECT_EQ(storedRows(app.db(), "SELECT count(*) FROM vexa_com WHERE spsx IS NULL"), std::vector<std::string>{"20"});

@@ -493,8 +493,8 @@ TEST(OrderReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwic
         // The first batch of 20,000 rows was committed; the batch the fault hit is counted as failed.
         EXPECT_EQ(first.finalTexts,
                   (std::vector<std::string>{
-                      "【客户基本信息】共成功导入：20000个，失败：5000个，跳过重复的：0个。 导入完成！",
-                      "【客户详细订单】共成功导入：20000个，失败：5000个，跳过重复的：0个。 导入完成！"}));
+                      "【客户基本信息】共成功导入：20000个，失败：5000个，跳过重复的：0个。 导入已停止！",
+                      "【客户详细订单】共成功导入：20000个，失败：5000个，跳过重复的：0个。 导入已停止！"}));
         EXPECT_TRUE(first.anyFailed);
         EXPECT_EQ(app.state.importRunning.text(), "关");
         EXPECT_EQ(host.lastProgressTotal(), 0);
@@ -671,7 +671,7 @@ TEST(OrderReportImport, fullDiskStopsWithAMessageAndLeavesASoundDatabaseThatALat
             EXPECT_EQ(unpairedRows(app.db()), std::vector<std::string>{}) << freeBytes;
             const std::int64_t stored = app.count("main_vexa");
             EXPECT_EQ(first.finalTexts[0], "【客户基本信息】共成功导入：" + std::to_string(stored) + "个，失败：" +
-                                               std::to_string(3000 - stored) + "个，跳过重复的：0个。 导入完成！");
+                                               std::to_string(3000 - stored) + "个，跳过重复的：0个。 导入已停止！");
             app.db().close();
         }
         ASSERT_TRUE(app.db().open(app.state.paths.databaseFile()));
@@ -707,7 +707,7 @@ TEST(OrderReportImport, serverOutOfRoomStopsWithItsMessageAndALaterImportComplet
     EXPECT_EQ(app.host.messageTexts(),
               std::vector<std::string>{"数据库服务器的磁盘空间不足，无法写入！已保存的数据完好，请联系数据库管理员腾出"
                                        "空间后重试。\r\n导入已停止，未保存的记录计为失败。"});
-    EXPECT_EQ(first.finalTexts[0], "【客户基本信息】共成功导入：2000个，失败：1000个，跳过重复的：0个。 导入完成！");
+    EXPECT_EQ(first.finalTexts[0], "【客户基本信息】共成功导入：2000个，失败：1000个，跳过重复的：0个。 导入已停止！");
     EXPECT_EQ(app.count("main_vexa"), 2000);
     EXPECT_EQ(app.count("vexa_com"), 2000);
     ASSERT_TRUE(app.db().execute("DROP TRIGGER no_room ON vexa_com"));
@@ -734,7 +734,7 @@ TEST(OrderReportImport, databaseHeldByAnotherProgramStopsWithTheBusyMessage)
     const ImportOutcome outcome = importOrders(app, file);
 
     EXPECT_TRUE(outcome.anyFailed);
-    EXPECT_EQ(outcome.finalTexts[0], "【客户基本信息】共成功导入：0个，失败：2个，跳过重复的：0个。 导入完成！");
+    EXPECT_EQ(outcome.finalTexts[0], "【客户基本信息】共成功导入：0个，失败：2个，跳过重复的：0个。 导入已停止！");
     // The seller is told why nothing was stored.
     const std::vector<std::string> messages = app.host.messageTexts();
     ASSERT_EQ(messages.size(), 1u);

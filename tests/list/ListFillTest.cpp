@@ -839,5 +839,24 @@ TEST(ListFill, theListShowsBeforeACheckOfTheWholeTablesOnlyWhenOneIsDue)
     EXPECT_EQ(app.host.lastStatus(1), "当前共有：3 个客户");
 }
 
+// A statement the server cancels (over its time limit, statement_timeout, here while it waits for another
+// program's lock) is told as such: it was told as a lost connection, or as "记录集没打开！".
+TEST(ListFill, aQueryTheServerCancelsSaysSo)
+{
+    SKIP_WITHOUT_SERVER();
+    TestApp app;
+    addShopData(app);
+    OtherProgram other(app);
+    ASSERT_TRUE(other.holdEverything());
+    ASSERT_TRUE(app.db().execute("SET statement_timeout = 300"));
+
+    EXPECT_FALSE(ListFill(app.state, app.host).ok);
+
+    ASSERT_FALSE(app.host.messageTexts().empty());
+    EXPECT_EQ(app.host.messageTexts().back(), faultMessage(DatabaseFault::Cancelled));
+    EXPECT_NE(app.host.messageTexts().back().find("statement_timeout"), std::string::npos);
+    other.rollback();
+}
+
 } // namespace
 } // namespace kelvane::test

@@ -131,6 +131,9 @@ TEST(CustomerDatabase, openWithoutCreateNeedsExistingFile)
 TEST(CustomerDatabase, deduplicationKeepsHighestIdPerAccountAndOrderNumber)
 {
     TestApp app;
+    // On a server, as a register of an earlier version holds it: its own keys refuse a second row.
+    if (app.server)
+        app.server->dropUniqueKeys();
     app.addCustomer("a", "1");
     app.addCustomer("b", "2");
     const auto newestA = app.addCustomer("a", "3");

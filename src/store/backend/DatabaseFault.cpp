@@ -23,10 +23,24 @@ std::string faultMessage(DatabaseFault fault)
         return "数据库服务器拒绝写入：当前登录没有修改数据的权限（或服务器只允许读取）！请联系数据库管理员。";
     case DatabaseFault::ServerFull:
         return "数据库服务器的磁盘空间不足，无法写入！已保存的数据完好，请联系数据库管理员腾出空间后重试。";
+    case DatabaseFault::Cancelled:
+        return "数据库服务器取消了这次操作（超过了服务器的时限 statement_timeout，或被管理员取消）！已保存的数据完好，"
+               "请稍后重试；常常超时的话，请数据库管理员放宽时限。";
     case DatabaseFault::Other:
         break;
     }
     return "数据库写入失败！";
+}
+
+std::string readFailureMessage(DatabaseFault fault)
+{
+    switch (fault) {
+    case DatabaseFault::ConnectionLost:
+    case DatabaseFault::Cancelled:
+        return faultMessage(fault);
+    default:
+        return "记录集没打开！";
+    }
 }
 
 } // namespace kelvane

@@ -16,6 +16,7 @@ enum class DatabaseFault {
     ConnectionLost, // the server cannot be reached, or the connection to it was lost
     NoPermission,   // the server refuses the login the change (no right to write, a read-only server)
     ServerFull,     // the server has no room left on its disk
+    Cancelled,      // the server cancelled the statement: over its time limit (statement_timeout), or by hand
     Other,
 };
 
@@ -27,5 +28,9 @@ inline DatabaseFault faultOrOther(DatabaseFault fault)
 
 // What the user is told, naming the cause and what to do; empty for None.
 std::string faultMessage(DatabaseFault fault);
+
+// What a read that failed tells the user: the server's fault where it names a cause the user can act on (a
+// lost connection, a statement the server cancelled), else "记录集没打开！", as for a locked or damaged file.
+std::string readFailureMessage(DatabaseFault fault);
 
 } // namespace kelvane

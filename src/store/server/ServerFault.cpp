@@ -8,6 +8,8 @@ DatabaseFault faultOfServerState(const std::string &state)
 {
     if (state.empty())
         return DatabaseFault::ConnectionLost;
+    if (state == "57014")
+        return DatabaseFault::Cancelled; // query_canceled: statement_timeout, or pg_cancel_backend
     const std::string_view kind = std::string_view(state).substr(0, 2);
     if (kind == "08" || kind == "57")
         return DatabaseFault::ConnectionLost; // connection exceptions; the server shutting down
