@@ -70,10 +70,10 @@ bool readFirstRows(CustomerDatabase &db, ReadList &list)
     return readCustomersById(db, std::span(list.ids.data(), first), list.firstRows);
 }
 
-// A column sort gives no row before every row is sorted, while the database finds the first page alone
-// much sooner: the first page is read with its own statement and handed on, then the whole list. The rows
-// kept are those of the whole list's first ids, read again when another program changed the data between
-// the two.
+// A column sort gives no row before every row is sorted, nor a server before it has sent every row, while
+// the database finds the first page alone much sooner: the first page is read with its own statement and
+// handed on, then the whole list. The rows kept are those of the whole list's first ids, read again when
+// another program changed the data between the two.
 bool readSortedList(AppState &state, const ListQuery &built, ReadList &list,
                     const std::function<void(const ReadList &)> &first)
 {
@@ -127,7 +127,8 @@ bool readList(AppState &state, const ListQueryState &query, ReadList &list,
     const int limit = parameterLimit(state.database);
     if (const Segment *segment = findSegment(query.searchMode))
         return readSegmentList(state, query, *segment, limit, list, first);
-    if (first && (isSortColumn(query.sortColumn) || listsBySpend(query)))
+    if (first &&
+        (isSortColumn(query.sortColumn) || listsBySpend(query) || state.database.has(Capability::StatementsTravel)))
         return readSortedList(state, buildListQuery(query, limit), list, first);
     FirstIds firstIds;
     bool firstRead = true;
