@@ -48,6 +48,7 @@
 #include "list/ListQuery.h"
 #include "list/ListSearch.h"
 #include "state/AppState.h"
+#include "state/ValueDays.h"
 #include "stats/KeywordFiles.h"
 #include "stats/OrderAnalysis.h"
 #include "store/Statement.h"
@@ -238,13 +239,20 @@ void seeViewsAndSorts(MainWindow &window, Heartbeat &heart, QElapsedTimer &clock
         report(name + ".pauseMs", static_cast<double>(heart.longestMs()));
         report(name + ".peakMb", peakMemoryMb());
     }
-    // Each segment as 客户分析's double click lists it, as of today.
+    // Each segment as 客户分析's double click lists it: as of today, with the average the window counted (its
+    // count, on the window's worker there, is segments.countedMs here).
+    const RecentDays counted{localToday(), loadValueDays(window.state().paths).recent};
+    clock.restart();
+    const auto segments = countSegments(window.state().database, recentSince(counted, *counted.days).value_or(""));
+    report("segments.countedMs", static_cast<double>(clock.elapsed()));
+    report("segments.average", segments ? segments->averageSpend : 0);
     for (std::size_t i = 0; i < kSegments.size(); ++i) {
         const std::string name = "segment." + std::to_string(i);
         const int before = resets;
         heart.restart();
         clock.restart();
-        chooseSegment(window.state(), window.host(), kSegments[i].name);
+        chooseSegment(window.state(), window.host(), kSegments[i].name, counted,
+                      segments ? std::optional(segments->averageSpend) : std::nullopt);
         waitFor([&] { return resets > before && rowsShown(window); }, 3600000);
         report(name + ".firstRowsMs", static_cast<double>(clock.elapsed()));
         waitFor([&] { return countShown(window) && window.qtHost().isListFillIdle(); }, 3600000);
@@ -556,6 +564,9 @@ void viewsAndSorts(const Paths &paths, const std::map<std::string, double> &v)
         } else if (step.goal == Goal::Value) {
             row(std::string(step.name) + ": first rows", ours, kValueBudgetMs, "ms", "<= 200 ms",
                 ours <= kValueBudgetMs);
+            line(std::string(step.name) + ": the shell's LIMIT 100 of the statement",
+                 shellSeconds(db, rows + withValues(built.sql, built.params) + " limit 100)") * 1000, "ms",
+                 "the database's own part");
         } else {
             const std::string sql = rows + withValues(built.sql, built.params) + " limit 100)";
             const double limited = shellSeconds(db, sql) * 1000;
@@ -576,12 +587,21 @@ void viewsAndSorts(const Paths &paths, const std::map<std::string, double> &v)
              "longest pause " + std::to_string(static_cast<long>(value(key + ".pauseMs"))) + " ms");
         line(std::string(step.name) + ": window's peak memory so far", value(key + ".peakMb"), "MB", "");
     }
+    line("segments: 客户分析's count (on its worker)", value("segments.countedMs"), "ms",
+         "the average the segments below are listed with");
     for (std::size_t i = 0; i < kSegments.size(); ++i) {
         const std::string key = "segment." + std::to_string(i);
         const std::string name = std::string("segment ") + kSegments[i].name;
         row(name + ": first rows", value(key + ".firstRowsMs"), kValueBudgetMs, "ms",
             "<= 200 ms, " + std::to_string(static_cast<long>(value(key + ".rows"))) + " customers",
             value(key + ".firstRowsMs") <= kValueBudgetMs);
+        ListQueryState query;
+        query.searchMode = kSegments[i].name;
+        query.sinceDay = daysBefore(localToday(), ValueDays{}.recent).value_or("");
+        const ListQuery built = buildListQuery(query, 32766, value("segments.average"));
+        line(name + ": the shell's LIMIT 100 of the statement",
+             shellSeconds(db, rows + withValues(built.sql, built.params) + " limit 100)") * 1000, "ms",
+             "the database's own part");
         line(name + ": count shown", value(key + ".countMs"), "ms",
              "longest pause " + std::to_string(static_cast<long>(value(key + ".pauseMs"))) + " ms");
     }

@@ -155,23 +155,22 @@ void CustomerAnalysisWindow::refresh()
 {
     if (counting_)
         return;
-    const std::string asOf = kelvane::localToday();
-    const std::string since =
-        kelvane::recentSince(kelvane::RecentDays{asOf}, kelvane::loadValueDays(state_.paths).recent).value_or(asOf);
+    const kelvane::RecentDays counted{kelvane::localToday(), kelvane::loadValueDays(state_.paths).recent};
+    const std::string since = kelvane::recentSince(counted, *counted.days).value_or(counted.asOf);
     counting_ = true;
     refresh_->setEnabled(false);
     caption_->setText(qs("正在统计各组客户，请稍候……"));
     kelvane::CustomerDatabase &database = state_.database;
     // The window lives until its count has handed over its result (a close meanwhile only hides it).
-    startWorker_([this, &database, asOf, since] {
+    startWorker_([this, &database, counted, since] {
         const auto report = kelvane::countSegments(database, since);
         QMetaObject::invokeMethod(
-            this, [this, report, asOf, since] { showReport(report, asOf, since); }, Qt::QueuedConnection);
+            this, [this, report, counted, since] { showReport(report, counted, since); }, Qt::QueuedConnection);
     });
 }
 
-void CustomerAnalysisWindow::showReport(const std::optional<kelvane::SegmentReport> &report, const std::string &asOf,
-                                        const std::string &since)
+void CustomerAnalysisWindow::showReport(const std::optional<kelvane::SegmentReport> &report,
+                                        const kelvane::RecentDays &counted, const std::string &since)
 {
     counting_ = false;
     refresh_->setEnabled(true);
@@ -186,7 +185,9 @@ void CustomerAnalysisWindow::showReport(const std::optional<kelvane::SegmentRepo
             close();
         return;
     }
-    caption_->setText(qs(kelvane::segmentReportCaption(asOf, since, *report)));
+    counted_ = counted;
+    countedAverage_ = report->averageSpend;
+    caption_->setText(qs(kelvane::segmentReportCaption(counted.asOf, since, *report)));
     double allSpend = 0;
     for (const kelvane::SegmentLine &line : report->lines)
         allSpend += line.spend;
@@ -221,7 +222,7 @@ void CustomerAnalysisWindow::listRow(int row)
 {
     const QModelIndex name = model_->index(row, 0);
     if (name.isValid())
-        listGroup_(name.data().toString().toStdString());
+        listGroup_(name.data().toString().toStdString(), counted_, countedAverage_);
 }
 
 void CustomerAnalysisWindow::closeEvent(QCloseEvent *event)

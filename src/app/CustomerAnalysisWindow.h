@@ -4,6 +4,7 @@
 #pragma once
 
 #include "list/CustomerSegments.h"
+#include "list/ListSearch.h"
 
 #include <QWidget>
 
@@ -28,8 +29,10 @@ class CustomerAnalysisWindow : public QWidget {
 
 public:
     using WorkerStarter = std::function<void(std::function<void()>)>;
-    // Lists a group (a segment's name or kNoOrdersGroup) in the main window's list.
-    using GroupLister = std::function<void(const std::string &group)>;
+    // Lists a group (a segment's name or kNoOrdersGroup) in the main window's list, as the window counted it:
+    // as of that day with those days, its valuable customers those spending at least that average.
+    using GroupLister =
+        std::function<void(const std::string &group, const kelvane::RecentDays &counted, double averageSpend)>;
 
     CustomerAnalysisWindow(kelvane::AppState &state, kelvane::Host &host, WorkerStarter startWorker,
                            GroupLister listGroup, QWidget *parent = nullptr);
@@ -58,7 +61,7 @@ protected:
 
 private:
     void buildChart();
-    void showReport(const std::optional<kelvane::SegmentReport> &report, const std::string &asOf,
+    void showReport(const std::optional<kelvane::SegmentReport> &report, const kelvane::RecentDays &counted,
                     const std::string &since);
 
     kelvane::AppState &state_;
@@ -66,6 +69,9 @@ private:
     WorkerStarter startWorker_;
     GroupLister listGroup_;
     bool counting_ = false;
+    // What the table shows was counted as of this and with this average.
+    kelvane::RecentDays counted_;
+    double countedAverage_ = 0;
     bool closeWhenIdle_ = false;
 
     QLabel *caption_ = nullptr;

@@ -10,13 +10,14 @@
 
 namespace {
 
-// A group of 客户分析 in the main list: a segment, or the customers without orders as the view lists them.
-void listGroup(MainWindow &window, const std::string &group)
+// A group of 客户分析 in the main list: a segment as the window counted it, or the customers without orders as
+// the view lists them.
+void listGroup(MainWindow &window, const std::string &group, const kelvane::RecentDays &counted, double averageSpend)
 {
     if (group == kelvane::kNoOrdersGroup)
         kelvane::chooseListView(window.state(), window.host(), kelvane::ListView::NoOrders);
     else
-        kelvane::chooseSegment(window.state(), window.host(), group);
+        kelvane::chooseSegment(window.state(), window.host(), group, counted, averageSpend);
     showViewMarks(window);
     window.raise();
     window.activateWindow();
@@ -50,7 +51,10 @@ void connectStatisticsCommands(MainWindow &window)
         }
         auto *opened = new CustomerAnalysisWindow(
             window.state(), window.host(), [&window](std::function<void()> routine) { window.startWorker(routine); },
-            [&window](const std::string &group) { listGroup(window, group); }, &window);
+            [&window](const std::string &group, const kelvane::RecentDays &counted, double averageSpend) {
+                listGroup(window, group, counted, averageSpend);
+            },
+            &window);
         opened->setAttribute(Qt::WA_DeleteOnClose);
         *analysis = opened;
         opened->show();

@@ -2,7 +2,6 @@
 #include "cli/TerminalText.h"
 
 #include "list/CustomerSegments.h"
-#include "list/Deduplication.h"
 #include "list/ListSearch.h"
 #include "state/ValueDays.h"
 #include "text/AmountText.h"
@@ -47,8 +46,9 @@ int runSegmentsCommand(CliContext &context)
         context.host.message("截至的日期往前数这么多天已不是有效的日期。", MessageStyle::Ok, kNoticeCaption);
         return kExitFailed;
     }
-    // Counted as the list would show them: without the duplicates its fill removes.
-    removeDuplicateRows(state.database, state.listFill.deduplication);
+    // The totals name one customer per account, the one the list's de-duplication keeps: a customer stored a
+    // second time under an account (which the next list removes) counts among those without orders. Checking
+    // the whole tables for such rows first would take seconds in a large register.
     const auto report = countSegments(state.database, *since);
     if (!report) {
         context.host.message("记录集没打开！", MessageStyle::Ok, "提示");

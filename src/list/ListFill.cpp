@@ -72,8 +72,8 @@ bool readFirstRows(CustomerDatabase &db, ReadList &list)
 
 // A column sort gives no row before every row is sorted, nor a server before it has sent every row, while
 // the database finds the first page alone much sooner: the first page is read with its own statement and
-// handed on, then the whole list. The rows kept are those of the whole list's first ids, read again when
-// another program changed the data between the two.
+// handed on, then the whole list (unless the page was not full). The rows kept are those of the whole list's
+// first ids, read again when another program changed the data between the two.
 bool readSortedList(AppState &state, const ListQuery &built, ReadList &list,
                     const std::function<void(const ReadList &)> &first)
 {
@@ -84,6 +84,9 @@ bool readSortedList(AppState &state, const ListQuery &built, ReadList &list,
     if (!readIds(db, page, mark, list.ids, {}) || !readCustomersById(db, list.ids, list.firstRows))
         return false;
     first(list);
+    // A first page that is not full is the whole list: reading it again would only take as long once more.
+    if (list.ids.size() < kFirstRowCount)
+        return true;
     const CustomerIds pageIds = std::move(list.ids);
     list.ids.clear();
     ListQuery whole = built;
@@ -97,11 +100,18 @@ bool readSortedList(AppState &state, const ListQuery &built, ReadList &list,
     return readCustomersById(db, std::span(list.ids.data(), count), list.firstRows);
 }
 
-// A segment's buyers are classified first: the list takes their average spend. In its own order the list comes
-// from the classification itself.
+// A segment listed from 客户分析 takes the average the window counted: its first page comes from the
+// database's one look at the totals. Without one the buyers are classified first, which gives the average, and
+// in its own order the list comes from the classification itself.
 bool readSegmentList(AppState &state, const ListQueryState &query, const Segment &segment, int limit, ReadList &list,
                      const std::function<void(const ReadList &)> &first)
 {
+    if (query.segmentAverage) {
+        const ListQuery built = buildListQuery(query, limit, *query.segmentAverage);
+        if (first)
+            return readSortedList(state, built, list, first);
+        return readIds(state.database, built, state.listFill.deduplication, list.ids, {});
+    }
     ClassifiedBuyers classified;
     if (!classifyBuyers(state.database, query.sinceDay, classified))
         return false;
@@ -266,7 +276,7 @@ bool sameListQuery(const ListQueryState &a, const ListQueryState &b)
 {
     return a.searchMode == b.searchMode && a.searchKeyword == b.searchKeyword && a.sortColumn == b.sortColumn &&
            a.sortAscending == b.sortAscending && a.tradeFirstDay == b.tradeFirstDay &&
-           a.tradeLastDay == b.tradeLastDay && a.sinceDay == b.sinceDay;
+           a.tradeLastDay == b.tradeLastDay && a.sinceDay == b.sinceDay && a.segmentAverage == b.segmentAverage;
 }
 
 } // namespace kelvane

@@ -69,7 +69,8 @@ bool chooseListView(AppState &state, Host &host, ListView view, const RecentDays
     return true;
 }
 
-bool chooseSegment(AppState &state, Host &host, std::string_view name, const RecentDays &recent)
+bool chooseSegment(AppState &state, Host &host, std::string_view name, const RecentDays &recent,
+                   std::optional<double> averageSpend)
 {
     const Segment *segment = findSegment(name);
     const auto since = recentSince(recent, loadValueDays(state.paths).recent);
@@ -79,6 +80,7 @@ bool chooseSegment(AppState &state, Host &host, std::string_view name, const Rec
         std::lock_guard guard(state.sharedMutex);
         state.listQuery.searchMode = segment->name;
         state.listQuery.sinceDay = *since;
+        state.listQuery.segmentAverage = averageSpend;
     }
     host.setStatusText(0, std::string("客户分析：") + segment->name);
     requestFillFromTop(state, host);

@@ -40,9 +40,12 @@ std::optional<std::string> recentSince(const RecentDays &recent, int settingsDay
 bool chooseListView(AppState &state, Host &host, ListView view, const RecentDays &recent = {});
 
 // Lists the customers of a segment (see CustomerSegments) as of `recent`'s day, its R days those of
-// `recent` or the settings'; the biggest spenders first unless a column sorts the list. False, changing nothing, when
-// the name is no segment's or the days make no day.
-bool chooseSegment(AppState &state, Host &host, std::string_view name, const RecentDays &recent = {});
+// `recent` or the settings'; the biggest spenders first unless a column sorts the list. With `averageSpend`
+// (the average 客户分析 counted) its valuable customers are those spending at least that much, and every
+// later fill of the list keeps it; without, each fill counts the average of the moment. False, changing
+// nothing, when the name is no segment's or the days make no day.
+bool chooseSegment(AppState &state, Host &host, std::string_view name, const RecentDays &recent = {},
+                   std::optional<double> averageSpend = {});
 
 // What part 0 of the status bar says for a view ("所有的客户", ...), nothing for a search mode.
 std::optional<std::string> viewStatusText(std::string_view searchMode);

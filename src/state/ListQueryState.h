@@ -1,6 +1,7 @@
 // The view, search and sort of the customer list.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace kelvane {
@@ -16,6 +17,9 @@ struct ListQueryState {
     // The first day a trade counts as recent ("YYYY-MM-DD"): for 沉睡客户 and 新客户 the settings' days
     // before today, for a segment its R days before the day it is taken as of.
     std::string sinceDay;
+    // A segment as 客户分析 counted it: the average spend whose customers are its valuable ones. Without it
+    // the list counts the average of the moment itself.
+    std::optional<double> segmentAverage;
 };
 
 } // namespace kelvane

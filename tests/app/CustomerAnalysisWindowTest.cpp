@@ -62,6 +62,8 @@ protected:
     TestApp app;
     QThreadPool workers;
     std::vector<std::string> listed;
+    RecentDays listedAsOf;
+    double listedAverage = 0;
 
     void TearDown() override { workers.waitForDone(); }
 
@@ -69,7 +71,11 @@ protected:
     {
         auto window = std::make_unique<CustomerAnalysisWindow>(
             app.state, app.host, [this](std::function<void()> routine) { workers.start(std::move(routine)); },
-            [this](const std::string &group) { listed.push_back(group); });
+            [this](const std::string &group, const RecentDays &counted, double averageSpend) {
+                listed.push_back(group);
+                listedAsOf = counted;
+                listedAverage = averageSpend;
+            });
         window->show();
         EXPECT_TRUE(waitUntil([&] { return !window->isCounting(); }));
         return window;
@@ -99,9 +105,12 @@ TEST_F(CustomerAnalysisWindowTest, showsEachGroupsCustomersShareAndSpendAsATable
         << caption;
     EXPECT_NE(caption.find("平均消费 150 元"), std::string::npos) << caption;
 
-    // A double click lists the group in the main window.
+    // A double click lists the group in the main window, as it was counted.
     window->table()->doubleClicked(model.index(6, 2));
     EXPECT_EQ(listed, std::vector<std::string>{"一般保持客户"});
+    EXPECT_EQ(listedAsOf.asOf, s(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    EXPECT_EQ(listedAsOf.days, 90);
+    EXPECT_EQ(listedAverage, 150);
 }
 
 // New days count at once: with R = 5 days, vip's last trade ten days ago is no longer recent.
@@ -150,6 +159,10 @@ TEST(CustomerAnalysisCommand, aDoubleClickedGroupIsWhatTheMainListShows)
     EXPECT_EQ(window.customerListModel()->rowCount(), 2);
     EXPECT_TRUE(window.menuAction(q("无订单客户"))->isChecked());
 
+    // A big spender since the count raises the average to 2612.5, yet the group double-clicked is what the
+    // table counted in it.
+    app.addCustomer("whale");
+    app.addOrder("whale", "W1", 10000, daysAgo(1));
     analysis->listRow(0);
     ASSERT_TRUE(waitUntil(
         [&] { return window.qtHost().isListFillIdle() && s(window.statusText(0)).starts_with("重要价值客户（"); }));

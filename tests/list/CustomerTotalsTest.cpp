@@ -2,6 +2,7 @@
 // change any program makes, with the customer's orders counted directly.
 #include "ListTestData.h"
 #include "customers/BulkCommands.h"
+#include "customers/BuyerErasure.h"
 #include "customers/CustomerEditor.h"
 #include "customers/CustomerOrders.h"
 #include "customers/UndoHistory.h"
@@ -226,6 +227,12 @@ void everyOrderOfAnAccountGoes(TestApp &app)
     EXPECT_TRUE(app.db().execute("DELETE FROM vexa_com WHERE ww = 'alice'"));
 }
 
+// 彻底删除该客户 on dave, who bought twice.
+void eraseABuyer(TestApp &app)
+{
+    EXPECT_TRUE(eraseCustomer(app.state, app.host, Buyer{"dave", 0}));
+}
+
 struct ChangeCase {
     const char *name;
     std::function<void(TestApp &)> change;
@@ -261,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"importUndoneAndRedone", undoAndRedoAnImport}, ChangeCase{"deleteUndone", undoADelete},
                       ChangeCase{"accountChangedInTheEditor", renameInTheEditor},
                       ChangeCase{"anotherProgramsWrites", anotherProgramWrites},
-                      ChangeCase{"everyOrderOfAnAccountDeleted", everyOrderOfAnAccountGoes}),
+                      ChangeCase{"everyOrderOfAnAccountDeleted", everyOrderOfAnAccountGoes},
+                      ChangeCase{"buyerErased", eraseABuyer}),
     [](const ::testing::TestParamInfo<ChangeCase> &info) { return std::string(info.param.name); });
 
 // A customer's spend adds its amounts in the order they were stored, whatever moved their rows since: 0.1 +

@@ -78,6 +78,37 @@ TEST(CustomerSegments, aSpendOfExactlyTheAverageIsHigh)
     EXPECT_EQ(accounts(app, ListFill(app.state, app.host)), accounts({"low"}));
 }
 
+// 客户分析 hands over the average it counted: each segment then lists what the count gave it, and keeps that
+// average while the spends change, until a segment is chosen without one.
+TEST(CustomerSegments, aSegmentListedWithTheCountedAverageKeepsItWhileTheSpendsChange)
+{
+    TestApp app;
+    addSegmentBuyers(app);
+    const auto report = countSegments(app.db(), "2024-04-01");
+    ASSERT_TRUE(report);
+    for (std::size_t i = 0; i < kSegments.size(); ++i) {
+        ASSERT_TRUE(chooseSegment(app.state, app.host, kSegments[i].name, kAsOfJune));
+        const auto counting = accounts(app, ListFill(app.state, app.host));
+        ASSERT_TRUE(chooseSegment(app.state, app.host, kSegments[i].name, kAsOfJune, report->averageSpend));
+        EXPECT_EQ(accounts(app, ListFill(app.state, app.host)), counting) << kSegments[i].name;
+    }
+
+    TestApp shop;
+    for (const char *ww : {"low", "middle", "high"})
+        shop.addCustomer(ww);
+    shop.addOrder("low", "L1", 50, "2024-06-01");
+    shop.addOrder("middle", "M1", 100, "2024-06-01");
+    shop.addOrder("high", "H1", 150, "2024-06-01");
+    ASSERT_TRUE(chooseSegment(shop.state, shop.host, "重要发展客户", kAsOfJune, 100.0));
+    EXPECT_EQ(accounts(shop, ListFill(shop.state, shop.host)), accounts({"high", "middle"}));
+    // The average is now (50 + 100 + 150 + 1000) / 4 = 325, but the list keeps the one it was given.
+    shop.addCustomer("whale");
+    shop.addOrder("whale", "W1", 1000, "2024-06-02");
+    EXPECT_EQ(accounts(shop, ListFill(shop.state, shop.host)), accounts({"whale", "high", "middle"}));
+    ASSERT_TRUE(chooseSegment(shop.state, shop.host, "重要发展客户", kAsOfJune));
+    EXPECT_EQ(accounts(shop, ListFill(shop.state, shop.host)), accounts({"whale"}));
+}
+
 // alice has spent most, over three orders; bob twice as much as carol; dave bought once, long ago; erin has
 // no orders; frank's first trade is recent.
 void addLifecycle(TestApp &app)

@@ -213,8 +213,8 @@ CustomerAnalysisWindow *customerAnalysis(MainWindow &mainWindow, QSize size = {}
     auto *window = new CustomerAnalysisWindow(
         mainWindow.state(), mainWindow.host(),
         [&mainWindow](std::function<void()> routine) { mainWindow.startWorker(std::move(routine)); },
-        [&mainWindow](const std::string &group) {
-            kelvane::chooseSegment(mainWindow.state(), mainWindow.host(), group);
+        [&mainWindow](const std::string &group, const kelvane::RecentDays &counted, double averageSpend) {
+            kelvane::chooseSegment(mainWindow.state(), mainWindow.host(), group, counted, averageSpend);
         },
         &mainWindow);
     QObject::connect(window, &CustomerAnalysisWindow::countShown, [&shown] { shown = true; });
