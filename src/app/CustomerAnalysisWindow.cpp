@@ -15,6 +15,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -138,17 +139,39 @@ void CustomerAnalysisWindow::buildChart()
     series->setLabelsVisible(true);
     series->setLabelsFormat(QStringLiteral("@value%"));
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    // The two bars of a group stand side by side, each narrower than its value written across: written
+    // upwards, the values of two small neighbours are no longer drawn over each other ("0.1%0.1%").
+    series->setLabelsAngle(-90);
     chart->addSeries(series);
     auto *groups = new QBarCategoryAxis;
-    auto *shares = new QValueAxis;
-    shares->setLabelFormat(QStringLiteral("%d%%"));
-    shares->setRange(0, 100);
+    shareAxis_ = new QValueAxis;
+    shareAxis_->setLabelFormat(QStringLiteral("%d%%"));
+    shareAxis_->setRange(0, 100);
     chart->addAxis(groups, Qt::AlignBottom);
-    chart->addAxis(shares, Qt::AlignLeft);
+    chart->addAxis(shareAxis_, Qt::AlignLeft);
     series->attachAxis(groups);
-    series->attachAxis(shares);
+    series->attachAxis(shareAxis_);
     chart_ = new QChartView(chart, this);
     chart_->setRenderHint(QPainter::Antialiasing);
+    connect(chart, &QChart::plotAreaChanged, this, &CustomerAnalysisWindow::fitShareAxis);
+}
+
+void CustomerAnalysisWindow::fitShareAxis()
+{
+    // Shares are read against 0 to 100%; a bar too tall to leave room above it for its value written upwards
+    // gets one step more, so that its value is drawn whole.
+    double tallest = 0;
+    for (const QBarSet *set : {customerShares_, spendShares_})
+        for (int i = 0; i < set->count(); ++i)
+            tallest = std::max(tallest, set->at(i));
+    const qreal plotHeight = chart_->chart()->plotArea().height();
+    const int valueLength = QFontMetrics(customerShares_->labelFont()).horizontalAdvance(QStringLiteral("100.0%")) + 8;
+    const bool roomAbove = plotHeight <= 0 || tallest + 100.0 * valueLength / plotHeight <= 100.0;
+    const double top = roomAbove ? 100 : 125;
+    if (shareAxis_->max() == top)
+        return;
+    shareAxis_->setRange(0, top);
+    shareAxis_->setTickCount(roomAbove ? 5 : 6);
 }
 
 void CustomerAnalysisWindow::refresh()
@@ -208,6 +231,7 @@ void CustomerAnalysisWindow::showReport(const std::optional<kelvane::SegmentRepo
             shareOf(static_cast<double>(line.customers), static_cast<double>(report->allCustomers)));
         spendShares_->append(shareOf(line.spend, allSpend));
     }
+    fitShareAxis();
     auto *axis = qobject_cast<QBarCategoryAxis *>(chart_->chart()->axes(Qt::Horizontal).value(0));
     if (axis) {
         axis->clear();

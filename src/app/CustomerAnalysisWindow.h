@@ -18,6 +18,7 @@ class QLabel;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
+class QValueAxis;
 
 namespace kelvane {
 struct AppState;
@@ -61,6 +62,7 @@ protected:
 
 private:
     void buildChart();
+    void fitShareAxis();
     void showReport(const std::optional<kelvane::SegmentReport> &report, const kelvane::RecentDays &counted,
                     const std::string &since);
 
@@ -82,4 +84,5 @@ private:
     QChartView *chart_ = nullptr;
     QBarSet *customerShares_ = nullptr;
     QBarSet *spendShares_ = nullptr;
+    QValueAxis *shareAxis_ = nullptr;
 };

@@ -114,8 +114,11 @@ std::optional<SegmentReport> countSegments(CustomerDatabase &db, const std::stri
 
 std::string segmentReportCaption(const std::string &asOf, const std::string &sinceDay, const SegmentReport &report)
 {
+    // An average is read as money, to the fen: its thirteen digits ("1585.84730696") told the seller nothing.
+    char average[64];
+    std::snprintf(average, sizeof average, "%.2f", report.averageSpend);
     return "截至 " + asOf + "（最近下单在 " + sinceDay + " 及以后为近期），共 " + std::to_string(report.allCustomers) +
-           " 个客户，有订单的客户平均消费 " + formatAmount(report.averageSpend) + " 元";
+           " 个客户，有订单的客户平均消费 " + average + " 元";
 }
 
 std::string customerShareText(std::int64_t customers, std::int64_t allCustomers)

@@ -85,7 +85,7 @@ struct SegmentReport {
 std::optional<SegmentReport> countSegments(CustomerDatabase &db, const std::string &sinceDay);
 
 // What the numbers stand for: "截至 2027-01-03（最近下单在 2026-10-05 及以后为近期），共 1200 个客户，
-// 有订单的客户平均消费 1591.8 元".
+// 有订单的客户平均消费 1591.80 元" (the average to the fen).
 std::string segmentReportCaption(const std::string &asOf, const std::string &sinceDay, const SegmentReport &report);
 
 // A share of all customers, "%.2f%%": "12.50%"; "0.00%" when there are none.

@@ -15,8 +15,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QGraphicsRectItem>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -25,6 +29,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 #include <QThreadPool>
 #include <QToolButton>
 
@@ -103,7 +108,7 @@ TEST_F(CustomerAnalysisWindowTest, showsEachGroupsCustomersShareAndSpendAsATable
     const std::string caption = s(window->caption()->text());
     EXPECT_NE(caption.find("截至 " + s(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))), std::string::npos)
         << caption;
-    EXPECT_NE(caption.find("平均消费 150 元"), std::string::npos) << caption;
+    EXPECT_NE(caption.find("平均消费 150.00 元"), std::string::npos) << caption;
 
     // A double click lists the group in the main window, as it was counted.
     window->table()->doubleClicked(model.index(6, 2));
@@ -111,6 +116,55 @@ TEST_F(CustomerAnalysisWindowTest, showsEachGroupsCustomersShareAndSpendAsATable
     EXPECT_EQ(listedAsOf.asOf, s(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
     EXPECT_EQ(listedAsOf.days, 90);
     EXPECT_EQ(listedAverage, 150);
+}
+
+// The values the chart draws beside its bars, each where it is drawn in the scene; "cut: VALUE" for one that
+// the chart's clip cuts.
+std::vector<std::pair<std::string, QRectF>> drawnValues(CustomerAnalysisWindow &window)
+{
+    // The values are drawn by the item that draws the bars; the axes draw their steps apart.
+    QChartView &chart = *window.chart();
+    QGraphicsItem *bars = nullptr;
+    for (QGraphicsItem *item : chart.scene()->items()) {
+        auto *bar = dynamic_cast<QGraphicsRectItem *>(item);
+        if (bar && bar->brush().color() == window.customerShares()->color() && bar->parentItem())
+            bars = bar->parentItem();
+    }
+    std::vector<std::pair<std::string, QRectF>> drawn;
+    for (QGraphicsItem *item : chart.scene()->items()) {
+        auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+        if (!text || !bars || text->parentItem() != bars || !text->isVisible() || text->toPlainText().isEmpty())
+            continue;
+        const qreal margin = text->document()->documentMargin();
+        const QRectF ink = text->mapRectToScene(text->boundingRect().adjusted(margin, margin, -margin, -margin));
+        const QRectF visible =
+            text->isClipped() ? text->mapRectToScene(text->clipPath().boundingRect()) : chart.scene()->sceneRect();
+        drawn.emplace_back((visible.contains(ink) ? "" : "cut: ") + s(text->toPlainText()), ink);
+    }
+    return drawn;
+}
+
+// Two small bars side by side had their values drawn over each other ("0.1%0.1%"), and a bar of 100% would
+// have its value cut at the top: every value is drawn whole, apart from the others.
+TEST_F(CustomerAnalysisWindowTest, everyShareIsDrawnWholeAndApartFromItsNeighbours)
+{
+    addBuyers(app);
+    for (const bool wholeRegisterInOneGroup : {false, true}) {
+        if (wholeRegisterInOneGroup) {
+            ASSERT_TRUE(app.db().execute("DELETE FROM vexa_com WHERE ww <> 'vip'"));
+            ASSERT_TRUE(app.db().execute("DELETE FROM main_vexa WHERE ww <> 'vip'"));
+        }
+        const auto window = open();
+        settle(100);
+        const auto drawn = drawnValues(*window);
+        ASSERT_FALSE(drawn.empty());
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_FALSE(drawn[i].first.starts_with("cut: ")) << drawn[i].first;
+            for (std::size_t j = i + 1; j < drawn.size(); ++j)
+                EXPECT_FALSE(drawn[i].second.intersects(drawn[j].second))
+                    << drawn[i].first << " over " << drawn[j].first << " (" << wholeRegisterInOneGroup << ")";
+        }
+    }
 }
 
 // New days count at once: with R = 5 days, vip's last trade ten days ago is no longer recent.

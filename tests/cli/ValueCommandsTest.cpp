@@ -107,7 +107,7 @@ TEST(ValueCommands, segmentsPrintsEachSegmentThenTheCustomersWithoutOrders)
                            "一般挽留客户\t0\t0.00%\t0\n"
                            "无订单客户\t1\t25.00%\t0\n");
     EXPECT_EQ(counted.err, "截至 2024-06-30（最近下单在 2024-05-31 及以后为近期），共 4 个客户，有订单的客户平均消费 "
-                           "22.6 元\n");
+                           "22.60 元\n");
 
     const CliRun segment = run(app, {"list", "--segment", "一般价值客户", "--as-of", "2024-06-30", "--days", "30"});
     EXPECT_EQ(segment.exitCode, 0) << segment.err;
