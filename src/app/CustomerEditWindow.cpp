@@ -1,6 +1,8 @@
 #include "app/CustomerEditWindow.h"
 
+#include "list/CurrentCustomer.h"
 #include "state/AppState.h"
+#include "state/Host.h"
 #include "store/OthersCommits.h"
 
 #include <QCheckBox>
@@ -8,7 +10,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
+
+#include <span>
 
 namespace {
 
@@ -16,6 +21,11 @@ namespace {
 constexpr int kWidth = 625;
 constexpr int kHeight = 346;
 constexpr int kLabelWidth = 84;
+// The line of the linked accounts below the designed area, when there are any.
+constexpr int kLinkedLineTop = 338;
+constexpr int kLinkedLineHeight = 32;
+// How many linked accounts the line names before it only counts them.
+constexpr std::size_t kLinkedAccountsShown = 5;
 // How often an open editor looks whether other programs committed changes.
 constexpr int kOthersWatchMs = 1000;
 
@@ -119,6 +129,14 @@ void CustomerEditWindow::build()
     changedNote_->setStyleSheet(QStringLiteral("color: #c00000;"));
     changedNote_->hide();
 
+    linkedAccounts_ = new QLabel(this);
+    linkedAccounts_->setObjectName(QStringLiteral("linkedAccounts"));
+    linkedAccounts_->setGeometry(18, kLinkedLineTop, kWidth - 36, 24);
+    linkedAccounts_->setTextFormat(Qt::RichText);
+    linkedAccounts_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(linkedAccounts_, &QLabel::linkActivated, this, &CustomerEditWindow::openLinkedAccount);
+    linkedAccounts_->hide();
+
     saveButton_ = new QPushButton(qs("保存"), this);
     saveButton_->setObjectName(qs("按钮1"));
     saveButton_->setGeometry(365, 282, 152, 47);
@@ -145,6 +163,47 @@ void CustomerEditWindow::fill(const kelvane::EditorStart &start)
     remarkBox_->setPlainText(remarkForBox(start.form.bs));
     blacklistBox_->setChecked(start.form.blacklisted);
     noMarketingBox_->setChecked(start.form.noMarketing);
+    showLinkedAccounts(start.linkedAccounts);
+}
+
+void CustomerEditWindow::showLinkedAccounts(const std::vector<kelvane::LinkedAccount> &accounts)
+{
+    if (accounts.empty())
+        return;
+    // The accounts come from the marketplace's reports: shown as text, never as markup.
+    QString links;
+    QStringList all;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        const kelvane::LinkedAccount &account = accounts[i];
+        const QString shown = qs(account.ww).toHtmlEscaped() + (account.blacklisted ? qs("（黑名单）") : QString());
+        all << qs(account.ww) + QStringLiteral(" ") + qs(kelvane::linkKindName(account.kind));
+        if (i >= kLinkedAccountsShown)
+            continue;
+        if (i > 0)
+            links += qs("、");
+        const QString colour = account.blacklisted ? QStringLiteral(" style=\"color:#c00000\"") : QString();
+        links += QStringLiteral("<a href=\"%1\"%2>%3</a>").arg(account.id).arg(colour, shown);
+    }
+    if (accounts.size() > kLinkedAccountsShown)
+        links += qs(" 等共 %1 个").arg(accounts.size());
+    linkedAccounts_->setText(qs(kelvane::kLinkedAccountsLabel).toHtmlEscaped() + links);
+    linkedAccounts_->setToolTip(all.join(QStringLiteral("\n")));
+    linkedAccounts_->show();
+    setFixedSize(kWidth, kHeight + kLinkedLineHeight);
+}
+
+// Each linked account opens in an editor of its own, over this one.
+void CustomerEditWindow::openLinkedAccount(const QString &link)
+{
+    std::vector<kelvane::CustomerRow> rows;
+    const std::int64_t id = link.toLongLong();
+    if (!kelvane::readCustomersById(state_.database, std::span(&id, 1), rows) || rows.empty()) {
+        host_.notice("该客户已不存在。");
+        return;
+    }
+    CustomerEditWindow editor(state_, host_, kelvane::kEditorModeModify, kelvane::selectedCustomerOf(rows.front()),
+                              this);
+    editor.exec();
 }
 
 kelvane::EditorForm CustomerEditWindow::form() const

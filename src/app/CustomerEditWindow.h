@@ -40,6 +40,8 @@ public:
     QLabel *accountNote() const { return accountNote_; }
     // Shown once another program changed the customer while the editor is open.
     QLabel *changedNote() const { return changedNote_; }
+    // "同一手机号或支付宝的其他账号：" with a link to each; hidden when there is none.
+    QLabel *linkedAccounts() const { return linkedAccounts_; }
     QPushButton *saveButton() const { return saveButton_; }
 
 private:
@@ -47,6 +49,8 @@ private:
     void fill(const kelvane::EditorStart &start);
     void save();
     void lookForOthersChange();
+    void showLinkedAccounts(const std::vector<kelvane::LinkedAccount> &accounts);
+    void openLinkedAccount(const QString &link);
     kelvane::EditorForm form() const;
 
     kelvane::AppState &state_;
@@ -65,6 +69,7 @@ private:
     QCheckBox *noMarketingBox_ = nullptr;
     QLabel *accountNote_ = nullptr;
     QLabel *changedNote_ = nullptr;
+    QLabel *linkedAccounts_ = nullptr;
     QTimer *othersWatch_ = nullptr;
     std::optional<kelvane::OthersCommitsMark> othersMark_;
     QPushButton *saveButton_ = nullptr;

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ValueDaysDialog.h"
 #include "customers/CustomerOrders.h"
+#include "list/CurrentCustomer.h"
 #include "list/ListSearch.h"
 #include "list/UnmatchedValues.h"
 #include "state/AppState.h"
@@ -26,7 +27,7 @@ namespace {
 using kelvane::ListView;
 
 constexpr ListView kViews[] = {ListView::All,     ListView::Blacklist,    ListView::Whitelist, ListView::RepeatBuyers,
-                               ListView::Dormant, ListView::NewCustomers, ListView::NoOrders};
+                               ListView::Dormant, ListView::NewCustomers, ListView::NoOrders,  ListView::Linked};
 
 QAction *viewAction(MainWindow &window, ListView view)
 {
@@ -78,6 +79,15 @@ void connectViewMenu(MainWindow &window)
         if (view == ListView::Dormant || view == ListView::NewCustomers)
             kelvane::chooseListView(window.state(), window.host(), *view);
     });
+}
+
+// "查看同一人的账号": the list shows the current customer and the accounts that share its phone or Alipay account.
+void showLinkedAccounts(MainWindow &window)
+{
+    if (const auto customer = kelvane::pickCurrentCustomer(window.host(), window.currentRow())) {
+        kelvane::startLinkedToSearch(window.state(), window.host(), customer->ww);
+        showViewMarks(window);
+    }
 }
 
 void connectSearchBar(MainWindow &window)
@@ -166,6 +176,7 @@ void showViewMarks(MainWindow &window)
 
 void connectListCommands(MainWindow &window)
 {
+    window.setMenuCommand(QStringLiteral("查看同一人的账号"), [&window] { showLinkedAccounts(window); });
     connectUnmatchedOffer(window);
     connectViewMenu(window);
     connectSearchBar(window);

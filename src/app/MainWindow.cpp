@@ -175,7 +175,8 @@ void MainWindow::buildMenus()
     };
 
     // After the designed items: what concerns the customer of the current row as a person.
-    QMenu *contact = addMenu("联系客户", {"联系QQ号", "联系淘宝账号", "-", "导出该客户的资料", "彻底删除该客户"});
+    QMenu *contact = addMenu(
+        "联系客户", {"联系QQ号", "联系淘宝账号", "-", "查看同一人的账号", "-", "导出该客户的资料", "彻底删除该客户"});
     contact->setToolTipsVisible(true);
     QMenu *importExport = addMenu("导入导出菜单", {"导入订单报表", "导入宝贝报表", "导入QQ号", "-", "导入客户表",
                                                    "导出当前的客户表", "导出已选的客户表", "-"});
@@ -191,8 +192,8 @@ void MainWindow::buildMenus()
     }
     // A greyed item tells why on hover: the reasons offerOnly() gives are tool tips.
     importExport->setToolTipsVisible(true);
-    QMenu *view =
-        addMenu("查看状态", {"所有客户", "所有黑名单", "所有白名单", "回头客", "沉睡客户", "新客户", "无订单客户"});
+    QMenu *view = addMenu("查看状态", {"所有客户", "所有黑名单", "所有白名单", "回头客", "沉睡客户", "新客户",
+                                       "无订单客户", "疑似同一人"});
     auto *views = new QActionGroup(view);
     views->setExclusive(true);
     for (QAction *action : view->actions()) {

@@ -27,6 +27,7 @@ struct ListOptions {
     std::optional<std::pair<std::string, std::string>> fieldSearch; // field, keyword
     std::optional<std::pair<std::string, std::string>> tradeDays;   // first, last
     std::optional<std::string> advancedFile;
+    std::optional<std::string> linkedTo; // an account
     std::optional<int> sortColumn;
     bool sortAscending = true;
     bool unmatchedOnly = false; // print the advanced search's lines that found nobody instead of the rows
@@ -48,6 +49,8 @@ std::optional<ListView> viewNamed(const std::string &name)
         return ListView::NewCustomers;
     if (name == "no-orders")
         return ListView::NoOrders;
+    if (name == "linked")
+        return ListView::Linked;
     return std::nullopt;
 }
 
@@ -107,6 +110,8 @@ std::optional<ListOptions> parseOptions(const std::vector<std::string> &args)
         } else if (option == "--trade-time" && left >= 2) {
             options.tradeDays = std::pair(args[i + 1], args[i + 2]);
             i += 2;
+        } else if (option == "--linked-to" && left >= 1 && !args[i + 1].empty()) {
+            options.linkedTo = args[++i];
         } else if (option == "--advanced" && left >= 1) {
             options.advancedFile = args[++i];
         } else if (option == "--sort" && left >= 1) {
@@ -128,7 +133,8 @@ std::optional<ListOptions> parseOptions(const std::vector<std::string> &args)
             return std::nullopt;
         options.fieldSearch = std::pair(*field, *keyword);
     }
-    const int searches = (options.fieldSearch ? 1 : 0) + (options.tradeDays ? 1 : 0) + (options.advancedFile ? 1 : 0);
+    const int searches = (options.fieldSearch ? 1 : 0) + (options.tradeDays ? 1 : 0) + (options.advancedFile ? 1 : 0) +
+                         (options.linkedTo ? 1 : 0);
     if (searches > 1 || (options.unmatchedOnly && !options.advancedFile))
         return std::nullopt;
     if (options.tradeDays && (!isDayText(options.tradeDays->first) || !isDayText(options.tradeDays->second)))
@@ -195,6 +201,8 @@ bool applyOptions(CliContext &context, const ListOptions &options)
     }
     if (options.fieldSearch)
         startKeywordSearch(state, context.host, options.fieldSearch->first, options.fieldSearch->second);
+    if (options.linkedTo)
+        startLinkedToSearch(state, context.host, *options.linkedTo);
     if (options.tradeDays)
         startTradeTimeSearch(state, context.host, options.tradeDays->first, options.tradeDays->second);
     if (options.advancedFile) {

@@ -213,6 +213,8 @@ EditorStart startEditor(CustomerDatabase &db, std::string_view editorMode, const
         start.session.orderId = order->id;
     }
     start.session.shown = start.form;
+    if (auto linked = accountsLinkedTo(db, customer.id))
+        start.linkedAccounts = std::move(*linked);
     return start;
 }
 

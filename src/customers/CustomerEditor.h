@@ -1,12 +1,14 @@
 // The customer editor's logic: what its boxes show when it opens, and the save in both modes.
 #pragma once
 
+#include "list/LinkedAccounts.h"
 #include "list/SelectedCustomer.h"
 
 #include <cstdint>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvane {
 
@@ -38,7 +40,11 @@ struct EditorStart {
     std::string accountNote; // "必填" or "不推荐改"
     EditorForm form;
     bool addressEditable = false; // only the newest order's address is ever stored
+    // Modify mode: the other accounts that share the customer's phone or Alipay account.
+    std::vector<LinkedAccount> linkedAccounts;
 };
+
+inline constexpr const char *kLinkedAccountsLabel = "同一手机号或支付宝的其他账号：";
 
 inline constexpr const char *kNoAddressText = "没有导入订单是没有地址的";
 

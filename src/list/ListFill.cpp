@@ -2,6 +2,7 @@
 
 #include "list/CustomerSegments.h"
 #include "list/Deduplication.h"
+#include "list/LinkedAccounts.h"
 #include "list/ListQuery.h"
 #include "list/ListSearch.h"
 #include "list/TemporaryValues.h"
@@ -70,6 +71,43 @@ bool readFirstRows(CustomerDatabase &db, ReadList &list)
     return readCustomersById(db, std::span(list.ids.data(), first), list.firstRows);
 }
 
+// The linked customers group by group, `first` getting the first rows as soon as they are read; under a
+// sort, the groups' customers in its order.
+bool readLinkedList(AppState &state, const ListQueryState &query, ReadList &list,
+                    const std::function<void(const ReadList &)> &first)
+{
+    CustomerDatabase &db = state.database;
+    bool firstRead = true;
+    const bool sorted = isSortColumn(query.sortColumn);
+    const auto firstIds = [&](const CustomerIds &ids) {
+        const std::size_t count = std::min(kFirstRowCount, ids.size());
+        firstRead = readCustomersById(db, std::span(ids.data(), count), list.firstRows);
+        if (firstRead && first)
+            first(list);
+    };
+    std::function<void(const CustomerIds &)> unsortedFirst;
+    if (!sorted)
+        unsortedFirst = firstIds;
+    if (!readLinkedCustomers(db, list.ids, kFirstRowCount, unsortedFirst) || !firstRead)
+        return false;
+    if (!sorted)
+        return true;
+    Statement inOrder(db, "SELECT id FROM main_vexa WHERE id IN (SELECT listed_id FROM " + db.idListTable("linked") +
+                              ")" + orderByClause(query));
+    if (!inOrder.ok() || !inOrder.bind({db.idListValue(list.ids)}))
+        return false;
+    CustomerIds ids;
+    ids.reserve(list.ids.size());
+    Statement::Step step = inOrder.step();
+    for (; step == Statement::Step::Row; step = inOrder.step())
+        ids.push_back(inOrder.integer(0));
+    if (step != Statement::Step::Done)
+        return false;
+    list.ids = std::move(ids);
+    firstIds(list.ids);
+    return firstRead;
+}
+
 // A column sort gives no row before every row is sorted, nor a server before it has sent every row, while
 // the database finds the first page alone much sooner: the first page is read with its own statement and
 // handed on, then the whole list (unless the page was not full). The rows kept are those of the whole list's
@@ -135,6 +173,8 @@ bool readList(AppState &state, const ListQueryState &query, ReadList &list,
 {
     list = {};
     const int limit = parameterLimit(state.database);
+    if (query.searchMode == kSearchModeLinked)
+        return readLinkedList(state, query, list, first);
     if (const Segment *segment = findSegment(query.searchMode))
         return readSegmentList(state, query, *segment, limit, list, first);
     if (first &&
@@ -247,6 +287,8 @@ ListFillResult ListFill(AppState &state, Host &host, const ListFillSteps &steps)
         if (isValueList(query.searchMode))
             host.setStatusText(0,
                                valueListStatusText(query, result.size(), customerCount(state.database)).value_or(""));
+        if (query.searchMode == kSearchModeLinked)
+            host.setStatusText(0, linkedStatusText(result.size()));
         if (!countShown)
             host.setStatusText(1, listCountText(result.size()));
     }

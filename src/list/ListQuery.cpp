@@ -1,4 +1,5 @@
 #include "list/ListQuery.h"
+#include "store/LinkedKeys.h"
 #include "text/TextTrim.h"
 
 #include <algorithm>
@@ -231,6 +232,8 @@ std::optional<std::string> searchStatusText(const ListQueryState &query)
         return "本次导入中有新订单的黑名单客户";
     if (findSegment(query.searchMode))
         return "客户分析：" + query.searchMode;
+    if (query.searchMode == kSearchModeLinkedTo)
+        return "与 " + query.searchKeyword + " 同一手机号或支付宝的账号";
     if (isSearchField(query.searchMode))
         return "根据" + query.searchMode + "，搜索：" + query.searchKeyword + " 的结果";
     return std::nullopt;
@@ -247,9 +250,16 @@ std::string runningQueryText(const ListQueryState &query)
         return "正在逐条查看全部订单的交易时间，请稍候……";
     if (mode == kSearchModeAdvanced)
         return "正在逐条查看全部客户和订单，请稍候……";
-    if (mode == kSearchModeNewBlacklistOrders)
+    if (mode == kSearchModeNewBlacklistOrders || mode == kSearchModeLinkedTo)
         return kSearchingText;
+    if (mode == kSearchModeLinked)
+        return "正在查找同一手机号或支付宝的账号，请稍候……";
     return kReadingListText;
+}
+
+std::string linkedStatusText(std::size_t linked)
+{
+    return "疑似同一人（同一手机号或支付宝）：共 " + std::to_string(linked) + " 个账号";
 }
 
 namespace {
@@ -304,6 +314,17 @@ ListQuery buildListQuery(const ListQueryState &query, int maxParameters, double 
     }
     if (mode == kSearchModeNoOrders) {
         result.sql += " where not exists (select 1 from kelvane_totals t where t.ww = main_vexa.ww)";
+    } else if (mode == kSearchModeLinked) {
+        // The fill reads the groups; see readLinkedCustomers.
+        result.linkedAccounts = true;
+    } else if (mode == kSearchModeLinkedTo) {
+        // Each key of the account's customer found through its index.
+        result.sql += " where ww=?1";
+        for (const LinkKind kind : kLinkKinds) {
+            result.sql += " or " + linkedKeySql(kind) + " in (select " + linkedKeySql(kind, "c") +
+                          " from main_vexa c where c.ww=?1)";
+        }
+        result.params = {query.searchKeyword};
     } else if (mode == kSearchModeBlacklist) {
         result.sql += " where yn=?";
         result.params = {std::string("true")};

@@ -30,6 +30,11 @@ inline constexpr const char *kSearchModeNewCustomers = "新客户";
 // The customers without any order, newest first unless sorted.
 inline constexpr const char *kSearchModeNoOrders = kNoOrdersGroup;
 // A segment of CustomerSegments is a search mode of its own name, as of ListQueryState::sinceDay.
+// Every group of two or more customers that share a phone or an Alipay account (see LinkedAccounts), group
+// by group unless a column sorts them.
+inline constexpr const char *kSearchModeLinked = "疑似同一人";
+// The customer whose account is the keyword and those that share its phone or Alipay account.
+inline constexpr const char *kSearchModeLinkedTo = "同一人的账号";
 // Blacklisted customers with an order from the id in the keyword on: those an import just brought orders of.
 inline constexpr const char *kSearchModeNewBlacklistOrders = "新订单的黑名单客户";
 
@@ -76,6 +81,9 @@ inline constexpr const char *kReadingListText = "正在读取客户，请稍候�
 // every customer or every order (a field that contains the keyword, a trade time) says so.
 std::string runningQueryText(const ListQueryState &query);
 
+// Part 0 of the status bar after the linked customers were listed: "疑似同一人（同一手机号或支付宝）：共 12 个账号".
+std::string linkedStatusText(std::size_t linked);
+
 // Part 0 of the status bar after the repeat buyers were listed, e.g.
 // "所有回头客：共 120 个，占全部客户的 12.0%".
 std::string repeatBuyersStatusText(std::size_t repeatBuyers, std::int64_t allCustomers);
@@ -92,6 +100,9 @@ struct ListQuery {
     // temporary table (kSearchValuesTable) and the query reads them from there instead.
     std::vector<std::string> tableValues;
     bool usesValueTable = false;
+    // The linked customers: the fill reads their groups (readLinkedCustomers) and, under a sort, puts them
+    // in its order.
+    bool linkedAccounts = false;
 };
 
 inline constexpr const char *kSearchValuesTable = "list_search_values";

@@ -27,6 +27,7 @@ constexpr ViewRule kViewRules[] = {
     {kSearchModeDormant, "所有沉睡客户"},
     {kSearchModeNewCustomers, "所有新客户"},
     {kSearchModeNoOrders, "所有无订单客户"},
+    {kSearchModeLinked, "疑似同一人"},
 };
 
 void setSearch(AppState &state, std::string mode, std::string keyword)
@@ -122,6 +123,15 @@ void searchFromSearchBar(AppState &state, Host &host, std::string_view field, st
         chooseListView(state, host, ListView::All);
     else
         startKeywordSearch(state, host, field, keyword);
+}
+
+bool startLinkedToSearch(AppState &state, Host &host, std::string_view account)
+{
+    if (account.empty())
+        return false;
+    setSearch(state, kSearchModeLinkedTo, std::string(account));
+    host.requestListFill();
+    return true;
 }
 
 bool startTradeTimeSearch(AppState &state, Host &host, std::string_view firstDay, std::string_view lastDay)

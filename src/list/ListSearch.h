@@ -14,11 +14,11 @@ namespace kelvane {
 struct AppState;
 class Host;
 
-enum class ListView { All, Blacklist, Whitelist, RepeatBuyers, Dormant, NewCustomers, NoOrders };
+enum class ListView { All, Blacklist, Whitelist, RepeatBuyers, Dormant, NewCustomers, NoOrders, Linked };
 
 // The items of the menu "查看状态", in the order of ListView.
-inline constexpr std::array<const char *, 7> kListViewItems = {"所有客户", "所有黑名单", "所有白名单", "回头客",
-                                                               "沉睡客户", "新客户",     "无订单客户"};
+inline constexpr std::array<const char *, 8> kListViewItems = {"所有客户", "所有黑名单", "所有白名单", "回头客",
+                                                               "沉睡客户", "新客户",     "无订单客户", "疑似同一人"};
 
 // The day the views of who bought lately count back from, and how many days: today and the days of the
 // settings (ValueDays) unless given.
@@ -76,6 +76,10 @@ bool sortByColumn(AppState &state, Host &host, int column);
 // "立即搜索": searches the pasted lines without the text's surrounding blanks; refuses an empty
 // text with "请输入要搜索的关键词！" and gives false.
 bool startAdvancedSearch(AppState &state, Host &host, std::string_view text);
+
+// "查看同一人的账号": the customer whose account is `account` and those that share its phone or Alipay
+// account. Does nothing and gives false for an empty account.
+bool startLinkedToSearch(AppState &state, Host &host, std::string_view account);
 
 // The blacklisted customers with an order whose id is `firstOrderId` or higher: after an import, exactly
 // the blacklisted buyers of its new orders.

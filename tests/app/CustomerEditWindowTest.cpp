@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace kelvane::test {
 namespace {
@@ -125,6 +127,48 @@ TEST(CustomerEditWindow, anOpenEditorSaysSoWhenAnotherProgramChangesItsCustomerA
     EXPECT_LT(waited.elapsed(), 2000);
     EXPECT_EQ(s(window.changedNote()->text()), "该客户的资料已被其他人修改。");
     EXPECT_EQ(s(window.remarkBox()->toPlainText()), "正在输入") << "the agent's typing stays";
+}
+
+} // namespace
+} // namespace kelvane::test
+
+namespace kelvane::test {
+namespace {
+
+// The other accounts with the same phone or Alipay account are named under the boxes, each a click away
+// from its own editor; the names are text, whatever markup an account from a report holds.
+TEST(CustomerEditWindow, theLinkedAccountsAreNamedAndOpenInTheirOwnEditor)
+{
+    TestApp app;
+    const std::int64_t id = app.addCustomer("买家", "", "13900000001");
+    app.addCustomer("<b>小号</b>", "", "+86 139 0000 0001", "true");
+    const std::int64_t other = app.addCustomer("另一个", "", "");
+    app.db().execute("UPDATE main_vexa SET zfb='pay@qq.com' WHERE id IN (?, ?)", {id, other});
+    CustomerEditWindow window(app.state, app.host, kEditorModeModify,
+                              SelectedCustomer{id, "", "买家", "pay@qq.com", "13900000001", "", "", "", "-"});
+    window.show();
+
+    ASSERT_TRUE(window.linkedAccounts()->isVisible());
+    EXPECT_TRUE(window.rect().contains(window.linkedAccounts()->geometry()));
+    const QString text = window.linkedAccounts()->text();
+    EXPECT_TRUE(text.startsWith(q("同一手机号或支付宝的其他账号：")));
+    EXPECT_TRUE(text.contains(q("&lt;b&gt;小号&lt;/b&gt;（黑名单）"))) << s(text);
+    EXPECT_TRUE(text.contains(q(">另一个</a>"))) << s(text);
+
+    QString opened;
+    QTimer::singleShot(100, [&opened] {
+        if (auto *editor = qobject_cast<CustomerEditWindow *>(QApplication::activeModalWidget())) {
+            opened = editor->windowTitle();
+            editor->reject();
+        }
+    });
+    emit window.linkedAccounts()->linkActivated(QString::number(other));
+    EXPECT_EQ(s(opened), "修改客户：另一个 的信息");
+
+    // A customer without linked accounts keeps the designed size.
+    CustomerEditWindow alone(app.state, app.host, kEditorModeModify,
+                             SelectedCustomer{other + 1, "", "无", "", "", "", "", "", "-"});
+    EXPECT_FALSE(alone.linkedAccounts()->isVisibleTo(&alone));
 }
 
 } // namespace

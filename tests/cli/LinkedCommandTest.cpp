@@ -59,6 +59,39 @@ TEST(LinkedCommand, aGroupOnlyByAlipayIsPrintedWithItsCustomers)
     EXPECT_EQ(runCliArguments(app.folder.path(), {"linked", "--by", "tel"}).out, "");
 }
 
+// The list's view and search of linked accounts, as the window's 疑似同一人 and 查看同一人的账号 show them.
+TEST(LinkedCommand, listShowsTheLinkedViewAndTheAccountsLinkedToOne)
+{
+    TestApp app;
+    addPeople(app);
+    auto accountsOf = [](const std::string &out) {
+        std::vector<std::string> accounts;
+        std::size_t start = 0;
+        while (start < out.size()) {
+            const std::size_t end = out.find('\n', start);
+            const std::string line = out.substr(start, end - start);
+            const std::size_t a = line.find('\t', line.find('\t', line.find('\t') + 1) + 1);
+            accounts.push_back(line.substr(a + 1, line.find('\t', a + 1) - a - 1));
+            start = end + 1;
+        }
+        return accounts;
+    };
+    const CliRun view = runCliArguments(app.folder.path(), {"list", "--view", "linked"});
+    EXPECT_EQ(view.exitCode, 0) << view.err;
+    EXPECT_EQ(accountsOf(view.out), (std::vector<std::string>{"alice", "bob", "carol", "gina\\x1B"}));
+    EXPECT_EQ(view.err, "疑似同一人（同一手机号或支付宝）：共 4 个账号\n当前共有：4 个客户\n");
+
+    const CliRun linkedTo = runCliArguments(app.folder.path(), {"list", "--linked-to", "bob"});
+    EXPECT_EQ(linkedTo.exitCode, 0) << linkedTo.err;
+    EXPECT_EQ(accountsOf(linkedTo.out), (std::vector<std::string>{"carol", "bob", "alice"}));
+    EXPECT_EQ(linkedTo.err, "与 bob 同一手机号或支付宝的账号\n当前共有：3 个客户\n");
+
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"list", "--linked-to"}, std::vector<std::string>{"list", "--linked-to", ""},
+          std::vector<std::string>{"list", "--linked-to", "bob", "--field", "手机", "--keyword", "1"}})
+        EXPECT_EQ(runCliArguments(app.folder.path(), args).exitCode, 2) << args.size();
+}
+
 TEST(LinkedCommand, anUnknownKindIsAUsageError)
 {
     TestApp app;

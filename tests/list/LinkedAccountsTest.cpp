@@ -1,6 +1,7 @@
 #include "list/LinkedAccounts.h"
 
 #include "ListTestData.h"
+#include "list/ListSearch.h"
 #include "store/Statement.h"
 #include "support/StatementWork.h"
 
@@ -180,6 +181,61 @@ TEST(LinkedAccounts, theGroupsAndOneCustomersLinksAreReadFromTheKeysIndexes)
     EXPECT_LT(groupsIndexed * 3, work(readAll));
     EXPECT_LE(oneIndexed, 1);
     EXPECT_GT(work(readOne), 20);
+}
+
+} // namespace
+} // namespace kelvane::test
+
+namespace kelvane::test {
+namespace {
+
+// a and b share a phone, b and c an Alipay account, e and f a phone; d shares nothing.
+void addLinkedShop(TestApp &app)
+{
+    addLinkable(app, "a", "13900000002", "");
+    addLinkable(app, "b", "139-0000-0002", "Pay@qq.com");
+    addLinkable(app, "c", "13800000003", "pay@qq.com");
+    addLinkable(app, "d", "13700000004", "d@qq.com");
+    addLinkable(app, "e", "13100000001", "ee@qq.com");
+    addLinkable(app, "f", "+86 131 0000 0001", "");
+    app.db().execute("UPDATE main_vexa SET qq=? WHERE ww=?", {"9", "c"});
+}
+
+TEST(LinkedAccountsView, listsTheGroupsGroupByGroupAndEveryCommandSeesThem)
+{
+    TestApp app;
+    addLinkedShop(app);
+    chooseListView(app.state, app.host, ListView::Linked);
+    const ListFillResult own = ListFill(app.state, app.host);
+    ASSERT_TRUE(own.ok);
+    // The phones in their order (131…, 139…), then the Alipay groups of those not listed yet.
+    EXPECT_EQ(accounts(app, own), accounts({"e", "f", "a", "b", "c"}));
+    EXPECT_EQ(app.host.lastStatus(0), "疑似同一人（同一手机号或支付宝）：共 5 个账号");
+    EXPECT_EQ(app.host.lastStatus(1), "当前共有：5 个客户");
+    EXPECT_EQ(checkedListView(app.state), ListView::Linked);
+
+    // A sort orders the same customers.
+    ASSERT_TRUE(sortByColumn(app.state, app.host, 2));
+    EXPECT_EQ(accounts(app, ListFill(app.state, app.host)), accounts({"f", "e", "b", "a", "c"}));
+    ASSERT_TRUE(sortByColumn(app.state, app.host, kListOrderColumn));
+    EXPECT_EQ(accounts(app, ListFill(app.state, app.host)), accounts({"e", "f", "a", "b", "c"}));
+}
+
+TEST(LinkedAccountsView, anAccountsLinkedAccountsAreListedWithIt)
+{
+    TestApp app;
+    addLinkedShop(app);
+    ASSERT_TRUE(startLinkedToSearch(app.state, app.host, "b"));
+    const ListFillResult linked = ListFill(app.state, app.host);
+    EXPECT_EQ(accounts(app, linked), accounts({"c", "b", "a"}));
+    EXPECT_EQ(app.host.lastStatus(0), "与 b 同一手机号或支付宝的账号");
+    EXPECT_FALSE(checkedListView(app.state));
+
+    ASSERT_TRUE(startLinkedToSearch(app.state, app.host, "d"));
+    EXPECT_EQ(accounts(app, ListFill(app.state, app.host)), accounts({"d"}));
+    ASSERT_TRUE(startLinkedToSearch(app.state, app.host, "nobody"));
+    EXPECT_TRUE(ListFill(app.state, app.host).ids->empty());
+    EXPECT_FALSE(startLinkedToSearch(app.state, app.host, ""));
 }
 
 } // namespace

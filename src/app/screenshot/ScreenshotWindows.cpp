@@ -36,8 +36,11 @@
 #include "export/CustomerTableExport.h"
 #include "import/BlacklistAlert.h"
 #include "import/ImportFile.h"
+#include "list/CurrentCustomer.h"
+#include "list/LinkedAccounts.h"
 #include "list/ListSearch.h"
 #include <memory>
+#include <span>
 
 #include <QAction>
 #include <QCheckBox>
@@ -75,6 +78,26 @@ QWidget *customerEditor(MainWindow &mainWindow, bool modify)
     return new CustomerEditWindow(mainWindow.state(), mainWindow.host(),
                                   modify ? kelvane::kEditorModeModify : kelvane::kEditorModeAdd,
                                   sampleCustomer(mainWindow), &mainWindow);
+}
+
+// The editor of the newest customer of the largest group of accounts with the same phone or Alipay account.
+QWidget *linkedCustomerEditor(MainWindow &mainWindow)
+{
+    kelvane::CustomerDatabase &db = mainWindow.state().database;
+    std::vector<std::int64_t> largest;
+    for (const kelvane::LinkKind kind : kelvane::kLinkKinds) {
+        kelvane::readLinkedGroups(db, kind, [&largest](const kelvane::LinkedGroup &group) {
+            if (group.ids.size() > largest.size())
+                largest = group.ids;
+        });
+    }
+    std::vector<kelvane::CustomerRow> rows;
+    if (!largest.empty())
+        kelvane::readCustomersById(db, std::span(&largest.back(), 1), rows);
+    const kelvane::SelectedCustomer customer =
+        rows.empty() ? kelvane::SelectedCustomer{} : kelvane::selectedCustomerOf(rows.front());
+    return new CustomerEditWindow(mainWindow.state(), mainWindow.host(), kelvane::kEditorModeModify, customer,
+                                  &mainWindow);
 }
 
 QWidget *customerOrders(MainWindow &mainWindow)
@@ -496,6 +519,9 @@ const std::map<std::string, ScreenshotBuilder> &screenshotWindows()
              return importMenu(mainWindow);
          }},
         {"main-repeat-buyers", [](MainWindow &mainWindow) -> QWidget * { return afterMenuItem(mainWindow, "回头客"); }},
+        {"main-linked", [](MainWindow &mainWindow) -> QWidget * { return afterMenuItem(mainWindow, "疑似同一人"); }},
+        {"customer-modify-linked",
+         [](MainWindow &mainWindow) -> QWidget * { return linkedCustomerEditor(mainWindow); }},
         {"main-dormant", [](MainWindow &mainWindow) -> QWidget * { return afterMenuItem(mainWindow, "沉睡客户"); }},
         {"main-no-orders", [](MainWindow &mainWindow) -> QWidget * { return afterMenuItem(mainWindow, "无订单客户"); }},
         {"customer-analysis", [](MainWindow &mainWindow) -> QWidget * { return customerAnalysis(mainWindow); }},
