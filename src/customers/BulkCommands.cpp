@@ -1,5 +1,6 @@
 #include "customers/BulkCommands.h"
 
+#include "customers/LinkedFlags.h"
 #include "customers/PerCustomerBatch.h"
 #include "customers/SanitizeText.h"
 #include "customers/UndoHistory.h"
@@ -127,21 +128,41 @@ bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t
     }
     if (!confirmForSelection(host, selected, "是否转置选择好的这", "个黑名单设置？"))
         return false;
-    auto record = recordBeforeChange(state, host, "黑白名单", customersShare(state, selected.size()));
+    // The person behind the selected customers may have other accounts: the seller may take them along.
+    std::vector<FlagChange> linked =
+        linkedFlagChanges(state.database, selected, kLargeSelection).value_or(std::vector<FlagChange>());
+    if (!linked.empty() && !host.confirmDestructive(linkedFlagsQuestion(linked.size())))
+        linked.clear();
+    auto record = recordBeforeChange(state, host, "黑白名单", customersShare(state, selected.size() + linked.size()));
     if (!record)
         return false;
-    // The flag is flipped as it is stored when the change commits, not as the list showed it.
+    // The flag is flipped as it is stored when the change commits, not as the list showed it; the linked
+    // accounts get the flag their selected customer is to have.
     Statement setFlag(state.database, "UPDATE main_vexa SET yn=CASE WHEN yn=? THEN ? ELSE ? END WHERE id=?");
+    Statement setLinked(state.database, "UPDATE main_vexa SET yn=? WHERE id=?");
     const std::string blacklisted = "true", cleared = "false";
     PerCustomerResults results;
-    const BulkCounts counts = runCounted(state, host, *record, selected.size(), results,
-                                         runningText("正在修改 ", selected, " 个客户的黑白名单"), [&](std::size_t i) {
-                                             return setFlag.run({blacklisted, cleared, blacklisted, selected[i]});
-                                         });
-    reportFailures(host, selected, results, "黑白名单",
+    const BulkCounts counts =
+        runCounted(state, host, *record, selected.size() + linked.size(), results,
+                   runningText("正在修改 ", selected, " 个客户的黑白名单"), [&](std::size_t i) {
+                       if (i < selected.size())
+                           return setFlag.run({blacklisted, cleared, blacklisted, selected[i]});
+                       const FlagChange &change = linked[i - selected.size()];
+                       return setLinked.run({change.blacklisted ? blacklisted : cleared, change.id});
+                   });
+    std::vector<std::int64_t> all = selected;
+    for (const FlagChange &change : linked)
+        all.push_back(change.id);
+    reportFailures(host, all, results, "黑白名单",
                    [&](std::int64_t id) { return "设置" + accountOf(state.database, id) + "失败，请稍候再重试！"; });
     // The question named how many would change; the status bar tells when fewer did because others deleted
-    // some meanwhile, and otherwise shows the refilled list's counts as after any change.
+    // some meanwhile, or that linked accounts changed with them, and otherwise shows the refilled list's
+    // counts as after any change.
+    if (!linked.empty()) {
+        host.setStatusText(1, invertBlacklistResultText(counts) + linkedFlagsResultText(linked.size()));
+        requestRefillKeepingStatus(state, host);
+        return true;
+    }
     if (counts.gone == 0) {
         host.requestListFill();
         return true;
@@ -250,6 +271,11 @@ void writeBatchRemark(AppState &state, Host &host, const std::vector<std::int64_
 std::string batchRemarkResultText(const BulkCounts &counts)
 {
     return resultText("批量备注完成：已修改 " + std::to_string(counts.changed) + " 个客户的备注", counts);
+}
+
+std::string linkedFlagsResultText(std::size_t accounts)
+{
+    return "其中 " + std::to_string(accounts) + " 个是与所选客户相同手机号或支付宝的账号。";
 }
 
 std::string invertBlacklistResultText(const BulkCounts &counts)

@@ -47,8 +47,11 @@ struct BulkCounts {
     std::size_t failed = 0;
 };
 
-// Asks, flips each customer's flag as it is stored at that moment and refills the list. When others deleted
-// some of the customers meanwhile, part 1 of the status bar says how many changed, and the refill keeps it.
+// Asks, flips each customer's flag as it is stored at that moment and refills the list. When the selected
+// customers have linked accounts (the same phone or Alipay account) whose flag would then differ, asks next
+// whether to take them along (否 by default): they get the flag their selected customer gets. When others
+// deleted some of the customers meanwhile, or linked accounts changed too, part 1 of the status bar says how
+// many changed, and the refill keeps it.
 bool invertBlacklist(AppState &state, Host &host, const std::vector<std::int64_t> &selected);
 
 // Asks, deletes each customer and the orders carrying its account, then refills the list.
@@ -81,6 +84,10 @@ std::string batchRemarkResultText(const BulkCounts &counts);
 
 // "黑白名单完成：已转置 N 个客户的黑名单设置。", with the same additions.
 std::string invertBlacklistResultText(const BulkCounts &counts);
+
+// What the result adds when linked accounts were changed with the selected customers: "其中 M 个是与所选客户
+// 相同手机号或支付宝的账号。"
+std::string linkedFlagsResultText(std::size_t accounts);
 
 // What a command says once, instead of a message per customer, when the database refused writes altogether
 // and so nothing was stored (a command is stored whole or not at all): the fault's message, then

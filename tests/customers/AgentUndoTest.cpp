@@ -123,6 +123,9 @@ TEST(AgentUndo, aColleaguesChangeToTheSameRowsSinceMakesTheUndoRefuseAndChangeNo
     const std::string timeOfA = listUndoPoints(agents.a.db()).back().time;
     Statement first(owner.db(), "SELECT id FROM main_vexa WHERE ww = '顾客0'");
     ASSERT_EQ(first.step(), Statement::Step::Row);
+    // The report's buyers share a phone: B changes the one customer alone.
+    agents.b.host.answerNext(MessageResult::Yes);
+    agents.b.host.answerNext(MessageResult::No);
     ASSERT_TRUE(invertBlacklist(agents.b.state, agents.b.host, {first.integer(0)}));
     const std::vector<std::string> stored = accounts(owner);
 

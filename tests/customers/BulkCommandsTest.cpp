@@ -1,4 +1,5 @@
 #include "customers/BulkCommands.h"
+#include "customers/LinkedFlags.h"
 #include "list/CustomerRow.h"
 #include "store/Statement.h"
 #include "support/DatabaseFaults.h"
@@ -443,4 +444,73 @@ TEST(BulkCommands, invertAndRemarkTakeTheRowsAsStoredWhenTheyRunAndCountWhatThey
         EXPECT_EQ(app.host.lastStatus(1), c.status);
         EXPECT_EQ(app.host.listFillRequests(), 1);
     }
+}
+
+namespace {
+
+std::string flagsOf(TestApp &app)
+{
+    std::string flags;
+    Statement query(app.db(), "SELECT ww, coalesce(yn, '') FROM main_vexa ORDER BY id");
+    while (query.step() == Statement::Step::Row)
+        flags += query.text(0) + "=" + query.text(1) + " ";
+    return flags;
+}
+
+} // namespace
+
+// The seller blacklists a buyer who claimed refunds on parcels received; the same person's other accounts
+// (the same phone or Alipay account) may be taken along, and get the same flag: blacklisted ones stay so.
+TEST(BulkCommands, theBlacklistOffersToFollowThePersonToItsLinkedAccounts)
+{
+    struct Case {
+        std::size_t others; // customers selected beside the buyer: beyond kLargeSelection the groups are read whole
+        MessageResult answer;
+        const char *flags;
+    };
+    const Case cases[] = {
+        {0, MessageResult::Yes, "骗子=true 小号=true 旧号=true 路人=false "},
+        {0, MessageResult::No, "骗子=true 小号= 旧号=true 路人=false "},
+        {kLargeSelection, MessageResult::Yes, "骗子=true 小号=true 旧号=true 路人=false "},
+    };
+    for (const Case &c : cases) {
+        TestApp app;
+        const std::int64_t buyer = app.addCustomer("骗子", "", "13900000001", "false");
+        app.addCustomer("小号", "", "+86 139 0000 0001");
+        app.addCustomer("旧号", "", "139-0000-0001", "true");
+        app.addCustomer("路人", "", "13900000002", "false");
+        std::vector<std::int64_t> selected = {buyer};
+        {
+            Transaction batch(app.db());
+            for (std::size_t i = 0; i < c.others; ++i)
+                selected.push_back(app.addCustomer("其他" + std::to_string(i), "", "", "false"));
+            ASSERT_TRUE(batch.commit());
+        }
+        app.host.answerNext(MessageResult::Yes);
+        app.host.answerNext(c.answer);
+
+        ASSERT_TRUE(invertBlacklist(app.state, app.host, selected));
+
+        const auto messages = app.host.messages();
+        ASSERT_GE(messages.size(), 2u);
+        EXPECT_EQ(messages[1].text, linkedFlagsQuestion(1)) << c.others;
+        EXPECT_TRUE(messages[1].style & MessageStyle::DefaultButton2);
+        const std::string flags = flagsOf(app);
+        EXPECT_EQ(flags.substr(0, flags.find("其他")), c.flags) << c.others;
+        if (c.answer == MessageResult::Yes) {
+            EXPECT_EQ(app.host.lastStatus(1),
+                      invertBlacklistResultText(BulkCounts{c.others + 2, 0, 0}) + linkedFlagsResultText(1));
+        }
+    }
+}
+
+TEST(BulkCommands, noOfferWhenTheLinkedAccountsAlreadyHaveTheFlagOrAreSelected)
+{
+    TestApp app;
+    const std::int64_t buyer = app.addCustomer("骗子", "", "13900000001", "false");
+    app.addCustomer("旧号", "", "139-0000-0001", "true");
+    const std::int64_t second = app.addCustomer("小号", "", "13900000001", "false");
+    ASSERT_TRUE(invertBlacklist(app.state, app.host, {buyer, second}));
+    EXPECT_EQ(app.host.messageTexts().size(), 1u);
+    EXPECT_EQ(flagsOf(app), "骗子=true 旧号=true 小号=true ");
 }

@@ -227,3 +227,79 @@ TEST(BlacklistAlert, readsTheNewOrdersAloneNotTheWholeTable)
     EXPECT_EQ(found.accounts, (std::vector<std::string>{"老客户"}));
     EXPECT_LT(alertWork * 10, scanWork);
 }
+
+// A buyer blacklisted for claiming refunds on parcels received comes back under new accounts with the same
+// phone or Alipay account: the alert names them beside the blacklisted buyers.
+TEST(BlacklistAlert, buyersSharingAPhoneOrAlipayWithTheBlacklistAreNamed)
+{
+    TestApp app;
+    app.addCustomer("骗子", "", "13900000001", "true");
+    app.db().execute("UPDATE main_vexa SET zfb='Refund@qq.com' WHERE ww='骗子'");
+    app.addCustomer("老实人", "", "13900000009");
+    app.addCustomer("回头的骗子", "", "139-0000-0001"); // known before, not blacklisted
+    const std::string report = "\"订单编号\",\"买家会员名\",\"买家支付宝账号\",\"联系手机\"\r\n"
+                               "=\"1\",\"老实人\",\"\",\"13900000009\"\r\n"
+                               "=\"2\",\"新账号\",\"refund@qq.com \",\"13700000000\"\r\n"
+                               "=\"3\",\"回头的骗子\",\"\",\"139-0000-0001\"\r\n"
+                               "=\"4\",\"新账号\",\"refund@qq.com \",\"13700000000\"\r\n"
+                               "=\"5\",\"骗子\",\"\",\"\"\r\n";
+    app.host.chooseNext(writeGbkFile(app.folder.path(), "orders.csv", report));
+
+    const ImportOutcome outcome = runImport(app.state, app.host, ImportKind::OrderReport);
+
+    ASSERT_EQ(outcome.blacklisted.linked.size(), 2u);
+    EXPECT_EQ(blacklistAlertText(outcome.blacklisted),
+              "本次导入的订单中有 1 笔属于黑名单客户（1 个）：骗子，发货前请留意！\r\n\r\n"
+              "以下买家与黑名单客户的手机号或支付宝相同：\r\n"
+              "回头的骗子（与黑名单客户 骗子 的手机相同：13900000001）\r\n"
+              "新账号（与黑名单客户 骗子 的支付宝相同：refund@qq.com）");
+
+    // Without a blacklisted buyer of its own the alert is a notice: there is nobody to list.
+    TestApp other;
+    other.addCustomer("骗子", "", "13900000001", "true");
+    other.host.chooseNext(writeGbkFile(other.folder.path(), "orders.csv",
+                                       "\"订单编号\",\"买家会员名\",\"买家支付宝账号\",\"联系手机\"\r\n"
+                                       "=\"9\",\"新账号\",\"\",\"+86 13900000001\"\r\n"));
+    const ImportOutcome linkedOnly = runImport(other.state, other.host, ImportKind::OrderReport);
+    EXPECT_EQ(linkedOnly.blacklisted.orders, 0);
+    EXPECT_FALSE(offerBlacklistedBuyers(other.state, other.host, linkedOnly.blacklisted));
+    ASSERT_FALSE(other.host.messages().empty());
+    EXPECT_EQ(other.host.messages().back().text,
+              "以下买家与黑名单客户的手机号或支付宝相同：\r\n新账号（与黑名单客户 骗子 的手机相同：13900000001）");
+    EXPECT_EQ(other.host.messages().back().style & MessageStyle::ButtonMask, MessageStyle::Ok);
+}
+
+// The buyers of the new orders are looked up by their keys' indexes: reading every customer's key instead
+// would cost the import a pass over the whole register.
+TEST(BlacklistAlert, theLinkedBuyersAreFoundThroughTheKeysIndexes)
+{
+    SKIP_ON_SERVER("count of the steps SQLite's statements take");
+    TestApp app;
+    {
+        Transaction transaction(app.db());
+        for (int i = 0; i < 5000; ++i)
+            app.addCustomer("买家" + std::to_string(i), "", "138" + std::to_string(10000000 + i), i % 50 ? "" : "true");
+        ASSERT_TRUE(transaction.commit());
+    }
+    const std::int64_t firstNewCustomer = nextCustomerId(app.db());
+    app.addCustomer("新客户", "", "13810000050");
+    StoredOrderIds stored;
+    stored.add(app.addOrder("新客户", "NEW1"));
+    std::int64_t alertWork = 0, keysWork = 0;
+    BlacklistedOrders found;
+    {
+        StatementWork work(app.db());
+        found = findBlacklistedOrders(app.db(), stored, firstNewCustomer);
+        alertWork = work.thousands();
+    }
+    {
+        StatementWork work(app.db());
+        Statement keys(app.db(), "SELECT count(*) FROM main_vexa NOT INDEXED WHERE " + linkedKeySql(LinkKind::Phone) +
+                                     " IS NOT NULL");
+        ASSERT_EQ(keys.step(), Statement::Step::Row);
+        keysWork = work.thousands();
+    }
+    ASSERT_EQ(found.linked.size(), 1u);
+    EXPECT_EQ(found.linked[0].blacklistedAccount, "买家50");
+    EXPECT_LT(alertWork * 10, keysWork);
+}
