@@ -25,6 +25,9 @@ struct BatchLimits {
     // page once. In a larger register they do not fit, the cache overflows all the same, and a large one is
     // then slower to look pages up in than the connection's own.
     std::uintmax_t largerCacheUpTo = std::uintmax_t{512} << 20;
+    // When another program holds the database (its import's batch, a bulk command), a batch waits for its
+    // turn this long before the user is asked whether to wait on; the command line waits.
+    std::chrono::milliseconds busyWaitBeforeAsking{60000};
 };
 
 } // namespace kelvane

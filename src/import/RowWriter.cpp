@@ -1,5 +1,6 @@
 #include "import/RowWriter.h"
 
+#include "import/ImportOutcome.h"
 #include "state/Host.h"
 #include "state/ProgressReport.h"
 #include "store/CustomerDatabase.h"
@@ -61,11 +62,20 @@ private:
     std::optional<std::int64_t> previous_; // the connection's own size, while the larger one is in use
 };
 
+// How a batch ended: committed; rolled back because another program held the database (its begin, a
+// statement or its commit waited as long as SQLite waits, and found it still held); or rolled back for
+// anything else.
+enum class BatchEnd { Committed, Busy, Failed };
+
+BatchEnd endOf(DatabaseFault fault)
+{
+    return fault == DatabaseFault::Busy ? BatchEnd::Busy : BatchEnd::Failed;
+}
+
 // Stores rows from `first` in one transaction until a limit of the batch or the last row is reached, and
-// sets `end` to the row after the batch. False (everything rolled back) when a statement or the commit
-// failed in a way the transaction does not survive.
-bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress, const BatchLimits &limits,
-                ChangeRecord &record, ImportLock &shared, std::size_t first, std::size_t &end)
+// sets `end` to the row after the batch. Anything but Committed rolled everything back.
+BatchEnd storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress, const BatchLimits &limits,
+                    ChangeRecord &record, ImportLock &shared, std::size_t first, std::size_t &end)
 {
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + limits.time;
@@ -75,29 +85,78 @@ bool storeBatch(CustomerDatabase &db, RowStore &store, ProgressReport &progress,
     // The write lock before the first read: two programs importing at once wait for each other's batches
     // instead of each holding a read lock the other's commit waits for.
     Transaction transaction(db, &record, Transaction::Start::Immediate);
-    if (!transaction.active() || !shared.stillHeld()) {
-        end = last;
-        return false;
-    }
+    end = last;
+    if (!transaction.active())
+        return endOf(transaction.fault());
+    if (!shared.stillHeld())
+        return BatchEnd::Failed;
     end = first;
     store.beginBatch(first, last);
     while (end < last) {
         const RowWrite written = store.storeRow(end++);
         if (written == RowWrite::DatabaseFailed)
-            return false;
+            return endOf(db.fault());
         // A failed statement normally leaves the transaction open; some errors end it.
         if (written == RowWrite::RecordFailed && !insideTransaction(db))
-            return false;
+            return BatchEnd::Failed;
         progress.done(end);
         const auto now = std::chrono::steady_clock::now();
         if (now >= unwaitedDeadline || (now >= deadline && db.othersWaiting()))
             break;
     }
     const RowWrite finished = store.finishBatch();
-    if (finished == RowWrite::DatabaseFailed || (finished == RowWrite::RecordFailed && !insideTransaction(db)))
-        return false;
-    return transaction.commit();
+    if (finished == RowWrite::DatabaseFailed)
+        return endOf(db.fault());
+    if (finished == RowWrite::RecordFailed && !insideTransaction(db))
+        return BatchEnd::Failed;
+    return transaction.commit() ? BatchEnd::Committed : endOf(transaction.fault());
 }
+
+// Another program holds the database: the batch waits for its turn, asking the user every
+// `limits.busyWaitBeforeAsking` whether to wait on. Gives false when the user would rather stop.
+class TurnWait {
+public:
+    TurnWait(Host &host, const BatchLimits &limits) : host_(host), limits_(limits) {}
+    ~TurnWait()
+    {
+        if (waiting_)
+            host_.setStatusText(kStatusLeft, "");
+    }
+    TurnWait(const TurnWait &) = delete;
+    TurnWait &operator=(const TurnWait &) = delete;
+
+    bool waitOn()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!waiting_) {
+            waiting_ = true;
+            askAt_ = now + limits_.busyWaitBeforeAsking;
+            host_.setStatusText(kStatusLeft, kWaitingForTurnText);
+            return true;
+        }
+        if (now < askAt_)
+            return true;
+        if (!host_.ask(kWaitOnQuestion))
+            return false;
+        askAt_ = std::chrono::steady_clock::now() + limits_.busyWaitBeforeAsking;
+        host_.setStatusText(kStatusLeft, kWaitingForTurnText);
+        return true;
+    }
+
+    // The batch got its turn: the next wait starts afresh.
+    void ended()
+    {
+        if (waiting_)
+            host_.setStatusText(kStatusLeft, "");
+        waiting_ = false;
+    }
+
+private:
+    Host &host_;
+    const BatchLimits &limits_;
+    bool waiting_ = false;
+    std::chrono::steady_clock::time_point askAt_{};
+};
 
 // What the connection's last failure means, read before a rollback replaces it.
 DatabaseFault faultNow(CustomerDatabase &db)
@@ -154,15 +213,31 @@ DatabaseFault storeRows(CustomerDatabase &db, Host &host, RowStore &store, const
     const LargerPageCache cache(db, limits);
     const std::size_t total = store.rowCount();
     ProgressReport progress(host, total);
+    TurnWait turn(host, limits);
     for (std::size_t first = 0; first < total;) {
         std::size_t end = first;
         store.keepCounts();
-        if (!storeBatch(db, store, progress, limits, record, shared, first, end)) {
-            store.restoreCounts();
-            const DatabaseFault fault = storeOneByOne(db, store, progress, record, shared, first, end);
-            if (fault != DatabaseFault::None)
-                return fault;
+        const BatchEnd ended = storeBatch(db, store, progress, limits, record, shared, first, end);
+        if (ended == BatchEnd::Committed) {
+            turn.ended();
+            first = end;
+            continue;
         }
+        store.restoreCounts();
+        progress.done(first);
+        // Another program's batch or command: the whole batch again once it is done, never its rows one by
+        // one, each waiting for the database as long as the batch did and then committed alone.
+        if (ended == BatchEnd::Busy) {
+            if (turn.waitOn())
+                continue;
+            store.failRemaining(first);
+            progress.done(total);
+            return DatabaseFault::Busy;
+        }
+        turn.ended();
+        const DatabaseFault fault = storeOneByOne(db, store, progress, record, shared, first, end);
+        if (fault != DatabaseFault::None)
+            return fault;
         first = end;
     }
     return DatabaseFault::None;

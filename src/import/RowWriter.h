@@ -1,7 +1,8 @@
 // Stores the rows of an import in batches, each batch one transaction, and keeps the counts honest when
 // the database fails: a batch that cannot be committed is rolled back and its rows are stored again one
 // at a time, each row in a transaction of its own (a customer and its order are stored together or not at
-// all), and once the database refuses writes altogether the rows left are counted as failed.
+// all), and once the database refuses writes altogether the rows left are counted as failed. A batch held
+// up by another program is tried again whole when that program is done.
 #pragma once
 
 #include "import/BatchLimits.h"
@@ -20,6 +21,11 @@ class CustomerDatabase;
 class Host;
 class ImportLock;
 class Statement;
+
+inline constexpr const char *kWaitingForTurnText = "数据库正被其他程序使用，正在等待……";
+inline constexpr const char *kWaitOnQuestion =
+    "数据库正被其他程序使用（它可能正在导入或批量修改数据）。\r\n\r\n是否继续"
+    "等待？（否：停止本次导入，已保存的数据不变）";
 
 enum class RowWrite {
     Done,           // every record of the row was stored, skipped or counted as failed on its own
@@ -51,6 +57,9 @@ public:
 
 // Stores every row, reporting host.setProgress(rows done, rows) and setProgress(0, 0) at the end.
 // Between batches the connection is free, so other threads' statements (the list's fill) get their turn.
+// A batch that another program kept from beginning or committing (its import's batch, a bulk command) is
+// tried again, whole, while part 0 of the status bar says kWaitingForTurnText; after
+// limits.busyWaitBeforeAsking the user is asked kWaitOnQuestion, and 否 stops the import with Busy.
 // Gives None when every row was handled, else why the database refused writes: the rows from the one it
 // refused on were then counted as failed, and what was stored before stays as it was committed. Each
 // committed transaction's changes go to `record` in the same commit. Every transaction begins only while

@@ -329,7 +329,12 @@ TEST(UndoHistory, aChangeThatStoresNothingTakesNoUndoPoint)
     {
         OtherProgram other(app);
         ASSERT_TRUE(other.holdWrites());
-        EXPECT_TRUE(importOrderReport(app.state, app.host, writeReport(app.folder.path(), "o.csv", 0, 1)).anyFailed);
+        // The seller would rather not wait for the other program.
+        BatchLimits stopAtOnce;
+        stopAtOnce.busyWaitBeforeAsking = std::chrono::milliseconds(0);
+        app.host.answerNext(MessageResult::No);
+        EXPECT_TRUE(importOrderReport(app.state, app.host, writeReport(app.folder.path(), "o.csv", 0, 1), stopAtOnce)
+                        .anyFailed);
         other.rollback();
     }
     deleteCustomers(app.state, app.host, {});

@@ -1,10 +1,12 @@
 #include "import/OrderReportImport.h"
 #include "ImportTestSupport.h"
+#include "import/RowWriter.h"
 #include "import/RunImport.h"
 #include "list/ListFill.h"
 #include "store/Indexes.h"
 #include "support/DatabaseFaults.h"
 #include "support/FullDiskVfs.h"
+#include "support/OtherProgram.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -484,11 +486,19 @@ TEST(OrderReportImport, databaseFailingMidImportLosesNothingAndStoresNothingTwic
             report += orderRow(std::to_string(100000 + i), "买家" + std::to_string(i));
         const auto file = writeGbkFile(app.folder.path(), "big.csv", report);
         FailingHost host(app, fault, 21000);
-        const BatchLimits batchesOf20000{20000, std::chrono::hours(1)};
+        BatchLimits batchesOf20000{20000, std::chrono::hours(1)};
+        // Held up by a reader, the batch would wait for its turn: the seller would rather not.
+        const bool held = fault == FailingHost::Fault::LockedByReader;
+        batchesOf20000.busyWaitBeforeAsking = std::chrono::milliseconds(0);
+        if (held)
+            host.answerNext(MessageResult::No);
 
         const ImportOutcome first = importOrderReport(app.state, host, file, batchesOf20000);
-        ASSERT_EQ(host.messages().size(), 1u);
-        EXPECT_EQ(host.messages()[0].text, faultMessage(fault) + "\r\n导入已停止，未保存的记录计为失败。");
+        ASSERT_EQ(host.messages().size(), held ? 2u : 1u);
+        if (held) {
+            EXPECT_EQ(host.messages()[0].text, kWaitOnQuestion);
+        }
+        EXPECT_EQ(host.messages().back().text, faultMessage(fault) + "\r\n导入已停止，未保存的记录计为失败。");
 
         // The first batch of 20,000 rows was committed; the batch the fault hit is counted as failed.
         EXPECT_EQ(first.finalTexts,
@@ -721,27 +731,70 @@ TEST(OrderReportImport, serverOutOfRoomStopsWithItsMessageAndALaterImportComplet
               std::vector<std::string>{"3000|3000"});
 }
 
-TEST(OrderReportImport, databaseHeldByAnotherProgramStopsWithTheBusyMessage)
+// Another program holding the database (its import's batch, a bulk command) makes the import wait for its
+// turn: asked after a while whether to wait on, the seller may stop it, and is told why nothing was stored.
+TEST(OrderReportImport, databaseHeldByAnotherProgramWaitsAndStopsWhenTheSellerWouldRatherNot)
 {
+    // A server's imports wait for one another by its own lock (ImportLock); a lock of its tables fails the
+    // chunk's statement, whose records are then stored one by one and refused alike.
     SKIP_ON_SERVER("SQLite's lock of the database file");
     TestApp app;
     app.addCustomer("老客户");
     const auto file = writeGbkFile(app.folder.path(), "o.csv", header() + orderRow("1", "a") + orderRow("2", "b"));
-    CustomerDatabase other;
-    ASSERT_TRUE(other.open(app.db().path()));
-    ASSERT_TRUE(other.execute("BEGIN EXCLUSIVE"));
+    OtherProgram other(app);
+    ASSERT_TRUE(other.holdWrites());
+    BatchLimits askAtOnce;
+    askAtOnce.busyWaitBeforeAsking = std::chrono::milliseconds(0);
+    app.host.answerNext(MessageResult::No);
 
-    const ImportOutcome outcome = importOrders(app, file);
+    const ImportOutcome outcome = importOrderReport(app.state, app.host, file, askAtOnce);
 
     EXPECT_TRUE(outcome.anyFailed);
-    EXPECT_EQ(outcome.finalTexts[0], "【客户基本信息】共成功导入：0个，失败：2个，跳过重复的：0个。 导入已停止！");
-    // The seller is told why nothing was stored.
-    const std::vector<std::string> messages = app.host.messageTexts();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].starts_with("数据库正被其他程序使用")) << messages[0];
-    other.execute("ROLLBACK");
+    EXPECT_EQ(outcome.finalTexts.at(0), "【客户基本信息】共成功导入：0个，失败：2个，跳过重复的：0个。 导入已停止！");
+    // The seller is asked, then told why nothing was stored.
+    const auto messages = app.host.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, kWaitOnQuestion);
+    EXPECT_EQ(messages[1].text, "数据库正被其他程序使用，请关闭其他程序后重试！\r\n导入已停止，未保存的记录计为失败。");
+    other.rollback();
     EXPECT_EQ(app.count("main_vexa"), 1);
     EXPECT_EQ(app.count("vexa_com"), 0);
+}
+
+// Held up by another program's batch longer than SQLite waits for a lock, the import waits for its turn and
+// stores its rows in one batch once the other is done: it fell to one row per transaction, each waiting for
+// the lock and committed alone, and two imports of one report at once took minutes.
+TEST(OrderReportImport, aBatchHeldUpByAnotherProgramWaitsForItsTurnAndIsStoredWhole)
+{
+    TestApp app;
+    std::string report = header();
+    for (int i = 0; i < 300; ++i)
+        report += orderRow(std::to_string(5000 + i), "顾客" + std::to_string(i));
+    const auto file = writeGbkFile(app.folder.path(), "o.csv", report);
+    OtherProgram other(app);
+    ASSERT_TRUE(other.holdWrites());
+    std::thread otherBatch([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        other.commit();
+    });
+
+    const ImportOutcome outcome = importOrderReport(app.state, app.host, file);
+    otherBatch.join();
+
+    EXPECT_FALSE(outcome.anyFailed);
+    EXPECT_EQ(outcome.finalTexts.at(1), "【客户详细订单】共成功导入：300个，失败：0个，跳过重复的：0个。 导入完成！");
+    EXPECT_EQ(app.count("vexa_com"), 300);
+    EXPECT_TRUE(app.host.messageTexts().empty());
+    if (!app.server) {
+        // The file's lock: SQLite waits 2 s, the batch then waited its turn and said so.
+        const auto texts = app.host.statusTexts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const StatusText &shown) {
+            return shown.part == 0 && shown.text == kWaitingForTurnText;
+        }));
+        EXPECT_NE(app.host.lastStatus(0), kWaitingForTurnText);
+        // One transaction: the undo record holds the rows as one batch.
+        EXPECT_EQ(app.count("(SELECT DISTINCT batch FROM kelvane_undo_added_order)"), 1);
+    }
 }
 
 // The larger page cache of the import's batches is given back when the import ends, also after a batch
